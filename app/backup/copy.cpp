@@ -1,0 +1,390 @@
+// The copy: a file's bytes go through the kernel (a reflink where the file
+// system shares blocks, else copy_file_range, else read and write), then its
+// permission bits, owner where we may, extended attributes and times. Links
+// are copied as links, never followed. The walk is iterative with a bounded
+// number of open folders, so neither a deep tree nor a loop can hurt it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <unordered_set>
+#include <vector>
+
+#include "backup/dircursor.h"
+#include "backup/fd.h"
+#include "backup/fileops.h"
+
+namespace tolva {
+namespace {
+
+// Folders held open at once (source and copy each); deeper ones are parked.
+constexpr std::size_t kOpenFolders = 48;
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+bool isNotSupported(int error)
+{
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == ENOSYS
+           || error == ENOTSUP;
+}
+
+class CopyWalk {
+public:
+    CopyWalk(const std::string& display, CopyResult& result)
+        : path_(display), result_(result), umask_(currentUmask()), euid_(::geteuid()),
+          egid_(::getegid())
+    {
+    }
+
+    void run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName);
+
+private:
+    struct Frame {
+        DirCursor src;
+        UniqueFd dst;
+        FileId dstId;
+        struct stat st;           // applied to the copy when the folder is done
+        std::size_t pathLength;   // path_ length before this folder's name
+    };
+
+    void copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
+                   unsigned char typeHint);
+    void copyFile(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    void copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName,
+                  const struct stat& st);
+    void enterFolder(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    void leaveFolder();
+    bool copyData(int in, int out, off_t size);
+    void copyAttributes(int in, int out);
+    void applyOwner(int fd, const struct stat& st);
+
+    void fail(const std::string& what, int error)
+    {
+        result_.errors.push_back({path_, what.empty() ? errorText(error) : what + ": " + errorText(error)});
+    }
+    void pushName(const char* name)
+    {
+        if (!path_.empty() && path_.back() != '/')
+            path_ += '/';
+        path_ += name;
+    }
+
+    std::string path_;
+    CopyResult& result_;
+    mode_t umask_;
+    uid_t euid_;
+    gid_t egid_;
+    bool tryClone_ = true;
+    bool tryRange_ = true;
+    std::vector<char> buffer_;
+    std::deque<Frame> stack_;
+    std::size_t firstOpen_ = 0;                         // frames below it are parked
+    std::unordered_set<FileId, FileIdHash> ancestors_;  // source folders being walked
+    FileId destRoot_{};
+    bool haveDestRoot_ = false;
+};
+
+void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName)
+{
+    copyEntry(srcDir, srcName.c_str(), dstDir, dstName.c_str(), DT_UNKNOWN);
+    while (!stack_.empty()) {
+        Frame& top = stack_.back();
+        DirEntryView entry;
+        int error = 0;
+        if (top.src.next(entry, error)) {
+            const std::size_t length = path_.size();
+            const std::size_t depth = stack_.size();
+            pushName(entry.name);
+            copyEntry(top.src.fd(), entry.name, top.dst.get(), entry.name, entry.type);
+            // A folder just entered keeps its name on the path until it is left.
+            if (stack_.size() > depth)
+                stack_.back().pathLength = length;
+            else
+                path_.resize(length);
+            continue;
+        }
+        if (error)
+            fail("reading the folder", error);
+        leaveFolder();
+    }
+}
+
+void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
+                         unsigned char typeHint)
+{
+    if (typeHint == DT_REG)
+        return copyFile(srcDir, srcName, dstDir, dstName);
+    if (typeHint == DT_DIR)
+        return enterFolder(srcDir, srcName, dstDir, dstName);
+    struct stat st {};
+    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail("", errno);
+    if (S_ISREG(st.st_mode))
+        return copyFile(srcDir, srcName, dstDir, dstName);
+    if (S_ISDIR(st.st_mode))
+        return enterFolder(srcDir, srcName, dstDir, dstName);
+    if (S_ISLNK(st.st_mode))
+        return copyLink(srcDir, srcName, dstDir, dstName, st);
+    const char* kind = S_ISSOCK(st.st_mode) ? "socket" : S_ISFIFO(st.st_mode) ? "named pipe" : "device";
+    result_.skipped.push_back({path_, std::string("a ") + kind + " is not copied"});
+}
+
+void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
+    UniqueFd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in) {
+        const int error = errno;
+        if (error == ELOOP)  // a link took its place: copy what stands there now
+            return copyEntry(srcDir, srcName, dstDir, dstName, DT_UNKNOWN);
+        return fail("", error);
+    }
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        return fail("", errno);
+    if (!S_ISREG(st.st_mode)) {
+        in.reset();
+        return copyEntry(srcDir, srcName, dstDir, dstName, DT_UNKNOWN);
+    }
+    const mode_t mode = st.st_mode & 0777;
+    UniqueFd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out)
+        return fail("creating the copy", errno);
+    if (!copyData(in.get(), out.get(), st.st_size))
+        return;
+    copyAttributes(in.get(), out.get());
+    applyOwner(out.get(), st);
+    // The umask took bits off at creation, and set-id bits need asking for.
+    if ((st.st_mode & 07777) != (mode & ~umask_) && ::fchmod(out.get(), st.st_mode & 07777) != 0)
+        return fail("setting permissions", errno);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.get(), times) != 0)
+        return fail("setting times", errno);
+    ++result_.entriesCopied;
+}
+
+bool CopyWalk::copyData(int in, int out, off_t size)
+{
+    if (size <= 0)
+        return true;
+#ifdef FICLONE
+    if (tryClone_) {
+        if (::ioctl(out, FICLONE, in) == 0)
+            return true;
+        if (isNotSupported(errno))
+            tryClone_ = false;  // the same answer would come for every file
+    }
+#endif
+    off_t done = 0;
+#ifdef __linux__
+    while (tryRange_ && done < size) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
+                                            static_cast<std::size_t>(size - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n == 0)
+            break;  // the file shrank
+        if (errno == EINTR)
+            continue;
+        if (done == 0 && (isNotSupported(errno) || errno == EINVAL)) {
+            tryRange_ = false;
+            break;
+        }
+        fail("copying data", errno);
+        return false;
+    }
+    if (tryRange_)
+        return true;
+#endif
+    if (buffer_.empty())
+        buffer_.resize(kBufferSize);
+    for (;;) {
+        ssize_t n = ::read(in, buffer_.data(), buffer_.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            fail("reading", errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        const char* data = buffer_.data();
+        while (n > 0) {
+            const ssize_t written = ::write(out, data, static_cast<std::size_t>(n));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                fail("writing", errno);
+                return false;
+            }
+            data += written;
+            n -= written;
+        }
+    }
+}
+
+void CopyWalk::copyAttributes(int in, int out)
+{
+    ssize_t size = ::flistxattr(in, nullptr, 0);
+    if (size <= 0)
+        return;  // none, or the file system has none
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = ::flistxattr(in, names.data(), names.size());
+    if (size <= 0)
+        return;
+    std::vector<char> value;
+    for (ssize_t at = 0; at < size;) {
+        const char* name = names.data() + at;
+        at += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
+        const ssize_t length = ::fgetxattr(in, name, nullptr, 0);
+        if (length < 0)
+            continue;
+        value.resize(static_cast<std::size_t>(length) + 1);
+        const ssize_t got = ::fgetxattr(in, name, value.data(), value.size());
+        if (got < 0)
+            continue;
+        // Attributes the target cannot hold, or that only the system may set,
+        // are left behind as cp -a leaves them; anything else is a real failure.
+        if (::fsetxattr(out, name, value.data(), static_cast<std::size_t>(got), 0) != 0
+            && !isNotSupported(errno) && errno != EPERM && errno != EACCES)
+            fail(std::string("copying attribute ") + name, errno);
+    }
+}
+
+void CopyWalk::applyOwner(int fd, const struct stat& st)
+{
+    // Only an owner other than ourselves needs setting; refusal is normal for
+    // an ordinary user and not an error.
+    if (st.st_uid != euid_ || st.st_gid != egid_)
+        (void)::fchown(fd, st.st_uid, st.st_gid);
+}
+
+void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName,
+                        const struct stat& st)
+{
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(srcDir, srcName, target.data(), target.size());
+        if (n < 0)
+            return fail("reading the link", errno);
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        target.resize(target.size() * 2);  // it grew meanwhile
+    }
+    if (::symlinkat(target.c_str(), dstDir, dstName) != 0)
+        return fail("creating the link", errno);
+    if (st.st_uid != euid_ || st.st_gid != egid_)
+        (void)::fchownat(dstDir, dstName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP)
+        return fail("setting times", errno);
+    ++result_.entriesCopied;
+}
+
+void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    const int srcFd = openDirectoryAt(srcDir, srcName);
+    if (srcFd < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == ENOTDIR)  // no longer a folder
+            return copyEntry(srcDir, srcName, dstDir, dstName, DT_UNKNOWN);
+        return fail("", error);
+    }
+    struct stat st {};
+    if (::fstat(srcFd, &st) != 0) {
+        const int error = errno;
+        ::close(srcFd);
+        return fail("", error);
+    }
+    const FileId id = fileIdOf(st);
+    // A folder met again below itself (a bind mount) or the copy's own root
+    // (copying a folder into itself) would never end.
+    if (ancestors_.count(id) || (haveDestRoot_ && id == destRoot_)) {
+        ::close(srcFd);
+        result_.errors.push_back({path_, "the folder contains itself; not copied again"});
+        return;
+    }
+    DirCursor cursor(srcFd, id);
+    // Owner-only until its contents are in; its own mode is applied at the end.
+    if (::mkdirat(dstDir, dstName, 0700) != 0)
+        return fail("creating the folder", errno);
+    UniqueFd dst(openDirectoryAt(dstDir, dstName));
+    struct stat dstStat {};
+    if (!dst || ::fstat(dst.get(), &dstStat) != 0)
+        return fail("opening the new folder", errno);
+    if (!haveDestRoot_) {
+        destRoot_ = fileIdOf(dstStat);
+        haveDestRoot_ = true;
+    }
+    copyAttributes(srcFd, dst.get());
+    // Park the oldest open folders so that depth never exhausts descriptors.
+    if (stack_.size() - firstOpen_ >= kOpenFolders) {
+        Frame& oldest = stack_[firstOpen_];
+        const int error = oldest.src.park();
+        if (error)
+            result_.errors.push_back({path_, "reading a parent folder: " + errorText(error)});
+        oldest.dst.reset();
+        ++firstOpen_;
+    }
+    ancestors_.insert(id);
+    stack_.push_back(Frame{std::move(cursor), std::move(dst), fileIdOf(dstStat), st, path_.size()});
+}
+
+void CopyWalk::leaveFolder()
+{
+    Frame& top = stack_.back();
+    applyOwner(top.dst.get(), top.st);
+    if (::fchmod(top.dst.get(), top.st.st_mode & 07777) != 0)
+        fail("setting permissions", errno);
+    const timespec times[2] = {top.st.st_atim, top.st.st_mtim};
+    if (::futimens(top.dst.get(), times) != 0)
+        fail("setting times", errno);
+    ++result_.entriesCopied;
+    // Reopen the parked parent through this folder's "..", before closing it.
+    if (stack_.size() >= 2 && firstOpen_ == stack_.size() - 1) {
+        Frame& parent = stack_[stack_.size() - 2];
+        int error = parent.src.resume(top.src.fd());
+        int dstError = 0;
+        const int dstFd = error ? -1 : reopenParent(top.dst.get(), parent.dstId, dstError);
+        if (error || dstFd < 0) {
+            // The tree moved under us: what is left of the folders above can no
+            // longer be reached safely, so the copy ends here, incomplete.
+            result_.errors.push_back({path_, "a folder above was moved during the copy: "
+                                                 + errorText(error ? error : dstError)});
+            stack_.clear();
+            ancestors_.clear();
+            firstOpen_ = 0;
+            return;
+        }
+        parent.dst.reset(dstFd);
+        --firstOpen_;
+    }
+    ancestors_.erase(top.src.id());
+    path_.resize(top.pathLength);
+    stack_.pop_back();
+}
+
+}  // namespace
+
+CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
+                  const std::string& destName, const std::string& displaySource)
+{
+    CopyResult result;
+    CopyWalk walk(displaySource, result);
+    walk.run(sourceDirFd, sourceName, destDirFd, destName);
+    return result;
+}
+
+}  // namespace tolva

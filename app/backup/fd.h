@@ -1,0 +1,77 @@
+// Small POSIX helpers shared by the copy, the removal and the engine: an
+// owning file descriptor, error texts and folder identities.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+namespace tolva {
+
+// Owns one file descriptor; closes it when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The system's own words for an error number ("Permission denied").
+std::string errorText(int error);
+
+// Device and inode: what a folder is, whatever path reaches it.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+inline FileId fileIdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const
+    {
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(id.ino) * 1000003ULL
+                                               ^ static_cast<unsigned long long>(id.dev));
+    }
+};
+
+// Opens a folder below dirFd without following a link at its last component.
+int openDirectoryAt(int dirFd, const char* name);
+
+// The process's umask, read without changing it where the system allows.
+mode_t currentUmask();
+
+// Flushes the data of the file system holding fd to the disk.
+int syncFileSystemOf(int fd);
+
+}  // namespace tolva

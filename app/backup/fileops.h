@@ -1,0 +1,58 @@
+// The file operations the backup engine works through. No call follows a
+// symbolic link at the last component of a path it is given, and none stops
+// at the first error: every problem is collected with the system's words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolva {
+
+// One thing that went wrong (or was left out) and why, in plain words.
+struct Problem {
+    std::string path;
+    std::string reason;
+};
+
+struct CopyResult {
+    std::vector<Problem> errors;   // the copy is incomplete when any is here
+    std::vector<Problem> skipped;  // sockets, pipes and devices: left out, not a failure
+    std::uint64_t entriesCopied = 0;
+    bool ok() const { return errors.empty(); }
+};
+
+struct RemoveResult {
+    std::vector<Problem> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+// True when anything stands at path, a dangling link included.
+bool fileExistsAtPath(const std::string& path);
+// As above; isDirectory tells whether it is a folder (a link never is).
+bool fileExistsAtPath(const std::string& path, bool& isDirectory);
+// True when this process (its effective user) may write at path.
+bool isWritableFileAtPath(const std::string& path);
+// Makes one folder, mode 0777 less the umask. On failure error gets errno.
+bool createDirectoryAtPath(const std::string& path, int* error = nullptr);
+
+// Copies source to destination, which must not exist yet: a file with its
+// bytes, permission bits, modification time and extended attributes; a link
+// as a link; a folder with everything in it. Special files are skipped.
+CopyResult copyPath(const std::string& source, const std::string& destination);
+// The same between two open folders. sourceDirFd may be AT_FDCWD with a
+// whole path as sourceName. displaySource names the source in problems.
+CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
+                  const std::string& destName, const std::string& displaySource);
+
+// Removes path outright: a file, a link (never what it points to) or a
+// folder with everything in it. Nothing there is not a problem.
+RemoveResult removeFileAtPath(const std::string& path);
+// The same for the entry name in the open folder dirFd.
+RemoveResult removeAt(int dirFd, const std::string& name, const std::string& displayPath);
+
+// Splits a path into the folder that holds its last component and that
+// component: "/a/b" gives "/a" and "b"; "b" gives "." and "b".
+void splitParent(const std::string& path, std::string& parent, std::string& name);
+
+}  // namespace tolva

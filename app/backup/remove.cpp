@@ -1,0 +1,184 @@
+// The removal: every entry is removed relative to its open folder with
+// unlinkat, and folders are entered with O_NOFOLLOW, so a link put in a
+// folder's place meanwhile is removed as a link and never leads outside the
+// tree. The walk is iterative with a bounded number of open folders.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <unordered_set>
+
+#include "backup/dircursor.h"
+#include "backup/fd.h"
+#include "backup/fileops.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::size_t kOpenFolders = 64;
+
+class RemoveWalk {
+public:
+    RemoveWalk(const std::string& display, RemoveResult& result) : path_(display), result_(result) {}
+
+    void run(int dirFd, const std::string& name);
+
+private:
+    struct Frame {
+        DirCursor dir;
+        std::string name;        // its name in the folder above
+        std::size_t pathLength;  // path_ length before that name
+    };
+
+    void removeEntry(int dirFd, const char* name, unsigned char typeHint);
+    void enterFolder(int dirFd, const char* name);
+    void leaveFolder();
+    void fail(const std::string& what, int error)
+    {
+        result_.errors.push_back({path_, what.empty() ? errorText(error) : what + ": " + errorText(error)});
+    }
+
+    std::string path_;
+    RemoveResult& result_;
+    std::deque<Frame> stack_;
+    std::size_t firstOpen_ = 0;
+    std::unordered_set<FileId, FileIdHash> ancestors_;
+    UniqueFd rootParent_;
+};
+
+void RemoveWalk::run(int dirFd, const std::string& name)
+{
+    // The top folder is removed from dirFd, which the caller keeps open.
+    removeEntry(dirFd, name.c_str(), DT_UNKNOWN);
+    while (!stack_.empty()) {
+        Frame& top = stack_.back();
+        DirEntryView entry;
+        int error = 0;
+        if (top.dir.next(entry, error)) {
+            const std::size_t length = path_.size();
+            const std::size_t depth = stack_.size();
+            if (!path_.empty() && path_.back() != '/')
+                path_ += '/';
+            path_ += entry.name;
+            removeEntry(top.dir.fd(), entry.name, entry.type);
+            if (stack_.size() > depth)
+                stack_.back().pathLength = length;
+            else
+                path_.resize(length);
+            continue;
+        }
+        if (error)
+            fail("reading the folder", error);
+        leaveFolder();
+    }
+}
+
+void RemoveWalk::removeEntry(int dirFd, const char* name, unsigned char typeHint)
+{
+    if (typeHint != DT_DIR) {
+        if (::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
+            return;
+        // Linux answers EISDIR for a folder, other systems EPERM.
+        if (errno != EISDIR && errno != EPERM)
+            return fail("", errno);
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            return fail("", EPERM);
+    }
+    enterFolder(dirFd, name);
+}
+
+void RemoveWalk::enterFolder(int dirFd, const char* name)
+{
+    const int fd = openDirectoryAt(dirFd, name);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return;
+        if (error == ENOTDIR || error == ELOOP) {  // replaced by a file or link meanwhile
+            if (::unlinkat(dirFd, name, 0) != 0 && errno != ENOENT)
+                fail("", errno);
+            return;
+        }
+        // An unreadable folder can still go if it is empty.
+        if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+            fail("", error);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        fail("", errno);
+        ::close(fd);
+        return;
+    }
+    const FileId id = fileIdOf(st);
+    if (ancestors_.count(id)) {  // a folder mounted below itself
+        ::close(fd);
+        result_.errors.push_back({path_, "the folder contains itself; left in place"});
+        return;
+    }
+    if (stack_.size() - firstOpen_ >= kOpenFolders) {
+        const int error = stack_[firstOpen_].dir.park();
+        if (error)
+            result_.errors.push_back({path_, "reading a parent folder: " + errorText(error)});
+        ++firstOpen_;
+    }
+    if (stack_.empty()) {
+        // Keep the folder that holds the top one: it is where the top is unlinked.
+        rootParent_.reset(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    }
+    ancestors_.insert(id);
+    stack_.push_back(Frame{DirCursor(fd, id), name, path_.size()});
+}
+
+void RemoveWalk::leaveFolder()
+{
+    Frame& top = stack_.back();
+    int parentFd = rootParent_.get();
+    if (stack_.size() >= 2) {
+        Frame& parent = stack_[stack_.size() - 2];
+        if (parent.dir.parked()) {
+            const int error = parent.dir.resume(top.dir.fd());
+            if (error) {
+                result_.errors.push_back({path_, "a folder above was moved during the removal: "
+                                                     + errorText(error)});
+                stack_.clear();
+                ancestors_.clear();
+                firstOpen_ = 0;
+                return;
+            }
+            --firstOpen_;
+        }
+        parentFd = parent.dir.fd();
+    }
+    const std::string name = top.name;
+    const bool isTop = stack_.size() == 1;  // the path already names the top folder
+    ancestors_.erase(top.dir.id());
+    path_.resize(top.pathLength);
+    stack_.pop_back();  // closes the folder before it is removed
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        const int error = errno;
+        const std::size_t length = path_.size();
+        if (!isTop) {
+            if (!path_.empty() && path_.back() != '/')
+                path_ += '/';
+            path_ += name;
+        }
+        fail("", error);
+        path_.resize(length);
+    }
+}
+
+}  // namespace
+
+RemoveResult removeAt(int dirFd, const std::string& name, const std::string& displayPath)
+{
+    RemoveResult result;
+    RemoveWalk walk(displayPath, result);
+    walk.run(dirFd, name);
+    return result;
+}
+
+}  // namespace tolva

@@ -1,0 +1,101 @@
+// The controller's configuration store: loading at start, writing after each
+// change and at quit, the reset of all buttons.
+#include <QAbstractButton>
+#include <QIcon>
+#include <QLineEdit>
+
+#include "backup/atomic_file.h"
+#include "backup/bundle.h"
+#include "backup/fileops.h"
+#include "backup/log.h"
+#include "controller.h"
+#include "store/keys.h"
+#include "window/window_services.h"
+
+bool controller::loadConfiguration()
+{
+    const std::string folder = tolva::installFolder();
+    const tolva::LoadOutcome outcome = tolva::loadStore(*this, folder);
+    for (const std::string& note : outcome.notes)
+        tolva::logLine(note);
+    if (!tolva::canCreateFilesIn(folder)) {
+        warnedAboutWriting_ = true;
+        services_.runAlertPanel(
+            QStringLiteral("Tolva cannot save its settings"),
+            QStringLiteral("The folder \"%1\" cannot be written. Slot assignments, names and lists changed now "
+                           "will be lost when Tolva quits, and no backup can be saved there.\n"
+                           "Move Tolva.app to a folder you can write to.")
+                .arg(QString::fromStdString(folder)),
+            QStringLiteral("OK"), std::nullopt, std::nullopt);
+    }
+    return outcome.keysGaveTwelve;
+}
+
+bool controller::writeConfiguration()
+{
+    const std::vector<std::string> failures = tolva::writeStore(*this);
+    for (const std::string& failure : failures)
+        tolva::logLine("Settings not saved: " + failure);
+    if (!failures.empty() && !warnedAboutWriting_) {
+        warnedAboutWriting_ = true;
+        services_.runAlertPanel(QStringLiteral("Tolva cannot save its settings"),
+                                QString::fromStdString(failures.front()), QStringLiteral("OK"), std::nullopt,
+                                std::nullopt);
+    }
+    return failures.empty();
+}
+
+void controller::applicationWillTerminate()
+{
+    const std::vector<std::string> failures = tolva::writeStore(*this);
+    for (const std::string& failure : failures)
+        tolva::logLine("Settings not saved: " + failure);
+}
+
+controller::~controller()
+{
+    cfgButtons.clear();
+    strPathConfiguration.clear();
+    strPathConfigurationFiles.clear();
+    strPathConfigurationBtnNames.clear();
+    aElencoFilePerButton.clear();
+    aElencoFilesDS.clear();
+    aElencoNomiButton.clear();
+}
+
+void controller::mnuResetAllBtn()
+{
+    const int answer = services_.runAlertPanel(
+        QStringLiteral("Are you sure to reset all Tolva data ?"), QStringLiteral("Press RESET to reset all Buttons info."),
+        QStringLiteral("RESET"), std::nullopt, QStringLiteral("Exit"));
+    if (answer != tolva::kAlertDefault)
+        return;
+    cfgButtons.clear();
+    aElencoFilesDS.clear();
+    actual.reset();
+    for (QAbstractButton* button : btn)
+        if (button)
+            button->setIcon(QIcon());
+    for (QLineEdit* field : txt)
+        if (field)
+            field->setText(QString::fromStdString(tolva::kUnassigned));
+    cfgButtons.assign(tolva::kSlotCount, tolva::kUnassigned);
+    // Written at once, so that the files agree with the window even if the
+    // process ends abnormally now.
+    writeConfiguration();
+    const std::string backupFolder = tolva::installFolder() + "/SavedPrefs";
+    const tolva::RemoveResult removal = tolva::removeFileAtPath(backupFolder);
+    for (const tolva::Problem& problem : removal.errors)
+        tolva::logLine("Not removed: " + problem.path + ": " + problem.reason);
+    updateGui();
+    if (!removal.ok())
+        services_.showReport(QStringLiteral("The backups were not all removed"),
+                             QStringLiteral("Some saved settings in %1 could not be removed.")
+                                 .arg(QString::fromStdString(backupFolder)),
+                             QString::fromStdString([&] {
+                                 std::string lines;
+                                 for (const tolva::Problem& problem : removal.errors)
+                                     lines += problem.path + ": " + problem.reason + "\n";
+                                 return lines;
+                             }()));
+}

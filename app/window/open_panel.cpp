@@ -1,0 +1,83 @@
+#include "window/open_panel.h"
+
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace tolva {
+namespace {
+
+// Qt's dialog chooses either files or one folder. For files and folders
+// together it runs in "existing files" mode, lets its views select folders
+// too, and accepts whatever is selected or typed.
+class FilesAndFoldersDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        QStringList paths;
+        const QString typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                                  ? findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().trimmed()
+                                  : QString();
+        const QFileInfo typedInfo(QDir(directory()).absoluteFilePath(typed));
+        if (!typed.isEmpty() && !typed.contains('"') && typedInfo.exists()) {
+            paths << typedInfo.absoluteFilePath();
+        } else {
+            for (const QString& path : selectedFiles()) {
+                if (QFileInfo::exists(path))
+                    paths << path;
+            }
+        }
+        if (paths.isEmpty())
+            return;
+        chosen_ = paths;
+        QDialog::accept();
+    }
+
+    QStringList chosen() const { return chosen_; }
+
+private:
+    QStringList chosen_;
+};
+
+}  // namespace
+
+QFileDialog* makeOpenPanel(QWidget* parent, const OpenPanelRequest& request)
+{
+    QFileDialog* dialog = request.canChooseDirectories ? new FilesAndFoldersDialog(parent) : new QFileDialog(parent);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setWindowTitle(request.title);
+    dialog->setDirectory(request.startFolder);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontResolveSymlinks, true);
+    if (request.canChooseDirectories) {
+        for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+            if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+                view->setSelectionMode(request.allowsMultipleSelection ? QAbstractItemView::ExtendedSelection
+                                                                       : QAbstractItemView::SingleSelection);
+        }
+    }
+    return dialog;
+}
+
+std::optional<QStringList> runOpenPanelDialog(QWidget* parent, const OpenPanelRequest& request)
+{
+    std::unique_ptr<QFileDialog> dialog(makeOpenPanel(parent, request));
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (auto* both = dynamic_cast<FilesAndFoldersDialog*>(dialog.get()))
+        return both->chosen();
+    const QStringList files = dialog->selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+}  // namespace tolva

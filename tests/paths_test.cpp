@@ -1,0 +1,124 @@
+// Path-string rules and the names derived from slot keys, with the examples
+// the system is specified with.
+#include <gtest/gtest.h>
+
+#include "backup/bundle.h"
+#include "backup/paths.h"
+#include "store/keys.h"
+
+namespace tolva {
+namespace {
+
+struct Binary {
+    std::string a, b, expected;
+};
+
+TEST(PathRules, AppendingPathComponent)
+{
+    const Binary cases[] = {
+        {"/a/b", "/c/d.plist", "/a/b/c/d.plist"},  // an absolute component nests
+        {"", "c", "c"},
+        {"/a/b/", "c", "/a/b/c"},
+        {"/", "c", "/c"},
+        {"/a", "", "/a"},
+        {"/x/SavedPrefs/03-Safari", "/Users/u/Library", "/x/SavedPrefs/03-Safari/Users/u/Library"},
+        {"", "/c", "/c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stringByAppendingPathComponent(c.a, c.b), c.expected) << c.a << " + " << c.b;
+}
+
+TEST(PathRules, DeletingLastComponentLastComponentAndExtension)
+{
+    struct Case {
+        std::string path, parent, last, withoutExtension;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a", "b", "/a/b"},
+        {"/a", "/", "a", "/a"},
+        {"/", "/", "/", "/"},
+        {"a", "", "a", "a"},
+        {"/a/b/", "/a", "b", "/a/b"},  // a trailing "/" is ignored
+        {"", "", "", ""},
+        {"03-/Applications/Safari.app", "03-/Applications", "Safari.app", "03-/Applications/Safari"},
+        {"07-/Applications/Editor 2.1.app", "07-/Applications", "Editor 2.1.app", "07-/Applications/Editor 2.1"},
+        {"08-/Apps.old/Tool", "08-/Apps.old", "Tool", "08-/Apps.old/Tool"},  // only the last component's
+        {"/a/archive.tar.gz", "/a", "archive.tar.gz", "/a/archive.tar"},     // only the last extension
+        {"/home/u/.profile", "/home/u", ".profile", "/home/u/.profile"},     // a leading dot is no extension
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stringByDeletingLastPathComponent(c.path), c.parent) << c.path;
+        EXPECT_EQ(lastPathComponent(c.path), c.last) << c.path;
+        EXPECT_EQ(stringByDeletingPathExtension(c.path), c.withoutExtension) << c.path;
+    }
+}
+
+TEST(PathRules, SubstringsCountCharactersNotBytes)
+{
+    EXPECT_EQ(substringToIndex("03-/Applications/Safari.app", 3), "03-");
+    EXPECT_EQ(substringFromIndex("03-/Applications/Safari.app", 3), "/Applications/Safari.app");
+    EXPECT_EQ(substringToIndex("äöü-/x", 3), "äöü");
+    EXPECT_EQ(substringFromIndex("äöü-/x", 3), "-/x");
+    EXPECT_EQ(substringToIndex("ab", 3), "ab");
+    EXPECT_EQ(substringFromIndex("ab", 3), "");
+}
+
+TEST(PathRules, LeadingIntValue)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"4", 4}, {" 11", 11}, {"3abc", 3}, {"", 0}, {"abc", 0}, {"-2", -2}, {"+7", 7}, {"99999999999", INT32_MAX},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(leadingIntValue(text), value) << text;
+}
+
+TEST(DerivedNames, FromSlotKeys)
+{
+    struct Case {
+        std::string key, pathPart, prefix, application, folder;
+    };
+    const Case cases[] = {
+        {"03-/Applications/Safari.app", "/Applications/Safari.app", "03-", "Safari", "03-Safari"},
+        {"Unassigned", "ssigned", "Una", "Unassigned", "UnaUnassigned"},
+        {"07-/Applications/Editor 2.1.app", "/Applications/Editor 2.1.app", "07-", "Editor 2.1", "07-Editor 2.1"},
+        {"08-/Apps.old/Tool", "/Apps.old/Tool", "08-", "Tool", "08-Tool"},
+        {"12-/Applications/Safari.app", "/Applications/Safari.app", "12-", "Safari", "12-Safari"},
+        {"07-/Applications/Tools/My.App.app", "/Applications/Tools/My.App.app", "07-", "My.App", "07-My.App"},
+        // Keys shorter than three characters: the prefix is the whole key and
+        // the path part is empty (the backup engine refuses such keys).
+        {"ab", "", "ab", "ab", "abab"},
+        {"", "", "", "", ""},
+        // A hostile key gives a folder name with "/" in it, which the engine refuses.
+        {"../", "", "../", "..", "../.."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pathPart(c.key), c.pathPart) << c.key;
+        EXPECT_EQ(keyPrefix(c.key), c.prefix) << c.key;
+        EXPECT_EQ(applicationName(c.key), c.application) << c.key;
+        EXPECT_EQ(slotBackupFolderName(c.key), c.folder) << c.key;
+    }
+}
+
+TEST(DerivedNames, SlotKeyForChosenApplication)
+{
+    EXPECT_EQ(slotKeyFor(3, "/Applications/Safari.app"), "03-/Applications/Safari.app");
+    EXPECT_EQ(slotKeyFor(12, "/usr/share/applications/org.gnome.gedit.desktop"),
+              "12-/usr/share/applications/org.gnome.gedit.desktop");
+    EXPECT_EQ(slotKeyFor(5, "/a%@%n"), "05-/a%@%n");
+}
+
+TEST(Bundle, NearestAppFolderElseExecutableFolder)
+{
+    EXPECT_EQ(bundlePathFor("/opt/x/Tolva.app/tolva"), "/opt/x/Tolva.app");
+    EXPECT_EQ(bundlePathFor("/Applications/Tolva.app/Contents/MacOS/tolva"), "/Applications/Tolva.app");
+    EXPECT_EQ(bundlePathFor("/usr/local/bin/tolva"), "/usr/local/bin");
+    EXPECT_EQ(bundlePathFor("/a.app/b.app/tolva"), "/a.app/b.app");
+    overrideBundlePath("/Applications/Tool.app");
+    EXPECT_EQ(installFolder(), "/Applications");
+    overrideBundlePath("/Tool.app");
+    EXPECT_EQ(installFolder(), "/");
+    overrideBundlePath("");
+}
+
+}  // namespace
+}  // namespace tolva

@@ -1,0 +1,292 @@
+// Loading and writing the configuration store on real files in a temporary
+// install folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "backup/plist_file.h"
+#include "store/keys.h"
+#include "store/store.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::exists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+std::string xmlArray(const std::vector<std::string>& items)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<array>\n";
+    for (const auto& item : items)
+        xml += "<string>" + item + "</string>\n";
+    return xml + "</array>\n</plist>\n";
+}
+
+StringList numbered(const std::string& stem, int count)
+{
+    StringList list;
+    for (int i = 1; i <= count; ++i)
+        list.push_back(slotKeyFor(i, stem + std::to_string(i) + ".app"));
+    return list;
+}
+
+// Runs Python's own property-list reader on a file and returns what it saw
+// as JSON, so that our files are checked by a reader we did not write.
+std::string pythonReads(const std::string& path)
+{
+    const std::string command = "python3 -c 'import plistlib,json,sys; "
+                                "print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), sort_keys=True))' '" +
+                                path + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// Writes a binary property list with Python's writer.
+void writeBinaryPlist(const std::string& path, const std::string& pythonValue)
+{
+    const std::string command = "python3 -c 'import plistlib,sys; plistlib.dump(" + pythonValue +
+                                ", open(sys.argv[1],\"wb\"), fmt=plistlib.FMT_BINARY)' '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+class Store : public ::testing::Test {
+protected:
+    TempDir dir;
+    StoreFields store;
+    std::string slotFile() const { return slotFilePath(dir.path()); }
+    std::string listFile() const { return preferenceListFilePath(dir.path()); }
+    std::string nameFile() const { return slotNameFilePath(dir.path()); }
+    LoadOutcome load() { return loadStore(store, dir.path()); }
+};
+
+TEST_F(Store, FirstStartWithNoFilesThenQuitWritesDefaults)
+{
+    const LoadOutcome outcome = load();
+    EXPECT_FALSE(outcome.keysGaveTwelve);
+    EXPECT_TRUE(outcome.notes.empty());
+    EXPECT_EQ(store.cfgButtons, StringList(12, "Unassigned"));
+    EXPECT_EQ(store.aElencoNomiButton, StringList(12, "Unassigned"));
+    EXPECT_TRUE(store.aElencoFilesDS.empty());
+    EXPECT_FALSE(store.actual.has_value());
+    EXPECT_EQ(store.strPathConfiguration, dir.path() + "/Tolvane.plist");
+    EXPECT_EQ(store.strPathConfigurationFiles, dir.path() + "/TolvaneFiles.plist");
+    EXPECT_EQ(store.strPathConfigurationBtnNames, dir.path() + "/TolvaneBtnNames.plist");
+
+    EXPECT_TRUE(writeStore(store).empty());
+    std::string twelve = "[";
+    for (int i = 0; i < 12; ++i)
+        twelve += std::string(i ? ", " : "") + "\"Unassigned\"";
+    twelve += "]\n";
+    EXPECT_EQ(pythonReads(slotFile()), twelve);
+    EXPECT_EQ(pythonReads(nameFile()), twelve);
+    EXPECT_EQ(pythonReads(listFile()), "{}\n");
+}
+
+TEST_F(Store, WrittenFilesReadBackEqualByUsAndByAnotherReader)
+{
+    load();
+    store.cfgButtons = numbered("/Applications/A & <B> \"q\" 'x' %@ %n ü ", 12);
+    store.aElencoNomiButton = numbered("Name\twith tab\nand newline ", 12);
+    store.aElencoFilesDS["03-/Applications/Safari.app"] = {"/Users/u/Library/Preferences/a.plist", "/x/ü/y", "/x/ü/y"};
+    store.aElencoFilesDS["Unassigned"] = {};
+    ASSERT_TRUE(writeStore(store).empty());
+
+    StoreFields again;
+    const LoadOutcome outcome = loadStore(again, dir.path());
+    EXPECT_TRUE(outcome.keysGaveTwelve);
+    EXPECT_TRUE(outcome.notes.empty());
+    EXPECT_EQ(again.cfgButtons, store.cfgButtons);
+    EXPECT_EQ(again.aElencoNomiButton, store.aElencoNomiButton);
+    EXPECT_EQ(again.aElencoFilesDS, store.aElencoFilesDS);
+
+    EXPECT_NE(pythonReads(listFile()).find("\"03-/Applications/Safari.app\": [\"/Users/u/Library/Preferences/a.plist\""),
+              std::string::npos)
+        << pythonReads(listFile());
+    EXPECT_NE(pythonReads(slotFile()).find("A & <B> \\\"q\\\""), std::string::npos) << pythonReads(slotFile());
+}
+
+TEST_F(Store, ElevenKeysAreDroppedWithTheFileKeptAsideAndTheirListsKept)
+{
+    const StringList eleven = numbered("/Applications/App", 11);
+    writeFile(slotFile(), xmlArray(eleven));
+    const std::string original = readFile(slotFile());
+    StoreFields lists;
+    lists.aElencoFilesDS[eleven[0]] = {"/a"};
+    lists.strPathConfigurationFiles = listFile();
+    writeFile(listFile(), toXmlPlist(lists.aElencoFilesDS));
+
+    const LoadOutcome outcome = load();
+    EXPECT_FALSE(outcome.keysGaveTwelve);
+    EXPECT_EQ(store.cfgButtons, StringList(12, "Unassigned"));
+    EXPECT_EQ(store.aElencoFilesDS.at(eleven[0]), StringList{"/a"});
+    ASSERT_EQ(outcome.notes.size(), 1u);
+    EXPECT_EQ(readFile(slotFile() + ".unreadable"), original);
+
+    // The quit writes twelve keys; the set-aside copy stays as it was.
+    ASSERT_TRUE(writeStore(store).empty());
+    EXPECT_EQ(readStringList(slotFile()).value, StringList(12, "Unassigned"));
+    EXPECT_EQ(readFile(slotFile() + ".unreadable"), original);
+}
+
+TEST_F(Store, ThirteenNamesAreAllDroppedAndKeysAreUnaffected)
+{
+    writeFile(nameFile(), xmlArray(numbered("Name", 13)));
+    writeFile(slotFile(), xmlArray(numbered("/Applications/App", 12)));
+    const LoadOutcome outcome = load();
+    EXPECT_TRUE(outcome.keysGaveTwelve);
+    EXPECT_EQ(store.cfgButtons, numbered("/Applications/App", 12));
+    EXPECT_EQ(store.aElencoNomiButton, StringList(12, "Unassigned"));
+    EXPECT_TRUE(exists(nameFile() + ".unreadable"));
+}
+
+TEST_F(Store, ValidNamesSurviveAMissingSlotFile)
+{
+    writeFile(nameFile(), xmlArray(numbered("Name", 12)));
+    const LoadOutcome outcome = load();
+    EXPECT_FALSE(outcome.keysGaveTwelve);
+    EXPECT_EQ(store.aElencoNomiButton, numbered("Name", 12));
+}
+
+// Content the load does not take as it stands: the store falls back to the
+// defaults and the file is kept aside, never silently written over.
+TEST_F(Store, UnusableFilesFallBackAndAreKeptAside)
+{
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    std::string nested;
+    for (int i = 0; i < 50000; ++i)
+        nested += "<array>";
+    for (int i = 0; i < 50000; ++i)
+        nested += "</array>";
+    const Case cases[] = {
+        {"dictionary root", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"},
+        {"garbage", std::string("\x01\x02garbage\xff\xfe not a plist", 24)},
+        {"empty file", ""},
+        {"50,000 nested arrays", "<?xml version=\"1.0\"?><plist version=\"1.0\">" + nested + "</plist>"},
+        {"integer entry", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string><integer>3</integer></array></plist>"},
+        {"control character", xmlArray({"bell\x07"})},
+        {"invalid UTF-8", xmlArray({"caf\xe9"})},
+        {"truncated", xmlArray(numbered("/A", 12)).substr(0, 150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir fresh;
+        writeFile(slotFilePath(fresh.path()), c.content);
+        StoreFields loaded;
+        const LoadOutcome outcome = loadStore(loaded, fresh.path());
+        EXPECT_FALSE(outcome.keysGaveTwelve);
+        EXPECT_EQ(loaded.cfgButtons, StringList(12, "Unassigned"));
+        EXPECT_EQ(outcome.notes.size(), 1u);
+        EXPECT_FALSE(exists(slotFilePath(fresh.path())));
+        EXPECT_EQ(readFile(slotFilePath(fresh.path()) + ".unreadable"), c.content);
+    }
+}
+
+TEST_F(Store, HugeFileIsNotReadButKeptAside)
+{
+    {
+        std::ofstream out(slotFile(), std::ios::binary);
+        out << xmlArray(numbered("/A", 12));
+    }
+    ASSERT_EQ(::truncate(slotFile().c_str(), static_cast<off_t>(kMaxPlistFileSize) + 1), 0);
+    const LoadOutcome outcome = load();
+    EXPECT_FALSE(outcome.keysGaveTwelve);
+    EXPECT_TRUE(exists(slotFile() + ".unreadable"));
+}
+
+TEST_F(Store, BinaryPropertyListsAreRead)
+{
+    writeBinaryPlist(slotFile(), "[\"%02d-/Applications/App%d.app\" % (i, i) for i in range(1, 13)]");
+    writeBinaryPlist(listFile(), "{\"01-/Applications/App1.app\": [\"/a\", \"/b\"]}");
+    const LoadOutcome outcome = load();
+    EXPECT_TRUE(outcome.keysGaveTwelve);
+    EXPECT_TRUE(outcome.notes.empty());
+    EXPECT_EQ(store.cfgButtons[0], "01-/Applications/App1.app");
+    EXPECT_EQ(store.aElencoFilesDS.at("01-/Applications/App1.app"), (StringList{"/a", "/b"}));
+}
+
+TEST_F(Store, PreferenceListFileKeepsItsWellFormedEntries)
+{
+    writeFile(listFile(),
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+              "<key>01-/A.app</key><array><string>/a</string></array>"
+              "<key>02-/B.app</key><string>not a list</string>"
+              "<key>03-/C.app</key><array><integer>1</integer></array>"
+              "<key>ab</key><array/>"
+              "</dict></plist>");
+    const LoadOutcome outcome = load();
+    EXPECT_EQ(store.aElencoFilesDS.size(), 2u);
+    EXPECT_EQ(store.aElencoFilesDS.at("01-/A.app"), StringList{"/a"});
+    EXPECT_TRUE(store.aElencoFilesDS.at("ab").empty());  // a short key is kept as it stands
+    EXPECT_TRUE(exists(listFile() + ".unreadable"));
+    ASSERT_EQ(outcome.notes.size(), 1u);
+}
+
+TEST_F(Store, WrongRootOfThePreferenceListFileGivesAnEmptyMap)
+{
+    writeFile(listFile(), xmlArray({"a"}));
+    load();
+    EXPECT_TRUE(store.aElencoFilesDS.empty());
+    EXPECT_TRUE(exists(listFile() + ".unreadable"));
+}
+
+TEST_F(Store, SetAsideNeverOverwritesAnEarlierCopy)
+{
+    writeFile(slotFile(), "first");
+    writeFile(slotFile() + ".unreadable", "older");
+    ASSERT_EQ(setAside(slotFile()), slotFile() + ".unreadable.2");
+    EXPECT_EQ(readFile(slotFile() + ".unreadable"), "older");
+    EXPECT_EQ(readFile(slotFile() + ".unreadable.2"), "first");
+    EXPECT_FALSE(exists(slotFile()));
+}
+
+TEST_F(Store, FailedWriteLeavesTheOldFileWholeAndSaysWhy)
+{
+    load();
+    ASSERT_TRUE(writeStore(store).empty());
+    const std::string before = readFile(listFile());
+    // A folder where the preference list file should go makes its write fail.
+    store.strPathConfigurationFiles = dir.path() + "/blocked";
+    ASSERT_EQ(::mkdir(store.strPathConfigurationFiles.c_str(), 0700), 0);
+    store.cfgButtons[0] = "01-/X.app";
+    const std::vector<std::string> failures = writeStore(store);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("blocked"), std::string::npos);
+    EXPECT_EQ(readFile(listFile()), before);
+    EXPECT_EQ(readStringList(slotFile()).value->at(0), "01-/X.app");  // the others are still written
+}
+
+TEST(PlistText, WhatAnXmlPropertyListCanCarry)
+{
+    EXPECT_TRUE(isPlistText("plain"));
+    EXPECT_TRUE(isPlistText("tab\there, newline\nhere, ü, 日本, 🎉"));
+    EXPECT_TRUE(isPlistText(""));
+    EXPECT_FALSE(isPlistText("bell\a"));
+    EXPECT_FALSE(isPlistText(std::string("nul\0x", 5)));
+    EXPECT_FALSE(isPlistText("cr\r"));
+    EXPECT_FALSE(isPlistText("caf\xe9"));
+    EXPECT_FALSE(isPlistText("\xc0\xaf"));          // overlong "/"
+    EXPECT_FALSE(isPlistText("\xed\xa0\x80"));      // a lone surrogate
+    EXPECT_FALSE(isPlistText("\xe2\x82"));          // cut short
+    EXPECT_THROW(toXmlPlist(StringList{"bad\x01"}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tolva
