@@ -274,6 +274,14 @@ PlistRead<StringListMap> readStringListMap(const std::string& path)
     return result;
 }
 
+std::optional<std::string> readStringForKey(const std::string& path, const std::string& key)
+{
+    Parsed parsed = parseFile(path);
+    if (parsed.status != PlistReadStatus::Ok || plist_get_node_type(parsed.root.get()) != PLIST_DICT)
+        return std::nullopt;
+    return stringOf(plist_dict_get_item(parsed.root.get(), key.c_str()));
+}
+
 std::string toXmlPlist(const StringList& list)
 {
     PlistPtr root(arrayNode(list));

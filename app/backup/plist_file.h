@@ -41,6 +41,10 @@ PlistRead<StringList> readStringList(const std::string& path);
 // dropped (status Malformed); the well-formed ones are kept.
 PlistRead<StringListMap> readStringListMap(const std::string& path);
 
+// The string a dictionary file holds under `key` (an application bundle's
+// Info.plist, say); none when there is no such string.
+std::optional<std::string> readStringForKey(const std::string& path, const std::string& key);
+
 // XML property list bytes for the two shapes. Every string must pass
 // isPlistText(); the caller checks, and an unfit string throws.
 std::string toXmlPlist(const StringList& list);
