@@ -1,0 +1,325 @@
+// The window's behaviour: refresh, names, icons, assignment, the drawer.
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include "store/keys.h"
+#include "ui_MainWindow.h"
+#include "support/window_fixture.h"
+#include "window/drawer.h"
+#include "window/open_panel.h"
+#include "window/qt_window_services.h"
+
+using tolva::StringList;
+using tolva::test::WindowFixture;
+
+namespace {
+
+StringList keysWith(std::initializer_list<std::pair<int, std::string>> assigned)
+{
+    StringList keys(12, "Unassigned");
+    for (const auto& [slot, key] : assigned)
+        keys[slot - 1] = key;
+    return keys;
+}
+
+StringList names(const std::string& stem)
+{
+    StringList list;
+    for (int i = 1; i <= 12; ++i)
+        list.push_back(stem + " " + std::to_string(i));
+    return list;
+}
+
+void writePng(const std::string& path, QColor colour)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    QVERIFY(image.save(QString::fromStdString(path), "PNG"));
+}
+
+QRgb centreOf(const QAbstractButton* button)
+{
+    return button->icon().pixmap(16, 16).toImage().pixel(8, 8);
+}
+
+}  // namespace
+
+class WindowBehaviour : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startWithoutTwelveKeysLeavesTheInterfaceFileAsItIs()
+    {
+        WindowFixture f;
+        StringList eleven(11, "01-/x.app");
+        f.seed(eleven, names("Kept"));
+        controller& c = f.start();
+        QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
+        QCOMPARE(c.aElencoNomiButton, names("Kept"));  // a valid name file survives
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(c.txt[i]->text(), QStringLiteral("Unassigned"));
+            QCOMPARE(c.txtrestore[i]->text(), QStringLiteral("Unassigned"));
+        }
+        QCOMPARE(c.selectedApp->title(), QStringLiteral("Select Preferences files and folders for ..."));
+        QVERIFY(!f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
+        QVERIFY(tolva::test::exists(f.dir / "Tolvane.plist.unreadable"));
+    }
+
+    void startWithTwelveKeysShowsImagesAndNamesOnEveryTab()
+    {
+        WindowFixture f;
+        writePng(f.dir / "red.png", Qt::red);
+        f.seed(keysWith({{2, "02-" + (f.dir / "red.png")}}), names("Slot"));
+        controller& c = f.start();
+        QVERIFY(!c.btn[1]->icon().isNull());
+        QCOMPARE(QColor(centreOf(c.btn[1])), QColor(Qt::red));  // the image itself, not a file icon
+        QCOMPARE(QColor(centreOf(c.btnsave[1])), QColor(Qt::red));
+        QVERIFY(c.btn[0]->icon().isNull());  // "Unassigned" names no file: no icon
+        QVERIFY(c.btndelete[0]->icon().isNull());
+        QCOMPARE(c.txtdelete[1]->text(), QStringLiteral("Slot 2"));
+        QVERIFY(c.btn[1]->toolTip().contains(QStringLiteral("Slot 2")));
+        QVERIFY(c.btn[1]->toolTip().contains(QString::fromStdString("02-" + (f.dir / "red.png"))));
+        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
+    }
+
+    void nameEditReachesStoreAndFileAndMirrorsOnlyAtTheNextRefresh()
+    {
+        WindowFixture f;
+        f.seed(StringList(12, "Unassigned"), names("Old"));
+        controller& c = f.start();
+        c.txt[4]->setText(QStringLiteral("Mail"));
+        c.txtChanged(c.txt[4]);
+        QCOMPARE(c.aElencoNomiButton[4], std::string("Mail"));
+        QCOMPARE(f.onDisk().aElencoNomiButton[4], std::string("Mail"));
+        QCOMPARE(c.txtsave[4]->text(), QStringLiteral("Old 5"));
+        c.tab->setCurrentIndex(1);  // a change of tab refreshes
+        QCOMPARE(c.txtsave[4]->text(), QStringLiteral("Mail"));
+        QCOMPARE(c.txtrestore[4]->text(), QStringLiteral("Mail"));
+    }
+
+    void placeholderWithoutANumberEditsSlotOne_data()
+    {
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<int>("index");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("not a number") << QStringLiteral("abc") << 0;
+        QTest::newRow("leading blanks") << QStringLiteral("  7x") << 7;
+        QTest::newRow("outside 0 to 11") << QStringLiteral("12") << -1;
+    }
+    void placeholderWithoutANumberEditsSlotOne()
+    {
+        QFETCH(QString, placeholder);
+        QFETCH(int, index);
+        WindowFixture f;
+        controller& c = f.start();
+        c.txt[9]->setPlaceholderText(placeholder);
+        c.txt[9]->setText(QStringLiteral("Edited"));
+        c.txtChanged(c.txt[9]);
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(c.aElencoNomiButton[i], std::string(i == index ? "Edited" : "Unassigned"));
+    }
+
+    void nameWithControlCharactersIsRefused()
+    {
+        WindowFixture f;
+        controller& c = f.start();
+        c.txt[0]->setText(QStringLiteral("bad\x01name"));
+        c.txtChanged(c.txt[0]);
+        QCOMPARE(c.aElencoNomiButton[0], std::string("Unassigned"));
+        QCOMPARE(c.txt[0]->text(), QStringLiteral("Unassigned"));
+        QCOMPARE(f.services.alerts.size(), size_t(1));
+    }
+
+    void assigningAnApplication()
+    {
+        WindowFixture f;
+        const std::string app = f.dir / "Editor 2.1.app";
+        QVERIFY(QDir().mkpath(QString::fromStdString(app)));
+        f.seed(StringList(12, "Unassigned"), names("Name"));
+        controller& c = f.start();
+        c.tab->setCurrentIndex(3);
+
+        // A first assignment: new key, name field, empty list, current slot.
+        f.services.panelAnswers.push_back(QStringList{QString::fromStdString(app)});
+        c.chooseImage(c.btn[2]);
+        const std::string key = "03-" + app;
+        QCOMPARE(f.services.panels.back().title, QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"));
+        QVERIFY(!f.services.panels.back().allowsMultipleSelection);
+        QVERIFY(!f.services.panels.back().canChooseDirectories);
+        QCOMPARE(c.cfgButtons[2], key);
+        QCOMPARE(c.actual, std::optional<std::string>(key));
+        QCOMPARE(c.txt[2]->text(), QStringLiteral("Editor 2.1"));
+        QCOMPARE(c.txtsave[2]->text(), QStringLiteral("Editor 2.1"));
+        QCOMPARE(c.aElencoNomiButton[2], std::string("Name 3"));  // the stored name is untouched
+        QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
+        QVERIFY(c.aElencoFilesDS.at(key).empty());
+        QCOMPARE(f.onDisk().cfgButtons[2], key);
+
+        // The same application again empties its list.
+        c.aElencoFilesDS[key] = {"/a"};
+        f.services.panelAnswers.push_back(QStringList{QString::fromStdString(app)});
+        c.chooseImage(c.btn[2]);
+        QVERIFY(c.aElencoFilesDS.at(key).empty());
+
+        // Another application: new key, the old list stays in the store.
+        c.aElencoFilesDS[key] = {"/kept"};
+        const std::string other = f.dir / "Other.app";
+        QVERIFY(QDir().mkpath(QString::fromStdString(other)));
+        f.services.panelAnswers.push_back(QStringList{QString::fromStdString(other)});
+        c.chooseImage(c.btn[2]);
+        QCOMPARE(c.cfgButtons[2], "03-" + other);
+        QCOMPARE(c.aElencoFilesDS.at(key), StringList{"/kept"});
+        QCOMPARE(f.onDisk().aElencoFilesDS.at(key), StringList{"/kept"});
+    }
+
+    void cancelledAssignmentStillRefreshes()
+    {
+        WindowFixture f;
+        controller& c = f.start();
+        c.tab->setCurrentIndex(3);
+        c.txt[0]->setText(QStringLiteral("Typed"));
+        c.excuteCmd(c.btn[0]);  // the Configure tab opens the panel; it is cancelled
+        QCOMPARE(f.services.panels.size(), size_t(1));
+        QCOMPARE(c.actual, std::optional<std::string>("Unassigned"));
+        QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
+        QCOMPARE(c.txtsave[0]->text(), QStringLiteral("Typed"));
+        QCOMPARE(c.selectedApp->title(), QStringLiteral("Unassigned"));
+        QVERIFY(f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
+    }
+
+    void addingAndRemovingPreferenceItems()
+    {
+        WindowFixture f;
+        f.seed(keysWith({{1, "01-/Applications/A.app"}}), names("N"));
+        controller& c = f.start();
+
+        // With no current slot key nothing can be added or removed.
+        QVERIFY(!f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
+        c.btnAddPreferenceFile();
+        c.btnDelPreferenceFile();
+        QVERIFY(f.services.panels.empty());
+        QVERIFY(c.aElencoFilesDS.empty());
+
+        c.actual = c.cfgButtons[0];
+        c.updateGui();
+        f.services.panelAnswers.push_back(QStringList{"/p/a.plist", "/p/folder"});
+        f.services.panelAnswers.push_back(QStringList{"/p/a.plist"});
+        c.btnAddPreferenceFile();
+        c.btnAddPreferenceFile();
+        QCOMPARE(f.services.panels[0].title, QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
+        QVERIFY(f.services.panels[0].allowsMultipleSelection && f.services.panels[0].canChooseDirectories);
+        const StringList expected = {"/p/a.plist", "/p/folder", "/p/a.plist"};
+        QCOMPARE(c.aElencoFilesDS.at(*c.actual), expected);
+        QCOMPARE(f.onDisk().aElencoFilesDS.at(*c.actual), expected);
+        QCOMPARE(c.elencoFiles->model()->rowCount(), 3);
+        QCOMPARE(c.elencoFiles->model()->index(1, 0).data().toString(), QStringLiteral("/p/folder"));
+
+        // No selection removes nothing; the selected row goes.
+        c.btnDelPreferenceFile();
+        QCOMPARE(c.aElencoFilesDS.at(*c.actual), expected);
+        c.elencoFiles->selectRow(1);
+        c.btnDelPreferenceFile();
+        QCOMPARE(c.aElencoFilesDS.at(*c.actual), (StringList{"/p/a.plist", "/p/a.plist"}));
+        QCOMPARE(f.onDisk().aElencoFilesDS.at(*c.actual), (StringList{"/p/a.plist", "/p/a.plist"}));
+        QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
+
+        // A cancelled panel changes nothing.
+        c.btnAddPreferenceFile();
+        QCOMPARE(c.aElencoFilesDS.at(*c.actual).size(), size_t(2));
+    }
+
+    void desktopEntryShowsItsThemeIcon()
+    {
+        WindowFixture f;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(f.dir.path()));
+        const std::string theme = f.dir / ".local/share/icons/hicolor";
+        QVERIFY(QDir().mkpath(QString::fromStdString(theme + "/48x48/apps")));
+        tolva::test::writeFile(theme + "/index.theme",
+                               "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                               "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
+        writePng(theme + "/48x48/apps/tolva-test-editor.png", Qt::green);
+        tolva::test::writeFile(f.dir / "editor.desktop",
+                               "# comment\n[Desktop Entry]\nType=Application\nName=Editor\n"
+                               "Icon = tolva-test-editor\nExec=editor %F\n[Desktop Action new]\nIcon=other\n");
+        f.seed(keysWith({{4, "04-" + (f.dir / "editor.desktop")}}), names("N"));
+        controller& c = f.start();
+        QVERIFY(!c.btn[3]->icon().isNull());
+        QCOMPARE(QColor(centreOf(c.btn[3])), QColor(Qt::green));
+        qputenv("HOME", oldHome);
+    }
+
+    void drawerFollowsTheTabs()
+    {
+        WindowFixture f;
+        controller& c = f.start();
+        f.window.show();
+        QVERIFY(tolva::drawer::isOpen(c.drawerFF));  // opened at start on any tab
+        c.tab->setCurrentIndex(3);
+        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
+        c.tab->setCurrentIndex(0);
+        QVERIFY(!tolva::drawer::isOpen(c.drawerFF));
+        c.tab->setCurrentIndex(3);
+        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
+        QVERIFY(c.drawerFF->widget()->minimumWidth() == 200 && c.drawerFF->widget()->maximumWidth() == 600);
+    }
+
+    void realDialogsAnswerAsTheAlertPanelAndOpenPanelDo()
+    {
+        tolva::QtWindowServices services;
+        // The default button answers 1, "Exit" (the escape button) -1.
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("Are you sure to SAVE new preferences for 100% ?"));
+            box->defaultButton()->click();
+        });
+        QCOMPARE(services.runAlertPanel(QStringLiteral("Are you sure to SAVE new preferences for 100% ?"),
+                                        QStringLiteral("m"), QStringLiteral("SAVE"), std::nullopt,
+                                        QStringLiteral("Exit")),
+                 tolva::kAlertDefault);
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(services.runAlertPanel(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("SAVE"),
+                                        std::nullopt, QStringLiteral("Exit")),
+                 tolva::kAlertOther);
+
+        // The add panel takes files and folders together.
+        tolva::test::TempDir dir;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "folder")));
+        tolva::test::writeFile(dir / "file.plist", "x");
+        tolva::OpenPanelRequest request{QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"),
+                                        QString::fromStdString(dir.path()), true, true};
+        QTimer::singleShot(100, [] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("folder"));  // a typed folder, then the accept button
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
+            buttons->button(QDialogButtonBox::Open)->click();
+        });
+        const auto chosen = services.runOpenPanel(request);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, QStringList{QString::fromStdString(dir / "folder")});
+    }
+};
+
+QTEST_MAIN(WindowBehaviour)
+#include "window_test.moc"
