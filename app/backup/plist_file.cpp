@@ -158,11 +158,11 @@ std::string xmlOf(plist_t root)
 
 plist_t arrayNode(const StringList& list)
 {
-    plist_t array = plist_new_array();
-    for (const std::string& text : list) {
+    for (const std::string& text : list)
         requirePlistText(text);
+    plist_t array = plist_new_array();
+    for (const std::string& text : list)
         plist_array_append_item(array, plist_new_string(text.c_str()));
-    }
     return array;
 }
 
