@@ -80,12 +80,12 @@ void RemoveWalk::removeEntry(int dirFd, const char* name, unsigned char typeHint
     if (typeHint != DT_DIR) {
         if (::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
             return;
-        // Linux answers EISDIR for a folder, other systems EPERM.
-        if (errno != EISDIR && errno != EPERM)
-            return fail("", errno);
+        // A folder answers EISDIR (Linux) or EPERM, but a permission error may
+        // come first: whatever the answer, a folder is entered and emptied.
+        const int error = errno;
         struct stat st {};
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-            return fail("", EPERM);
+            return fail("", error);
     }
     enterFolder(dirFd, name);
 }

@@ -1,0 +1,327 @@
+#include "backup/engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "backup/dirs.h"
+#include "backup/fd.h"
+#include "backup/journal.h"
+#include "backup/log.h"
+#include "backup/paths.h"
+#include "backup/safety.h"
+#include "backup/tempnames.h"
+#include "store/keys.h"
+
+namespace tolva {
+namespace {
+
+const std::string kBackupFolderName = "SavedPrefs";
+
+// One line for a list of problems: the first in full, then how many more.
+std::string summary(const std::vector<Problem>& problems)
+{
+    if (problems.empty())
+        return {};
+    std::string text = problems.front().path + ": " + problems.front().reason;
+    if (problems.size() > 1)
+        text += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+    return text;
+}
+
+void addProblems(Report& report, const std::vector<Problem>& problems, const std::string& context)
+{
+    for (const Problem& problem : problems)
+        report.add(problem.path, Outcome::Failed, context + problem.reason);
+}
+
+void addSkipped(Report& report, const std::vector<Problem>& skipped)
+{
+    for (const Problem& item : skipped)
+        report.add(item.path, Outcome::SkippedSpecial, item.reason);
+}
+
+// A bad slot backup folder name stops the whole operation: every item is refused.
+// Tells the caller which item comes next; items are numbered from 1.
+void tellProgress(const SlotContext& slot, const std::string& item)
+{
+    if (slot.progress)
+        slot.progress(static_cast<std::size_t>(&item - slot.items.data()) + 1, slot.items.size(), item);
+}
+
+bool refuseSlot(const SlotContext& slot, Report& report)
+{
+    const std::optional<std::string> why = refusalOfSlotFolder(slot.slotKey, slotBackupFolderName(slot.slotKey));
+    if (!why)
+        return false;
+    for (const std::string& item : slot.items)
+        report.add(item, Outcome::Refused, *why);
+    if (slot.items.empty())
+        report.add(slot.slotKey, Outcome::Refused, *why);
+    return true;
+}
+
+std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item)
+{
+    return refusalOfItem(item, slot.homeFolder, backupFolderPath(slot.installFolder));
+}
+
+void syncFolder(int fd)
+{
+    // The folder's entry for what was just renamed reaches the disk.
+    (void)::fsync(fd);
+}
+
+}  // namespace
+
+std::string backupFolderPath(const std::string& installFolder)
+{
+    return stringByAppendingPathComponent(installFolder, kBackupFolderName);
+}
+
+std::string slotBackupFolderPath(const SlotContext& slot)
+{
+    return stringByAppendingPathComponent(backupFolderPath(slot.installFolder),
+                                          slotBackupFolderName(slot.slotKey));
+}
+
+std::string backupCopyPath(const std::string& slotBackupFolder, const std::string& item)
+{
+    return stringByAppendingPathComponent(slotBackupFolder, item);
+}
+
+std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder)
+{
+    const std::string backupFolder = backupFolderPath(installFolder);
+    if (!fileExistsAtPath(backupFolder))
+        return {};
+    return Journal(backupFolder).recover();
+}
+
+Report savePrefs(const SlotContext& slot)
+{
+    Report report;
+    // 1. The list and the slot backup folder name.
+    if (refuseSlot(slot, report))
+        return report;
+    const std::string folderName = slotBackupFolderName(slot.slotKey);
+    const std::string backupFolder = backupFolderPath(slot.installFolder);
+    const std::string slotFolder = stringByAppendingPathComponent(backupFolder, folderName);
+
+    createWritableDirectory(backupFolder);
+    UniqueFd backupDir(::open(backupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int openError = errno;
+    if (!backupDir && openError == ENOENT)
+        createDirectoryAtPath(backupFolder, &openError);  // the real cause: why it was not made
+    Journal journal(backupFolder);
+    if (backupDir)
+        addProblems(report, journal.recover(), "cleaning up an interrupted operation: ");
+
+    // 2. The earlier backup is not removed first: the new one is built in a
+    //    staging folder and takes its place only once it is complete.
+    const std::string staging = temporaryName("new", folderName);
+    const std::string aside = temporaryName("old", folderName);
+    const std::string stagingPath = stringByAppendingPathComponent(backupFolder, staging);
+    int error = backupDir ? 0 : openError;
+    if (!error)
+        journal.add({slotFolder, stagingPath, stringByAppendingPathComponent(backupFolder, aside)}, error);
+    if (!error && ::mkdirat(backupDir.get(), staging.c_str(), 0777) != 0)
+        error = errno;
+    if (error) {
+        for (const std::string& item : slot.items)
+            report.add(item, Outcome::Failed, "the backup folder " + backupFolder + " cannot be written: " + errorText(error));
+        addProblems(report, journal.finish(), "");
+        return report;
+    }
+
+    // 3. Each item in list order; unsafe ones are refused, the others proceed.
+    const std::size_t first = report.items.size();
+    for (const std::string& item : slot.items) {
+        tellProgress(slot, item);
+        if (const std::optional<std::string> why = refusalOf(slot, item))
+            report.add(item, Outcome::Refused, *why);
+        else
+            makeUserCopyOfFile(item, stagingPath, report);
+    }
+    bool failed = false;
+    bool anyCopied = false;
+    for (std::size_t i = first; i < report.items.size(); ++i) {
+        failed = failed || report.items[i].outcome == Outcome::Failed;
+        anyCopied = anyCopied || report.items[i].outcome == Outcome::Copied;
+    }
+
+    // 4. All whole: swap the new backup in. Else keep the earlier one as it is.
+    std::string leftover;
+    if (!failed) {
+        UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
+        error = stagingDir ? syncFileSystemOf(stagingDir.get()) : errno;
+        if (!error)
+            error = swapIntoPlace(backupDir.get(), staging, folderName, aside, leftover);
+        if (!error)
+            syncFolder(backupDir.get());
+    }
+    if (failed || error) {
+        const std::string why = failed ? "the earlier backup was kept because another item could not be copied"
+                                       : "the new backup could not replace the earlier one: " + errorText(error);
+        for (std::size_t i = first; i < report.items.size(); ++i)
+            if (report.items[i].outcome == Outcome::Copied)
+                report.items[i] = {report.items[i].path, Outcome::NotApplied, why};
+        addProblems(report, removeAt(backupDir.get(), staging, stagingPath).errors, "removing the unused copy: ");
+    } else {
+        if (!leftover.empty())
+            addProblems(report, removeAt(backupDir.get(), leftover, stringByAppendingPathComponent(backupFolder, leftover)).errors,
+                        "removing the earlier backup: ");
+        // Nothing saved: the slot has no backup, as after removing it.
+        if (!anyCopied)
+            (void)::unlinkat(backupDir.get(), folderName.c_str(), AT_REMOVEDIR);
+    }
+    addProblems(report, journal.finish(), "cleaning up: ");
+    return report;
+}
+
+void makeUserCopyOfFile(const std::string& path, const std::string& toDestination, Report& report)
+{
+    // 1. The backup copy path: the item's absolute path nested under the destination.
+    const std::string copyPathName = backupCopyPath(toDestination, path);
+    // 2. Its folder; a failure shows in the copy below.
+    createWritableDirectory(stringByDeletingLastPathComponent(copyPathName));
+    // 3. The copy. An item missing now is left out of the backup.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            report.add(path, Outcome::Missing, "not there when saved; left out of the backup");
+        else
+            report.add(path, Outcome::Failed, errorText(error));
+    } else {
+        // Already there: listed twice, or inside a folder listed too. Copy afresh.
+        if (fileExistsAtPath(copyPathName))
+            (void)removeFileAtPath(copyPathName);
+        const CopyResult copy = copyPath(path, copyPathName);
+        if (!copy.ok())
+            report.add(path, Outcome::Failed, summary(copy.errors));
+        else if (copy.entriesCopied == 0 && !copy.skipped.empty())
+            report.add(path, Outcome::SkippedSpecial, copy.skipped.front().reason);
+        else
+            report.add(path, Outcome::Copied);
+        if (copy.entriesCopied > 0)
+            addSkipped(report, copy.skipped);
+    }
+    // 4. One log line per item, whatever came of it.
+    logLine("Copy operation.");
+}
+
+Report restorePrefs(const SlotContext& slot)
+{
+    Report report;
+    if (refuseSlot(slot, report))
+        return report;
+    const std::string backupFolder = backupFolderPath(slot.installFolder);
+    Journal journal(backupFolder);
+    if (fileExistsAtPath(backupFolder))
+        addProblems(report, journal.recover(), "cleaning up an interrupted operation: ");
+    const std::string slotFolder = slotBackupFolderPath(slot);
+    for (const std::string& item : slot.items) {
+        tellProgress(slot, item);
+        if (const std::optional<std::string> why = refusalOf(slot, item)) {
+            report.add(item, Outcome::Refused, *why);
+            continue;
+        }
+        // 1. The backup copy path.
+        const std::string copy = backupCopyPath(slotFolder, item);
+        // Without a backup copy the live item is left exactly as it is.
+        if (!fileExistsAtPath(copy)) {
+            report.add(item, Outcome::NoBackupCopy, "no backup copy was saved; left as it is");
+            continue;
+        }
+        // 2 and 3. The live item is replaced only once its copy is complete.
+        restoreUserCopyOfFile(copy, item, report, &journal);
+    }
+    addProblems(report, journal.finish(), "cleaning up: ");
+    return report;
+}
+
+void restoreUserCopyOfFile(const std::string& path, const std::string& toDestination, Report& report,
+                           Journal* journal)
+{
+    std::string parent;
+    std::string name;
+    splitParent(toDestination, parent, name);
+    // 1. The live item's folder, made again if it vanished since the save.
+    createWritableDirectory(parent);
+    UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        report.add(toDestination, Outcome::Failed, parent + ": " + errorText(errno));
+        logLine("Restore operation.");
+        return;
+    }
+    // 2. The copy goes beside the live item under a temporary name, recorded
+    //    first so that recovery can undo a restore killed midway.
+    const std::string newName = temporaryName("new", name);
+    const std::string oldName = temporaryName("old", name);
+    // Without a journal (a read-only backup tree) the restore still goes on:
+    // only a kill in the rare move-aside fallback would then need a hand.
+    int journalError = 0;
+    if (journal)
+        journal->add({toDestination, stringByAppendingPathComponent(parent, newName),
+                      stringByAppendingPathComponent(parent, oldName)},
+                     journalError);
+    int error = 0;
+    const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
+    std::string leftover;
+    if (copy.ok() && copy.entriesCopied > 0) {
+        // Data on disk before the swap, the folder's new entry after it.
+        error = syncFileSystemOf(dir.get());
+        if (!error)
+            error = swapIntoPlace(dir.get(), newName, name, oldName, leftover);
+        if (!error)
+            syncFolder(dir.get());
+    }
+    if (!copy.ok() || copy.entriesCopied == 0 || error) {
+        const std::string why = !copy.ok() ? summary(copy.errors)
+                                : error   ? "replacing the live item: " + errorText(error)
+                                          : "the backup copy is not a file, folder or link";
+        report.add(toDestination, Outcome::Failed, why + "; the live item was left as it was");
+        (void)removeAt(dir.get(), newName, stringByAppendingPathComponent(parent, newName));
+    } else {
+        report.add(toDestination, Outcome::Restored);
+        addSkipped(report, copy.skipped);
+        // 3. Only now does the previous live item go.
+        if (!leftover.empty())
+            addProblems(report, removeAt(dir.get(), leftover, stringByAppendingPathComponent(parent, leftover)).errors,
+                        "removing the previous version: ");
+    }
+    logLine("Restore operation.");
+}
+
+Report deletePrefs(const SlotContext& slot)
+{
+    Report report;
+    addProblems(report, recoverInterruptedOperation(slot.installFolder), "cleaning up an interrupted operation: ");
+    for (const std::string& item : slot.items) {
+        tellProgress(slot, item);
+        if (const std::optional<std::string> why = refusalOf(slot, item))
+            report.add(item, Outcome::Refused, *why);
+        else
+            moveFileToUserTrash(item, report);
+    }
+    return report;
+}
+
+void moveFileToUserTrash(const std::string& path, Report& report)
+{
+    if (!fileExistsAtPath(path)) {
+        report.add(path, Outcome::Missing, "nothing there to remove");
+        return;
+    }
+    const RemoveResult removal = removeFileAtPath(path);
+    if (removal.ok())
+        report.add(path, Outcome::Removed);
+    else
+        report.add(path, Outcome::Failed, summary(removal.errors));
+}
+
+}  // namespace tolva

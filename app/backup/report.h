@@ -1,0 +1,45 @@
+// What an operation did, item by item, in words the user can be shown.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tolva {
+
+enum class Outcome {
+    Copied,          // save: the item is in the new backup
+    Restored,        // restore: the live item now holds its backup copy
+    Removed,         // delete: the item is gone
+    Missing,         // nothing stood there (left out at save, nothing to delete)
+    NoBackupCopy,    // restore: no backup copy, the live item was left untouched
+    Refused,         // unsafe input, not acted on
+    Failed,          // tried and did not work; reason says why
+    NotApplied,      // save: copied, but the earlier backup was kept (another item failed)
+    SkippedSpecial,  // a socket, pipe or device inside a folder, left out on purpose
+};
+
+// Short words for an outcome: "copied", "no backup copy", ...
+const char* outcomeText(Outcome outcome);
+
+struct ItemReport {
+    std::string path;
+    Outcome outcome;
+    std::string reason;  // the system's words for a failure, else a short note or empty
+};
+
+struct Report {
+    std::vector<ItemReport> items;
+
+    // No item failed, was refused or was held back by another's failure.
+    bool allSucceeded() const;
+    // Items copied, restored or removed.
+    std::size_t itemsDone() const;
+
+    void add(std::string path, Outcome outcome, std::string reason = {})
+    {
+        items.push_back({std::move(path), outcome, std::move(reason)});
+    }
+};
+
+}  // namespace tolva

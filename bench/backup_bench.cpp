@@ -1,0 +1,191 @@
+// Times a save (no earlier backup) against `cp -a TREE DEST`, and a restore
+// (live tree present) against `rm -rf LIVE && cp -a BACKUP LIVE`, alternately
+// over several rounds. Ours syncs its data before swapping it in, so the
+// cp side is followed by `sync -f` on the same file system.
+//
+//   backup_bench [files=20000] [rounds=3] [--save-once]
+//
+// --save-once builds the tree and runs one save only (for measuring its peak
+// memory with /usr/bin/time -v).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backup/engine.h"
+#include "backup/fileops.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void writeBytes(const std::string& path, const char* data, std::size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+}
+
+// A settings-like tree: small files of 1 to 64 KiB in nested folders, a link
+// every 200 files, and two files of 64 MiB.
+void buildTree(const std::string& root, int files)
+{
+    std::mt19937_64 random(42);
+    std::vector<char> noise(64 << 20);
+    for (std::size_t i = 0; i < noise.size(); i += 8) {
+        const std::uint64_t value = random();
+        std::copy_n(reinterpret_cast<const char*>(&value), 8, noise.data() + i);
+    }
+    ::mkdir(root.c_str(), 0755);
+    for (int i = 0; i < files; ++i) {
+        const std::string top = root + "/group" + std::to_string(i / 1000);
+        const std::string folder = top + "/sub" + std::to_string(i % 10);
+        if (i % 1000 == 0)
+            ::mkdir(top.c_str(), 0755);
+        if (i % 1000 < 10)
+            ::mkdir(folder.c_str(), 0755);
+        const std::size_t size = 1024 + random() % (63 * 1024 + 1);
+        const std::size_t offset = random() % (noise.size() - size);
+        writeBytes(folder + "/file" + std::to_string(i) + ".plist", noise.data() + offset, size);
+        if (i % 200 == 0)
+            ::symlink(("file" + std::to_string(i) + ".plist").c_str(), (folder + "/link" + std::to_string(i)).c_str());
+    }
+    writeBytes(root + "/large1.db", noise.data(), noise.size());
+    std::reverse(noise.begin(), noise.end());
+    writeBytes(root + "/large2.db", noise.data(), noise.size());
+}
+
+double seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void run(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+bool reportOk(const tolva::Report& report, const char* what)
+{
+    if (report.allSucceeded())
+        return true;
+    for (const tolva::ItemReport& item : report.items)
+        std::fprintf(stderr, "%s: %s: %s: %s\n", what, item.path.c_str(), tolva::outcomeText(item.outcome),
+                     item.reason.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int files = 20000;
+    int rounds = 3;
+    bool saveOnce = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--save-once")
+            saveOnce = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    if (numbers.size() > 0 && numbers[0] > 0)
+        files = numbers[0];
+    if (numbers.size() > 1 && numbers[1] > 0)
+        rounds = numbers[1];
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/backup-bench-XXXXXX";
+    if (!::mkdtemp(base.data()))
+        return 1;
+    const std::string home = base + "/home";
+    const std::string live = home + "/config";
+    const std::string install = base + "/install";
+    ::mkdir(home.c_str(), 0755);
+    ::mkdir(install.c_str(), 0755);
+    std::fprintf(stderr, "building %d files in %s\n", files, live.c_str());
+    buildTree(live, files);
+    run("sync");
+
+    // The log line per item goes to standard error; it is one line here.
+    const tolva::SlotContext slot{install, "01-/opt/Bench.app", {live}, home};
+    const std::string backup = tolva::backupCopyPath(tolva::slotBackupFolderPath(slot), live);
+    const std::string cpDest = base + "/cp-dest";
+
+    if (saveOnce) {
+        const bool ok = reportOk(tolva::savePrefs(slot), "save");
+        tolva::removeFileAtPath(base);
+        return ok ? 0 : 1;
+    }
+
+    std::vector<double> ours_save, cp_save, ours_restore, cp_restore;
+    for (int round = 0; round < rounds; ++round) {
+        const bool oursFirst = round % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == oursFirst) {
+                tolva::removeFileAtPath(tolva::slotBackupFolderPath(slot));
+                run("sync");
+                const auto start = Clock::now();
+                if (!reportOk(tolva::savePrefs(slot), "save"))
+                    return 1;
+                ours_save.push_back(seconds(start));
+            } else {
+                tolva::removeFileAtPath(cpDest);
+                run("sync");
+                const auto start = Clock::now();
+                run("cp -a " + quoted(live) + " " + quoted(cpDest) + " && sync -f " + quoted(cpDest));
+                cp_save.push_back(seconds(start));
+            }
+        }
+        for (int turn = 0; turn < 2; ++turn) {
+            run("sync");
+            if ((turn == 0) == oursFirst) {
+                const auto start = Clock::now();
+                if (!reportOk(tolva::restorePrefs(slot), "restore"))
+                    return 1;
+                ours_restore.push_back(seconds(start));
+            } else {
+                const auto start = Clock::now();
+                run("rm -rf " + quoted(live) + " && cp -a " + quoted(backup) + " " + quoted(live) + " && sync -f "
+                    + quoted(live));
+                cp_restore.push_back(seconds(start));
+            }
+        }
+        std::printf("round %d: save %.3f s (cp -a %.3f s), restore %.3f s (rm -rf + cp -a %.3f s)\n", round + 1,
+                    ours_save.back(), cp_save.back(), ours_restore.back(), cp_restore.back());
+        std::fflush(stdout);
+    }
+    tolva::removeFileAtPath(base);
+
+    std::printf("files: %d small + 2 x 64 MiB, rounds: %d\n", files, rounds);
+    std::printf("median save: %.3f s, cp -a: %.3f s\n", median(ours_save), median(cp_save));
+    std::printf("median restore: %.3f s, rm -rf && cp -a: %.3f s\n", median(ours_restore), median(cp_restore));
+    std::printf("save_vs_cp_a: %.3f\n", median(ours_save) / median(cp_save));
+    std::printf("restore_vs_cp_a: %.3f\n", median(ours_restore) / median(cp_restore));
+    return 0;
+}

@@ -1,0 +1,186 @@
+// A save or restore killed with SIGKILL at a random instant: every live item
+// is either as it was or fully restored, the slot backup is either the old or
+// the new one, and the next operation's recovery leaves no temporary name and
+// no user file deleted.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+#include "backup/engine.h"
+#include "backup/support/helpers.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::TempDir;
+using Tree = std::map<std::string, std::string>;
+
+constexpr int kKills = 6;
+
+// Writes a settings-like tree: three folders of nested small files and two
+// larger files. `version` changes every byte so that old and new differ.
+void writeVersion(const std::string& home, char version)
+{
+    std::mt19937 random(static_cast<unsigned>(version));
+    for (int folder = 0; folder < 3; ++folder) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string sub = home + "/.config/f" + std::to_string(folder) + "/s" + std::to_string(i % 7);
+            test::makeDirs(sub);
+            test::writeFile(sub + "/file" + std::to_string(i),
+                            std::string(1024 + random() % 7000, version));
+        }
+    }
+    for (const char* big : {"/big1", "/big2"})
+        test::writeFile(home + "/.config" + big, std::string(1 << 19, version));
+}
+
+class Crash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeVersion(dir_ / "templateA/u", 'A');
+        writeVersion(dir_ / "templateB/u", 'B');
+        test::makeDirs(dir_ / "install");
+        test::makeDirs(dir_ / "home/u/.config");
+        // A user's own file that merely looks like one of ours.
+        test::writeFile(dir_ / "home/u/.config/.tolva-tmp-new-0000000000000000-f0", "the user's");
+        seed_ = std::random_device()();
+        random_.seed(seed_);
+    }
+
+    std::string home() const { return dir_ / "home/u"; }
+    std::vector<std::string> items() const
+    {
+        std::vector<std::string> list;
+        for (const char* name : {"/f0", "/f1", "/f2", "/big1", "/big2"})
+            list.push_back(home() + "/.config" + name);
+        return list;
+    }
+    SlotContext slot() const { return SlotContext{dir_ / "install", "05-/opt/App.app", items(), home()}; }
+    std::string slotFolder() const { return dir_ / "install/SavedPrefs/05-App"; }
+
+    // Makes the live items those of the given template.
+    void setLive(const std::string& version)
+    {
+        for (const std::string& item : items()) {
+            ASSERT_TRUE(removeFileAtPath(item).ok());
+            const std::string source = dir_ / ("template" + version + "/u/.config/" + item.substr(item.rfind('/') + 1));
+            ASSERT_TRUE(copyPath(source, item).ok());
+        }
+    }
+    std::vector<Tree> liveItems() const
+    {
+        std::vector<Tree> trees;
+        for (const std::string& item : items())
+            trees.push_back(test::describeItem(item));
+        return trees;
+    }
+
+    // Runs the operation in a child; kills it after `delay` unless it ends first.
+    // Returns how long an uninterrupted run took.
+    std::chrono::microseconds runChild(Report (*operation)(const SlotContext&),
+                                       std::optional<std::chrono::microseconds> delay)
+    {
+        std::fflush(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(2);  // the log lines are not wanted here
+            operation(slot());
+            ::_exit(0);
+        }
+        if (delay) {
+            ::usleep(static_cast<useconds_t>(delay->count()));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    std::chrono::microseconds randomDelay(std::chrono::microseconds within)
+    {
+        return std::chrono::microseconds(std::uniform_int_distribution<long>(0, within.count())(random_));
+    }
+
+    void expectCleanAfterRecovery()
+    {
+        const Report recovery = deletePrefs(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
+        EXPECT_TRUE(recovery.allSucceeded());
+        const std::vector<std::string> left = test::temporaryNamesUnder(dir_ / "install");
+        EXPECT_TRUE(left.empty()) << left.front();
+        for (const std::string& name : test::temporaryNamesUnder(home()))
+            EXPECT_EQ(name, home() + "/.config/.tolva-tmp-new-0000000000000000-f0") << "left behind";
+        EXPECT_EQ(test::readFile(home() + "/.config/.tolva-tmp-new-0000000000000000-f0"), "the user's");
+    }
+
+    TempDir dir_;
+    unsigned seed_ = 0;
+    std::mt19937 random_;
+};
+
+TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    setLive("A");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(savePrefs(slot()).allSucceeded());
+    const Tree oldBackup = test::describeTree(slotFolder());
+    setLive("B");
+    const auto duration = runChild(&savePrefs, std::nullopt);
+    const Tree newBackup = test::describeTree(slotFolder());
+    ASSERT_NE(oldBackup, newBackup);
+    const std::vector<Tree> live = liveItems();
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        setLive("A");
+        ASSERT_TRUE(savePrefs(slot()).allSucceeded());
+        setLive("B");
+        const auto delay = randomDelay(duration);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
+        runChild(&savePrefs, delay);
+        const Tree backup = test::describeTree(slotFolder());
+        EXPECT_TRUE(backup == oldBackup || backup == newBackup);
+        EXPECT_EQ(liveItems(), live) << "a save must not touch the live items";
+        expectCleanAfterRecovery();
+        const Tree recovered = test::describeTree(slotFolder());
+        EXPECT_TRUE(recovered == oldBackup || recovered == newBackup);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    setLive("A");
+    ASSERT_TRUE(savePrefs(slot()).allSucceeded());
+    const std::vector<Tree> restored = liveItems();
+    setLive("B");
+    const std::vector<Tree> before = liveItems();
+    const auto duration = runChild(&restorePrefs, std::nullopt);
+    ASSERT_EQ(liveItems(), restored);
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        setLive("B");
+        const auto delay = randomDelay(duration);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
+        runChild(&restorePrefs, delay);
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<Tree> now = liveItems();
+            for (std::size_t i = 0; i < now.size(); ++i)
+                EXPECT_TRUE(now[i] == before[i] || now[i] == restored[i]) << items()[i] << " pass " << pass;
+            if (pass == 0)
+                expectCleanAfterRecovery();
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace tolva

@@ -1,0 +1,312 @@
+// Save, restore and delete of a slot on real trees: the backup layout, what
+// each operation reports, and that nothing is lost when something fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "backup/engine.h"
+#include "backup/support/helpers.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::TempDir;
+
+int countOf(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size())
+        ++count;
+    return count;
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::makeDirs(install());
+        test::makeDirs(home() + "/.config/app/sub");
+        test::writeFile(home() + "/.config/app.conf", "conf v1");
+        test::writeFile(home() + "/.config/app/a.txt", "a v1");
+        test::writeFile(home() + "/.config/app/sub/b.txt", "b v1");
+    }
+
+    std::string install() const { return dir_ / "install"; }
+    std::string home() const { return dir_ / "home/u"; }
+    std::string file() const { return home() + "/.config/app.conf"; }
+    std::string folder() const { return home() + "/.config/app"; }
+    std::string slotFolder() const { return install() + "/SavedPrefs/03-Safari"; }
+
+    SlotContext slot(std::vector<std::string> items, std::string key = "03-/Applications/Safari.app") const
+    {
+        return SlotContext{install(), std::move(key), std::move(items), home()};
+    }
+
+    Outcome outcomeOf(const Report& report, const std::string& path) const
+    {
+        for (const ItemReport& item : report.items)
+            if (item.path == path)
+                return item.outcome;
+        ADD_FAILURE() << "no report for " << path;
+        return Outcome::Failed;
+    }
+
+    void expectNoTemporaryNames() const
+    {
+        EXPECT_EQ(test::temporaryNamesUnder(dir_.path()), std::vector<std::string>());
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(Engine, SaveCopiesEachItemToItsAbsolutePathInTheSlotFolder)
+{
+    testing::internal::CaptureStderr();
+    const Report report = savePrefs(slot({file(), folder()}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(report.allSucceeded());
+    EXPECT_EQ(report.itemsDone(), 2u);
+    EXPECT_EQ(countOf(log, "Copy operation."), 2);
+    EXPECT_EQ(test::readFile(slotFolder() + file()), "conf v1");
+    EXPECT_EQ(test::describeItem(slotFolder() + folder()), test::describeItem(folder()));
+    expectNoTemporaryNames();
+}
+
+TEST_F(Engine, RestoreReplacesFilesAndWholeFolders)
+{
+    const auto savedFolder = test::describeItem(folder());
+    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    test::writeFile(file(), "conf v2");
+    test::writeFile(folder() + "/a.txt", "a v2");
+    test::writeFile(folder() + "/added-later", "gone after restore");
+
+    testing::internal::CaptureStderr();
+    const Report report = restorePrefs(slot({file(), folder()}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(report.allSucceeded());
+    EXPECT_EQ(report.itemsDone(), 2u);
+    EXPECT_EQ(countOf(log, "Restore operation."), 2);
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+    EXPECT_EQ(test::describeItem(folder()), savedFolder);
+    expectNoTemporaryNames();
+}
+
+TEST_F(Engine, RestoreReplacesAFolderByAFileAndAFileByAFolder)
+{
+    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    const auto savedFolder = test::describeItem(folder());
+    ASSERT_TRUE(removeFileAtPath(file()).ok());
+    test::makeDirs(file() + "/now-a-folder");
+    ASSERT_TRUE(removeFileAtPath(folder()).ok());
+    test::writeFile(folder(), "now a file");
+    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+    EXPECT_EQ(test::describeItem(folder()), savedFolder);
+    expectNoTemporaryNames();
+}
+
+TEST_F(Engine, DeleteRemovesItemsAndLeavesTheBackupForALaterRestore)
+{
+    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    const auto backup = test::describeTree(slotFolder());
+    const Report report = deletePrefs(slot({file(), folder()}));
+    EXPECT_EQ(report.itemsDone(), 2u);
+    EXPECT_FALSE(test::exists(file()));
+    EXPECT_FALSE(test::exists(folder()));
+    EXPECT_EQ(test::describeTree(slotFolder()), backup);
+    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
+}
+
+TEST_F(Engine, ItemMissingAtSaveIsLeftOutAndTheOthersAreSaved)
+{
+    const std::string missing = home() + "/.config/never-there";
+    testing::internal::CaptureStderr();
+    const Report report = savePrefs(slot({missing, file()}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(report.allSucceeded());
+    EXPECT_EQ(outcomeOf(report, missing), Outcome::Missing);
+    EXPECT_EQ(outcomeOf(report, file()), Outcome::Copied);
+    EXPECT_EQ(countOf(log, "Copy operation."), 2);
+    EXPECT_FALSE(test::exists(slotFolder() + missing));
+    EXPECT_EQ(test::readFile(slotFolder() + file()), "conf v1");
+}
+
+TEST_F(Engine, FolderWithAnItemInsideOrAnItemTwiceEndsAsIfListedOnce)
+{
+    const std::string inner = folder() + "/sub/b.txt";
+    ASSERT_TRUE(savePrefs(slot({folder()})).allSucceeded());
+    const auto once = test::describeTree(slotFolder());
+    const std::vector<std::vector<std::string>> lists = {
+        {folder(), inner}, {inner, folder()}, {folder(), folder()}};
+    for (const auto& list : lists) {
+        EXPECT_TRUE(savePrefs(slot(list)).allSucceeded());
+        EXPECT_EQ(test::describeTree(slotFolder()), once);
+        test::writeFile(inner, "changed");
+        EXPECT_TRUE(restorePrefs(slot(list)).allSucceeded());
+        EXPECT_EQ(test::readFile(inner), "b v1");
+    }
+    expectNoTemporaryNames();
+}
+
+TEST_F(Engine, EmptyListSaveDropsTheSlotBackupAndRestoreAndDeleteDoNothing)
+{
+    ASSERT_TRUE(savePrefs(slot({file()})).allSucceeded());
+    const Report save = savePrefs(slot({}));
+    EXPECT_TRUE(save.items.empty());
+    EXPECT_FALSE(test::exists(slotFolder()));
+    EXPECT_TRUE(restorePrefs(slot({})).items.empty());
+    EXPECT_TRUE(deletePrefs(slot({})).items.empty());
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+}
+
+TEST_F(Engine, UnassignedSlotUsesUnaUnassigned)
+{
+    EXPECT_TRUE(savePrefs(slot({file()}, "Unassigned")).allSucceeded());
+    EXPECT_EQ(test::readFile(install() + "/SavedPrefs/UnaUnassigned" + file()), "conf v1");
+    savePrefs(slot({}, "Unassigned"));
+    EXPECT_FALSE(test::exists(install() + "/SavedPrefs/UnaUnassigned"));
+}
+
+TEST_F(Engine, RestoreMakesVanishedParentFoldersAgain)
+{
+    ASSERT_TRUE(savePrefs(slot({folder() + "/sub/b.txt"})).allSucceeded());
+    ASSERT_TRUE(removeFileAtPath(home() + "/.config").ok());
+    EXPECT_TRUE(restorePrefs(slot({folder() + "/sub/b.txt"})).allSucceeded());
+    EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
+    struct stat st {};
+    ASSERT_EQ(::stat((folder() + "/sub").c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0777 & ~mask);
+}
+
+TEST_F(Engine, RestoreWithoutABackupCopyLeavesTheLiveItemUntouched)
+{
+    ASSERT_TRUE(savePrefs(slot({file()})).allSucceeded());
+    const auto live = test::describeItem(folder());
+    const Report report = restorePrefs(slot({folder(), file()}));
+    EXPECT_EQ(outcomeOf(report, folder()), Outcome::NoBackupCopy);
+    EXPECT_EQ(outcomeOf(report, file()), Outcome::Restored);
+    EXPECT_EQ(test::describeItem(folder()), live);
+}
+
+TEST_F(Engine, LinksAreSavedAndRestoredAsLinks)
+{
+    const std::string link = home() + "/.config/link-to-root";
+    const std::string loop = home() + "/.config/app/loop";
+    ASSERT_EQ(::symlink("/", link.c_str()), 0);
+    ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
+    ASSERT_TRUE(savePrefs(slot({link, folder()})).allSucceeded());
+    EXPECT_EQ(test::describeItem(slotFolder() + link).at("."), "link -> /");
+    ASSERT_TRUE(removeFileAtPath(link).ok());
+    ASSERT_TRUE(removeFileAtPath(loop).ok());
+    EXPECT_TRUE(restorePrefs(slot({link, folder()})).allSucceeded());
+    EXPECT_EQ(test::describeItem(link).at("."), "link -> /");
+    EXPECT_EQ(test::describeItem(loop).at("."), "link -> loop");
+    EXPECT_TRUE(deletePrefs(slot({link})).allSucceeded());
+    EXPECT_TRUE(test::exists("/bin") || test::exists("/usr"));  // the link went, not its target
+}
+
+TEST_F(Engine, NameThatIsNotUtf8IsSavedRestoredAndDeleted)
+{
+    const std::string odd = home() + "/.config/r\xe9glages-\xff";
+    test::writeFile(odd, "odd");
+    ASSERT_TRUE(savePrefs(slot({odd})).allSucceeded());
+    test::writeFile(odd, "changed");
+    ASSERT_TRUE(restorePrefs(slot({odd})).allSucceeded());
+    EXPECT_EQ(test::readFile(odd), "odd");
+    ASSERT_TRUE(deletePrefs(slot({odd})).allSucceeded());
+    EXPECT_FALSE(test::exists(odd));
+}
+
+TEST_F(Engine, ReadOnlyItemsAreSavedAndRestored)
+{
+    ::chmod(file().c_str(), 0444);
+    ::chmod(folder().c_str(), 0555);
+    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(::stat(folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    expectNoTemporaryNames();
+}
+
+// Cases that need permission bits to bite: run as an unprivileged user.
+class EngineAsNobody : public Engine {
+protected:
+    void SetUp() override
+    {
+        if (!test::canRunAsNobody())
+            GTEST_SKIP() << "needs root to drop to an unprivileged user";
+        Engine::SetUp();
+        ::chmod(dir_.path().c_str(), 0755);
+        test::chownTree(dir_ / "home", test::kNobody, test::kNobody);
+        test::chownTree(install(), test::kNobody, test::kNobody);
+    }
+};
+
+TEST_F(EngineAsNobody, FailingCopyInTheMiddleOfASaveKeepsTheEarlierBackupExactly)
+{
+    const std::string secret = home() + "/.config/secret";
+    test::writeFile(secret, "s");
+    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({file(), folder()})); }));
+    const auto earlier = test::describeTree(install());
+    test::writeFile(file(), "conf v2");
+    ::chown(secret.c_str(), 0, 0);
+    ::chmod(secret.c_str(), 0600);  // root's: nobody cannot read it
+
+    const auto report = test::runAsNobody([&] { return savePrefs(slot({file(), secret, folder()})); });
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->allSucceeded());
+    EXPECT_EQ(outcomeOf(*report, secret), Outcome::Failed);
+    EXPECT_NE(report->items.at(1).reason.find("Permission denied"), std::string::npos) << report->items.at(1).reason;
+    EXPECT_EQ(outcomeOf(*report, file()), Outcome::NotApplied);
+    EXPECT_EQ(outcomeOf(*report, folder()), Outcome::NotApplied);
+    EXPECT_EQ(test::describeTree(install()), earlier);
+}
+
+TEST_F(EngineAsNobody, UnreadableFileInsideAListedFolderFailsTheSave)
+{
+    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({folder()})); }));
+    const auto earlier = test::describeTree(install());
+    ::chown((folder() + "/sub/b.txt").c_str(), 0, 0);
+    ::chmod((folder() + "/sub/b.txt").c_str(), 0600);
+    const auto report = test::runAsNobody([&] { return savePrefs(slot({folder()})); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(outcomeOf(*report, folder()), Outcome::Failed);
+    EXPECT_EQ(test::describeTree(install()), earlier);
+}
+
+TEST_F(EngineAsNobody, RestoreIntoAnUnwritableFolderFailsAndLeavesTheLiveItem)
+{
+    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({file()})); }));
+    test::writeFile(file(), "conf v2");
+    ::chown((home() + "/.config").c_str(), 0, 0);
+    const auto report = test::runAsNobody([&] { return restorePrefs(slot({file()})); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(outcomeOf(*report, file()), Outcome::Failed);
+    EXPECT_NE(report->items.at(0).reason.find("Permission denied"), std::string::npos) << report->items.at(0).reason;
+    EXPECT_EQ(test::readFile(file()), "conf v2");
+    expectNoTemporaryNames();
+}
+
+TEST_F(EngineAsNobody, UnwritableInstallFolderFailsEverySaveItem)
+{
+    ::chown(install().c_str(), 0, 0);
+    const auto report = test::runAsNobody([&] { return savePrefs(slot({file(), folder()})); });
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 2u);
+    for (const ItemReport& item : report->items) {
+        EXPECT_EQ(item.outcome, Outcome::Failed);
+        EXPECT_NE(item.reason.find("Permission denied"), std::string::npos) << item.reason;
+    }
+}
+
+}  // namespace
+}  // namespace tolva

@@ -1,0 +1,165 @@
+// Unsafe input is refused and reported, never acted on; the other items of
+// the list still proceed. And recovery after an interrupted operation rolls
+// back using only the names the engine recorded.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "backup/engine.h"
+#include "backup/journal.h"
+#include "backup/support/helpers.h"
+#include "backup/tempnames.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::TempDir;
+
+class Refusals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::makeDirs(install() + "/SavedPrefs/03-Safari");
+        test::writeFile(install() + "/SavedPrefs/03-Safari/keep", "backup");
+        test::makeDirs(home() + "/.config");
+        test::writeFile(good(), "good");
+        ASSERT_EQ(::symlink(dir_.path().c_str(), (dir_ / "alias").c_str()), 0);
+    }
+    std::string install() const { return dir_ / "install"; }
+    std::string home() const { return dir_ / "home/u"; }
+    std::string good() const { return home() + "/.config/good"; }
+    SlotContext slot(std::vector<std::string> items, std::string key = "03-/Applications/Safari.app") const
+    {
+        return SlotContext{install(), std::move(key), std::move(items), home()};
+    }
+    TempDir dir_;
+};
+
+TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
+{
+    const std::vector<std::pair<std::string, std::string>> unsafe = {
+        {"relative/path", "not an absolute path"},
+        {"", "not an absolute path"},
+        {"/", "is the root folder"},
+        {"//", "is the root folder"},
+        {home() + "/./.config/good", "holds a \".\" or \"..\" component"},
+        {home() + "/../u/.config/good", "holds a \".\" or \"..\" component"},
+        {home(), "is the home folder or holds it"},
+        {home() + "/", "is the home folder or holds it"},
+        {dir_ / "home", "is the home folder or holds it"},
+        {dir_ / "alias/home/u", "is the home folder or holds it"},  // another spelling, through a link
+        {install() + "/SavedPrefs", "lies inside the backup folder"},
+        {install() + "/SavedPrefs/03-Safari/keep", "lies inside the backup folder"},
+        {dir_ / "alias/install/SavedPrefs/03-Safari", "lies inside the backup folder"},
+        {install(), "holds the backup folder"},
+        {dir_ / "alias/install", "holds the backup folder"},
+    };
+    const std::string slotFolder = install() + "/SavedPrefs/03-Safari";
+    for (auto operation : {&savePrefs, &restorePrefs, &deletePrefs}) {
+        for (const auto& [item, reason] : unsafe) {
+            test::writeFile(slotFolder + "/keep", "backup");
+            const Report report = operation(slot({item, good()}));
+            ASSERT_EQ(report.items.size(), 2u) << item;
+            EXPECT_EQ(report.items[0].outcome, Outcome::Refused) << item;
+            EXPECT_EQ(report.items[0].reason, reason) << item;
+            EXPECT_NE(report.items[1].outcome, Outcome::Refused) << item;
+            EXPECT_TRUE(test::exists(home())) << item;
+            EXPECT_TRUE(test::exists(dir_ / "alias")) << item;
+            if (operation == &savePrefs) {
+                // The new backup holds the safe item and nothing of the refused one.
+                EXPECT_EQ(test::readFile(slotFolder + good()), "good") << item;
+                EXPECT_FALSE(test::exists(slotFolder + "/keep")) << item;
+                EXPECT_EQ(test::describeTree(install() + "/SavedPrefs").size(),
+                          test::describeTree(slotFolder).size() + 1) << item;
+            } else {
+                EXPECT_EQ(test::readFile(slotFolder + "/keep"), "backup") << item;
+            }
+            if (operation == &deletePrefs)
+                test::writeFile(good(), "good");  // the safe item went; put it back
+        }
+    }
+}
+
+TEST_F(Refusals, UnsafeSlotKeysRefuseTheWholeOperation)
+{
+    // Keys whose backup folder name would leave the backup folder, name no
+    // folder of its own, or clash with the engine's temporary names.
+    const std::vector<std::string> keys = {"", "ab", "..", "../", "a/b", "//x", ".to/lva-tmp-new-x"};
+    test::makeDirs(install() + "/SavedPrefs/x");
+    const auto before = test::describeTree(dir_.path());
+    for (const std::string& key : keys) {
+        for (auto operation : {&savePrefs, &restorePrefs}) {
+            const Report report = operation(slot({good()}, key));
+            ASSERT_EQ(report.items.size(), 1u) << key;
+            EXPECT_EQ(report.items[0].outcome, Outcome::Refused) << key;
+            EXPECT_EQ(test::describeTree(dir_.path()), before) << key;
+        }
+        EXPECT_EQ(savePrefs(slot({}, key)).items.at(0).outcome, Outcome::Refused) << key;
+        EXPECT_EQ(test::describeTree(dir_.path()), before) << key;
+    }
+}
+
+class Recovery : public ::testing::Test {
+protected:
+    std::string live() const { return dir_ / "prefs"; }
+    std::string beside(const std::string& kind) const { return dir_ / temporaryName(kind, "prefs"); }
+    std::string backupFolder() const { return dir_ / "install/SavedPrefs"; }
+    void record(const JournalRecord& r)
+    {
+        test::makeDirs(backupFolder());
+        Journal journal(backupFolder());
+        int error = 0;
+        ASSERT_TRUE(journal.add(r, error)) << error;
+    }
+    TempDir dir_;
+};
+
+TEST_F(Recovery, AsideCopyWhoseLiveItemIsMissingIsPutBack)
+{
+    const JournalRecord r{live(), beside("new"), beside("old")};
+    record(r);
+    test::makeDirs(r.oldCopy + "/inner");
+    test::writeFile(r.oldCopy + "/inner/user-data", "precious");
+    test::makeDirs(r.newCopy);
+    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_EQ(test::readFile(live() + "/inner/user-data"), "precious");
+    EXPECT_FALSE(test::exists(r.oldCopy));
+    EXPECT_FALSE(test::exists(r.newCopy));
+    EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
+}
+
+TEST_F(Recovery, AsideCopyIsDroppedOnlyOnceTheLiveItemIsInPlace)
+{
+    const JournalRecord r{live(), beside("new"), beside("old")};
+    record(r);
+    test::writeFile(live(), "restored");
+    test::writeFile(r.oldCopy, "previous");
+    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_EQ(test::readFile(live()), "restored");
+    EXPECT_FALSE(test::exists(r.oldCopy));
+}
+
+TEST_F(Recovery, LookAlikeNamesTheEngineDidNotRecordAreNeverTouched)
+{
+    const JournalRecord r{live(), beside("new"), beside("old")};
+    record(r);
+    const std::string lookAlike = dir_ / ".tolva-tmp-new-0123456789abcdef-prefs";
+    test::writeFile(lookAlike, "the user's own");
+    test::writeFile(backupFolder() + "/.tolva-tmp-old-user", "also the user's");
+    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_EQ(test::readFile(lookAlike), "the user's own");
+    EXPECT_EQ(test::readFile(backupFolder() + "/.tolva-tmp-old-user"), "also the user's");
+    EXPECT_FALSE(test::exists(backupFolder() + "/.tolva-tmp-journal"));
+}
+
+TEST_F(Recovery, JournalEntriesThatDoNotNameOurTemporariesAreIgnored)
+{
+    test::writeFile(dir_ / "innocent", "keep");
+    record({live(), dir_ / "innocent", dir_ / "innocent"});
+    EXPECT_FALSE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_EQ(test::readFile(dir_ / "innocent"), "keep");
+}
+
+}  // namespace
+}  // namespace tolva

@@ -1,0 +1,158 @@
+#include "backup/support/helpers.h"
+
+#include <dirent.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "backup/tempnames.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace tolva::test {
+namespace {
+
+std::string describeEntry(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "missing";
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    if (S_ISDIR(st.st_mode))
+        return std::string("dir ") + mode;
+    if (S_ISLNK(st.st_mode))
+        return "link -> " + fs::read_symlink(path).string();
+    if (S_ISREG(st.st_mode))
+        return std::string("file ") + mode + " " + std::to_string(st.st_mtim.tv_sec) + "."
+               + std::to_string(st.st_mtim.tv_nsec) + " " + readFile(path);
+    return "special";
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> describeTree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        tree[it->path().string().substr(root.size() + 1)] = describeEntry(it->path().string());
+    return tree;
+}
+
+std::map<std::string, std::string> describeItem(const std::string& path)
+{
+    std::map<std::string, std::string> item;
+    const std::string top = describeEntry(path);
+    if (top == "missing")
+        return item;
+    item["."] = top;
+    if (top.rfind("dir", 0) == 0)
+        for (auto& [name, text] : describeTree(path))
+            item[name] = text;
+    return item;
+}
+
+std::vector<std::string> temporaryNamesUnder(const std::string& root)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (isTemporaryName(it->path().filename().string()))
+            found.push_back(it->path().string());
+    return found;
+}
+
+void makeDirs(const std::string& path)
+{
+    fs::create_directories(path);
+}
+
+void chownTree(const std::string& path, uid_t uid, gid_t gid)
+{
+    (void)::lchown(path.c_str(), uid, gid);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(path, ec)))
+        return;
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        (void)::lchown(it->path().c_str(), uid, gid);
+}
+
+bool canRunAsNobody()
+{
+    return ::geteuid() == 0;
+}
+
+std::optional<Report> runAsNobody(const std::function<Report()>& operation)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0
+            || ::geteuid() != kNobody)
+            ::_exit(2);
+        const Report report = operation();
+        std::string data;
+        for (const ItemReport& item : report.items)
+            data += item.path + '\0' + std::to_string(static_cast<int>(item.outcome)) + '\0' + item.reason + '\0';
+        ::_exit(writeAll(pipeFds[1], data) ? 0 : 3);
+    }
+    ::close(pipeFds[1]);
+    std::string data;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        data.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t end; (end = data.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(data.substr(at, end - at));
+    Report report;
+    for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
+        report.add(fields[i], static_cast<Outcome>(std::stoi(fields[i + 1])), fields[i + 2]);
+    return report;
+}
+
+int openFdCount()
+{
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir))
+            count += entry->d_name[0] != '.';
+        ::closedir(dir);
+    }
+    return count;
+}
+
+}  // namespace tolva::test

@@ -1,0 +1,39 @@
+// Fixture helpers for the backup engine tests: building trees, describing
+// them for comparison, and running an operation as an unprivileged user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "backup/report.h"
+
+namespace tolva::test {
+
+inline constexpr uid_t kNobody = 65534;
+
+// Everything under root (not root itself), keyed by relative path: type,
+// permission bits, and the bytes of a file or the target of a link.
+std::map<std::string, std::string> describeTree(const std::string& root);
+// The same for one item, which may be a file, link or folder; empty when missing.
+std::map<std::string, std::string> describeItem(const std::string& path);
+
+// Every entry under root whose name starts with the engine's temporary prefix.
+std::vector<std::string> temporaryNamesUnder(const std::string& root);
+
+void makeDirs(const std::string& path);
+void chownTree(const std::string& path, uid_t uid, gid_t gid);
+
+// True when this process may switch to the unprivileged user (it is root).
+bool canRunAsNobody();
+// Runs operation in a child process that has dropped to user and group
+// 65534, and hands back its report. None when the child failed to run it.
+std::optional<Report> runAsNobody(const std::function<Report()>& operation);
+
+// The number of open file descriptors of this process.
+int openFdCount();
+
+}  // namespace tolva::test
