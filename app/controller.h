@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/report.h"
 #include "store/store.h"
 
 class QAbstractButton;
@@ -23,6 +24,7 @@ class QWidget;
 namespace tolva {
 class WindowServices;
 class PreferenceListModel;
+struct SlotContext;
 }  // namespace tolva
 
 using SlotButtons = std::array<QAbstractButton*, tolva::kSlotCount>;
@@ -84,16 +86,18 @@ public:
     void tabView();
     int tabIdentifier() const;
 
-    // Backup (backup/controller_backup.cpp)
-    void savePrefs();
-    void restorePrefs();
-    void deletePrefs();
+    // Backup (backup/controller_backup.cpp): each works on the current slot's
+    // key and list as they are when it starts, and reports item by item.
+    tolva::Report savePrefs();
+    tolva::Report restorePrefs();
+    tolva::Report deletePrefs();
 
 private:
     void connectActions(QWidget* window);
     // Loads the store; true when the slot file gave twelve keys.
     bool loadConfiguration();
     void refreshDrawerButtons();
+    tolva::Report runOnCurrentSlot(const QString& title, tolva::Report (*operation)(const tolva::SlotContext&));
 
     tolva::WindowServices& services_;
     tolva::PreferenceListModel* model_ = nullptr;

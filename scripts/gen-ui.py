@@ -40,7 +40,11 @@ def slot_cell(n, suffix, verb, editable):
         + prop("text", "string", "Unassigned")
         + prop("alignment", "set", "Qt::AlignCenter")
         + prop("accessibleName", "string", f"Name of slot {n}")
-        + (prop("placeholderText", "string", str(n - 1)) if editable else prop("readOnly", "bool", "true"))
+        + (
+            prop("placeholderText", "string", str(n - 1))
+            if editable
+            else prop("readOnly", "bool", "true") + prop("frame", "bool", "false")
+        )
         + "</widget>"
     )
     return (

@@ -6,6 +6,7 @@
 #include "backup/paths.h"
 #include "controller.h"
 #include "store/keys.h"
+#include "window/completion.h"
 #include "window/drawer.h"
 #include "window/window_services.h"
 
@@ -15,20 +16,21 @@ struct Command {
     const char* title;
     const char* message;
     const char* confirmButton;
-    void (controller::*operation)();
+    tolva::Report (controller::*operation)();
     const char* completion;
+    const char* verb;  // for a completion that lists what did not go through
 };
 
 const Command kCommands[] = {
     {"Are you sure to SAVE new preferences for %@ ?",
      "Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences.", "SAVE",
-     &controller::savePrefs, "Preferences saved."},
+     &controller::savePrefs, "Preferences saved.", "saved"},
     {"Are you sure to RESTORE old preferences for %@ ?",
      "Please close the application, if it's currently open.\nPress RESTORE to overwrite current preferences.",
-     "RESTORE", &controller::restorePrefs, "Preferences restored."},
+     "RESTORE", &controller::restorePrefs, "Preferences restored.", "restored"},
     {"Are you sure to DELETE preferences for %@ ?",
      "Please close the application, if it's currently open.\nPress DELETE to delete.", "DELETE",
-     &controller::deletePrefs, "Preferences deleted."},
+     &controller::deletePrefs, "Preferences deleted.", "deleted"},
 };
 
 // The title with the application name in place of %@, as plain text: a name
@@ -65,9 +67,14 @@ void controller::excuteCmd(QAbstractButton* sender)
                                                    QStringLiteral("Exit"));
         if (answer != tolva::kAlertDefault)
             return;
-        (this->*command.operation)();
-        services_.runAlertPanel(QStringLiteral("Information"), QString::fromUtf8(command.completion),
-                                QStringLiteral("OK"), std::nullopt, std::nullopt);
+        const tolva::Report report = (this->*command.operation)();
+        const tolva::Completion completion =
+            tolva::describeCompletion(report, QString::fromUtf8(command.completion), QString::fromUtf8(command.verb));
+        if (completion.everyItemWentThrough)
+            services_.runAlertPanel(QStringLiteral("Information"), completion.summary, QStringLiteral("OK"),
+                                    std::nullopt, std::nullopt);
+        else
+            services_.showReport(QStringLiteral("Information"), completion.summary, completion.details);
     } else if (identifier == 4) {
         tolva::drawer::open(drawerFF);
         chooseImage(sender);

@@ -1,8 +1,16 @@
 #include "window/qt_window_services.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "window/open_panel.h"
 
@@ -47,6 +55,64 @@ void QtWindowServices::showReport(const QString& title, const QString& summary, 
     box.setIcon(QMessageBox::Warning);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+void QtWindowServices::runWithProgress(const QString& title,
+                                       const std::function<void(const ProgressCallback&)>& work)
+{
+    struct Shared {
+        std::mutex mutex;
+        std::size_t number = 0, count = 0;
+        std::string item;
+        bool finished = false;
+    };
+    auto shared = std::make_shared<Shared>();
+
+    QProgressDialog dialog(parent_);
+    dialog.setWindowTitle(QStringLiteral("Tolva"));
+    dialog.setLabelText(title);
+    dialog.setCancelButton(nullptr);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(400);  // shown only when the work takes more than a moment
+    dialog.setRange(0, 0);
+
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->finished) {
+            loop.quit();
+            return;
+        }
+        if (shared->count > 0) {
+            dialog.setMaximum(static_cast<int>(shared->count));
+            dialog.setValue(static_cast<int>(shared->number - 1));
+            dialog.setLabelText(QStringLiteral("%1\nItem %2 of %3:\n%4")
+                                    .arg(title)
+                                    .arg(shared->number)
+                                    .arg(shared->count)
+                                    .arg(QFile::decodeName(shared->item.c_str())));
+        }
+    });
+
+    std::thread worker([&work, shared] {
+        work([shared](std::size_t number, std::size_t count, const std::string& item) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->number = number;
+            shared->count = count;
+            shared->item = item;
+        });
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->finished = true;
+    });
+    poll.start();
+    // Paint and timer events go on, so the window keeps repainting; the
+    // user's input waits until the work is done.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
 }
 
 }  // namespace tolva

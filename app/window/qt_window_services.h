@@ -15,6 +15,7 @@ public:
                       const std::optional<QString>& otherButton) override;
     std::optional<QStringList> runOpenPanel(const OpenPanelRequest& request) override;
     void showReport(const QString& title, const QString& summary, const QString& details) override;
+    void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override;
     void setParentWindow(QWidget* window) override { parent_ = window; }
 
 private:

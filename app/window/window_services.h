@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -22,6 +25,10 @@ struct OpenPanelRequest {
     bool allowsMultipleSelection = false;
     bool canChooseDirectories = false;
 };
+
+// Told by long work which item it is at: its number (from 1), the count of
+// items, and the item itself. Called from the worker thread.
+using ProgressCallback = std::function<void(std::size_t number, std::size_t count, const std::string& item)>;
 
 class WindowServices {
 public:
@@ -41,6 +48,13 @@ public:
     // A modal report the user can read and copy: a title, a summary and the
     // detailed lines.
     virtual void showReport(const QString& title, const QString& summary, const QString& details) = 0;
+
+    // Runs `work` on a worker thread while a modal progress dialog, shown
+    // once the work takes more than a moment, names the item count and the
+    // current item and keeps repainting; the window takes no other input
+    // until the work is done.
+    virtual void runWithProgress(const QString& title,
+                                 const std::function<void(const ProgressCallback&)>& work) = 0;
 
     // The window the dialogs belong to.
     virtual void setParentWindow(QWidget* window) = 0;

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -57,7 +59,29 @@ public:
         reports.push_back({title, summary, details});
     }
 
+    // Runs the work on a worker thread too, so that it meets the same
+    // threading as in the application, and records the progress it told.
+    void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override
+    {
+        progressTitles.push_back(title);
+        std::thread worker([&] {
+            work([this](std::size_t number, std::size_t count, const std::string& item) {
+                std::lock_guard<std::mutex> lock(progressMutex);
+                progress.push_back({number, count, item});
+            });
+        });
+        worker.join();
+    }
+
     void setParentWindow(QWidget*) override {}
+
+    struct Progress {
+        std::size_t number, count;
+        std::string item;
+    };
+    std::vector<QString> progressTitles;
+    std::vector<Progress> progress;
+    std::mutex progressMutex;
 };
 
 }  // namespace tolva::test

@@ -1,0 +1,299 @@
+// Slot buttons on the Save, Restore and Delete tabs, end to end on real
+// temporary trees, and the reset of all buttons.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "store/keys.h"
+#include "support/window_fixture.h"
+#include "ui_MainWindow.h"
+#include "window/drawer.h"
+
+using tolva::StringList;
+using tolva::test::exists;
+using tolva::test::readFile;
+using tolva::test::writeFile;
+using tolva::test::WindowFixture;
+
+namespace {
+
+const QString kSaveMessage =
+    QStringLiteral("Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences.");
+
+// Standard error captured into a file for the life of the object.
+class CapturedLog {
+public:
+    CapturedLog() : path_(dir_ / "log")
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedLog() { restore(); }
+    std::string text()
+    {
+        restore();
+        return readFile(path_);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    tolva::test::TempDir dir_;
+    std::string path_;
+    int saved_ = -1;
+};
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A slot's live items: a settings file and a settings folder.
+struct LiveItems {
+    std::string file, folder;
+    explicit LiveItems(const tolva::test::TempDir& dir, const std::string& app)
+        : file(dir / ("live/" + app + "/prefs.plist")), folder(dir / ("live/" + app + "/Support"))
+    {
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder + "/deep")));
+        writeFile(file, app + " settings v1");
+        writeFile(folder + "/deep/state", app + " state v1");
+    }
+    StringList list() const { return {file, folder}; }
+};
+
+}  // namespace
+
+class Commands : public QObject {
+    Q_OBJECT
+
+    // Clicks a slot's button on a tab (0 Save, 1 Restore, 2 Delete, 3 Configure).
+    static void click(controller& c, int tabIndex, int slot)
+    {
+        c.tab->setCurrentIndex(tabIndex);
+        const SlotButtons* buttons[] = {&c.btnsave, &c.btnrestore, &c.btndelete, &c.btn};
+        (*buttons[tabIndex])[slot - 1]->click();
+    }
+
+private slots:
+    void saveRestoreDeleteOfSlotThree()
+    {
+        WindowFixture f;
+        const std::string key = "03-/Applications/Safari.app";
+        LiveItems items(f.dir, "safari");
+        StringList keys(12, "Unassigned");
+        keys[2] = key;
+        f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
+        controller& c = f.start();
+
+        // Save: the confirmation names the application; the copy nests the
+        // item's whole path under the slot backup folder.
+        CapturedLog log;
+        click(c, 0, 3);
+        const std::string logged = log.text();
+        QCOMPARE(f.services.alerts.size(), size_t(2));
+        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for Safari ?"));
+        QCOMPARE(f.services.alerts[0].message, kSaveMessage);
+        QCOMPARE(f.services.alerts[0].defaultButton, QStringLiteral("SAVE"));
+        QVERIFY(!f.services.alerts[0].alternateButton);
+        QCOMPARE(f.services.alerts[0].otherButton, std::optional<QString>(QStringLiteral("Exit")));
+        QCOMPARE(f.services.alerts[1].title, QStringLiteral("Information"));
+        QCOMPARE(f.services.alerts[1].message, QStringLiteral("Preferences saved."));
+        QCOMPARE(f.services.alerts[1].defaultButton, QStringLiteral("OK"));
+        QVERIFY(!f.services.alerts[1].otherButton);
+        const std::string slotFolder = f.dir / "SavedPrefs/03-Safari";
+        QCOMPARE(readFile(slotFolder + items.file), std::string("safari settings v1"));
+        QCOMPARE(readFile(slotFolder + items.folder + "/deep/state"), std::string("safari state v1"));
+        QCOMPARE(count(logged, "Copy operation.\n"), 2);
+        QCOMPARE(c.actual, std::optional<std::string>(key));
+        QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
+
+        // Restore brings back a changed file and a removed folder.
+        writeFile(items.file, "changed");
+        QVERIFY(QDir(QString::fromStdString(items.folder)).removeRecursively());
+        CapturedLog restoreLog;
+        click(c, 1, 3);
+        QCOMPARE(f.services.alerts[2].title, QStringLiteral("Are you sure to RESTORE old preferences for Safari ?"));
+        QCOMPARE(f.services.alerts[2].message,
+                 QStringLiteral("Please close the application, if it's currently open.\nPress RESTORE to overwrite "
+                                "current preferences."));
+        QCOMPARE(f.services.alerts[3].message, QStringLiteral("Preferences restored."));
+        QCOMPARE(readFile(items.file), std::string("safari settings v1"));
+        QCOMPARE(readFile(items.folder + "/deep/state"), std::string("safari state v1"));
+        QCOMPARE(count(restoreLog.text(), "Restore operation.\n"), 2);
+
+        // Delete removes the live items and leaves the backup alone.
+        click(c, 2, 3);
+        QCOMPARE(f.services.alerts[4].title, QStringLiteral("Are you sure to DELETE preferences for Safari ?"));
+        QCOMPARE(f.services.alerts[4].message,
+                 QStringLiteral("Please close the application, if it's currently open.\nPress DELETE to delete."));
+        QCOMPARE(f.services.alerts[5].message, QStringLiteral("Preferences deleted."));
+        QVERIFY(!exists(items.file) && !exists(items.folder));
+        QVERIFY(exists(slotFolder + items.file));
+        QVERIFY(f.services.reports.empty());
+    }
+
+    void exitCancelsButStillMakesTheSlotCurrent()
+    {
+        for (int tabIndex : {0, 1, 2}) {
+            WindowFixture f;
+            const std::string key = "05-/Applications/Mail.app";
+            LiveItems items(f.dir, "mail");
+            StringList keys(12, "Unassigned");
+            keys[4] = key;
+            f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
+            controller& c = f.start();
+            f.services.alertAnswers.push_back(tolva::kAlertOther);
+            click(c, tabIndex, 5);
+            QCOMPARE(f.services.alerts.size(), size_t(1));  // no completion alert
+            QCOMPARE(c.actual, std::optional<std::string>(key));
+            QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
+            QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
+            QVERIFY(!exists(f.dir / "SavedPrefs"));
+            QCOMPARE(readFile(items.file), std::string("mail settings v1"));
+        }
+    }
+
+    void tabIdentifierOutsideOneToFourOnlyMakesTheSlotCurrent()
+    {
+        WindowFixture f;
+        controller& c = f.start();
+        c.tab->widget(0)->setProperty("identifier", QStringLiteral("7"));
+        c.txt[0]->setText(QStringLiteral("Typed"));
+        click(c, 0, 1);
+        QVERIFY(f.services.alerts.empty());
+        QVERIFY(f.services.panels.empty());
+        QCOMPARE(c.actual, std::optional<std::string>("Unassigned"));
+        QCOMPARE(c.txtsave[0]->text(), QStringLiteral("Typed"));  // refreshed
+    }
+
+    void sameApplicationInTwoSlotsIsKeptApart()
+    {
+        WindowFixture f;
+        LiveItems three(f.dir, "three"), five(f.dir, "five");
+        StringList keys(12, "Unassigned");
+        keys[2] = "03-/Applications/Safari.app";
+        keys[4] = "05-/Applications/Safari.app";
+        f.seed(keys, StringList(12, "Unassigned"), {{keys[2], {three.file}}, {keys[4], {five.file}}});
+        controller& c = f.start();
+        click(c, 0, 3);
+        click(c, 0, 5);
+        QCOMPARE(f.services.alerts[0].title, f.services.alerts[2].title);
+        QVERIFY(exists(f.dir / "SavedPrefs/03-Safari" + three.file));
+        QVERIFY(!exists(f.dir / "SavedPrefs/03-Safari" + five.file));
+        QVERIFY(exists(f.dir / "SavedPrefs/05-Safari" + five.file));
+        QVERIFY(!exists(f.dir / "SavedPrefs/05-Safari" + three.file));
+    }
+
+    void unassignedSlotWorksOnTheUnassignedList()
+    {
+        WindowFixture f;
+        LiveItems items(f.dir, "shared");
+        f.seed(StringList(12, "Unassigned"), StringList(12, "Unassigned"), {{"Unassigned", {items.file}}});
+        controller& c = f.start();
+        click(c, 0, 9);
+        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for Unassigned ?"));
+        QVERIFY(exists(f.dir / "SavedPrefs/UnaUnassigned" + items.file));
+    }
+
+    void applicationNameWithPercentShowsUnchanged()
+    {
+        WindowFixture f;
+        StringList keys(12, "Unassigned");
+        keys[6] = "07-/Applications/Tools/My.App 100%@.app";
+        f.seed(keys, StringList(12, "Unassigned"));
+        controller& c = f.start();
+        f.services.alertAnswers.push_back(tolva::kAlertOther);
+        click(c, 0, 7);
+        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for My.App 100%@ ?"));
+    }
+
+    void saveWithAMissingItemReportsIt()
+    {
+        WindowFixture f;
+        const std::string key = "02-/Applications/Notes.app";
+        LiveItems items(f.dir, "notes");
+        const std::string missing = f.dir / "live/notes/never-made.plist";
+        StringList keys(12, "Unassigned");
+        keys[1] = key;
+        f.seed(keys, StringList(12, "Unassigned"), {{key, {items.file, missing, items.folder}}});
+        controller& c = f.start();
+        click(c, 0, 2);
+        QCOMPARE(f.services.alerts.size(), size_t(1));  // the confirmation; the report replaces the alert
+        QCOMPARE(f.services.reports.size(), size_t(1));
+        const auto& report = f.services.reports[0];
+        QCOMPARE(report.title, QStringLiteral("Information"));
+        QVERIFY2(report.summary.startsWith(QStringLiteral("2 of 3 items saved.")), qPrintable(report.summary));
+        QVERIFY2(report.details.contains(QString::fromStdString(missing)), qPrintable(report.details));
+        QVERIFY(!report.details.contains(QString::fromStdString(items.file)));
+        QVERIFY(exists(f.dir / "SavedPrefs/02-Notes" + items.file));
+    }
+
+    void resetConfirmedAndCancelled()
+    {
+        WindowFixture f;
+        const std::string key = "03-/Applications/Safari.app";
+        LiveItems items(f.dir, "safari");
+        StringList keys(12, "Unassigned");
+        keys[2] = key;
+        StringList names(12, "Unassigned");
+        names[2] = "My Safari";
+        f.seed(keys, names, {{key, items.list()}});
+        controller& c = f.start();
+        click(c, 0, 3);
+        QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
+
+        // Cancelled: nothing changes.
+        f.services.alerts.clear();
+        f.services.alertAnswers.push_back(tolva::kAlertOther);
+        c.mnuResetAllBtn();
+        QCOMPARE(f.services.alerts.size(), size_t(1));
+        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to reset all Tolva data ?"));
+        QCOMPARE(f.services.alerts[0].message, QStringLiteral("Press RESET to reset all Buttons info."));
+        QCOMPARE(f.services.alerts[0].defaultButton, QStringLiteral("RESET"));
+        QCOMPARE(f.services.alerts[0].otherButton, std::optional<QString>(QStringLiteral("Exit")));
+        QCOMPARE(c.cfgButtons[2], key);
+        QCOMPARE(c.actual, std::optional<std::string>(key));
+        QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
+        QCOMPARE(c.txt[2]->text(), QStringLiteral("My Safari"));
+
+        // Confirmed: slots, lists, fields, backup tree; names and items stay.
+        c.mnuResetAllBtn();
+        QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
+        QVERIFY(c.aElencoFilesDS.empty());
+        QVERIFY(!c.actual.has_value());
+        QCOMPARE(c.aElencoNomiButton[2], std::string("My Safari"));
+        QCOMPARE(c.txt[2]->text(), QStringLiteral("Unassigned"));
+        QCOMPARE(c.txtsave[2]->text(), QStringLiteral("Unassigned"));
+        QVERIFY(c.btn[2]->icon().isNull() && c.btnsave[2]->icon().isNull());
+        QCOMPARE(c.selectedApp->title(), QStringLiteral("Select Preferences files and folders for ..."));
+        QCOMPARE(c.elencoFiles->model()->rowCount(), 0);
+        QVERIFY(!exists(f.dir / "SavedPrefs"));
+        QVERIFY(exists(items.file) && exists(items.folder));
+        const tolva::StoreFields disk = f.onDisk();
+        QCOMPARE(disk.cfgButtons, StringList(12, "Unassigned"));
+        QVERIFY(disk.aElencoFilesDS.empty());
+        QCOMPARE(disk.aElencoNomiButton[2], std::string("My Safari"));
+    }
+};
+
+QTEST_MAIN(Commands)
+#include "commands_test.moc"
