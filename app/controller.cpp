@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "window/keyboard.h"
 #include "window/preference_list_model.h"
 #include "window/window_services.h"
 
@@ -61,18 +62,24 @@ void controller::connectActions(QWidget* window)
 {
     for (const SlotButtons* buttons : {&btn, &btnsave, &btnrestore, &btndelete}) {
         for (QAbstractButton* button : *buttons) {
-            if (button)
+            if (button) {
                 connect(button, &QAbstractButton::clicked, this, [this, button] { excuteCmd(button); });
+                tolva::clickOnReturn(button);
+            }
         }
     }
     for (QLineEdit* field : txt) {
         if (field)
             connect(field, &QLineEdit::editingFinished, this, [this, field] { txtChanged(field); });
     }
-    if (auto* add = outlet<QAbstractButton>(window, "btnAddPreferenceFile"))
+    if (auto* add = outlet<QAbstractButton>(window, "btnAddPreferenceFile")) {
         connect(add, &QAbstractButton::clicked, this, &controller::btnAddPreferenceFile);
-    if (auto* del = outlet<QAbstractButton>(window, "btnDelPreferenceFile"))
+        tolva::clickOnReturn(add);
+    }
+    if (auto* del = outlet<QAbstractButton>(window, "btnDelPreferenceFile")) {
         connect(del, &QAbstractButton::clicked, this, &controller::btnDelPreferenceFile);
+        tolva::clickOnReturn(del);
+    }
     if (auto* reset = window->findChild<QAction*>("actionResetAllButtons"))
         connect(reset, &QAction::triggered, this, &controller::mnuResetAllBtn);
     if (auto* quit = window->findChild<QAction*>("actionQuit"))

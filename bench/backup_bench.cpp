@@ -9,6 +9,7 @@
 // memory with /usr/bin/time -v).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,7 +130,16 @@ int main(int argc, char** argv)
     ::mkdir(home.c_str(), 0755);
     ::mkdir(install.c_str(), 0755);
     std::fprintf(stderr, "building %d files in %s\n", files, live.c_str());
-    buildTree(live, files);
+    // Built in a child, so that its 64 MiB buffer does not count in our peak memory.
+    std::fflush(nullptr);
+    const pid_t builder = ::fork();
+    if (builder == 0) {
+        buildTree(live, files);
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (builder < 0 || ::waitpid(builder, &status, 0) != builder || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
     run("sync");
 
     // The log line per item goes to standard error; it is one line here.
@@ -139,6 +149,14 @@ int main(int argc, char** argv)
 
     if (saveOnce) {
         const bool ok = reportOk(tolva::savePrefs(slot), "save");
+        // Our own peak, without the tree builder child that time -v folds in.
+        if (std::FILE* proc = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, proc))
+                if (std::string(line).rfind("VmHWM:", 0) == 0)
+                    std::printf("save peak memory (%d files): %s", files, line + 6);
+            std::fclose(proc);
+        }
         tolva::removeFileAtPath(base);
         return ok ? 0 : 1;
     }

@@ -30,20 +30,48 @@ bool catches(pid_t pid, int signal)
     return false;
 }
 
-pid_t startCopiedApplication(const std::string& folder)
+bool copyBundleInto(const std::string& folder)
 {
-    const std::string copy = "cp -a '" + std::string(TOLVA_APP_PATH).substr(0, std::string(TOLVA_APP_PATH).rfind('/')) +
-                             "' '" + folder + "/Tolva.app'";
-    if (std::system(copy.c_str()) != 0)
-        return -1;
+    const std::string built = std::string(TOLVA_APP_PATH).substr(0, std::string(TOLVA_APP_PATH).rfind('/'));
+    return std::system(("cp -a '" + built + "' '" + folder + "/Tolva.app'").c_str()) == 0;
+}
+
+// Starts the copy in `folder`, its standard error going to `errorLog` when given.
+pid_t startApplication(const std::string& folder, const std::string& errorLog = {})
+{
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!errorLog.empty())
+            std::freopen(errorLog.c_str(), "w", stderr);
         const std::string program = folder + "/Tolva.app/tolva";
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     return child;
+}
+
+bool waitUntilCatching(pid_t pid, int signal)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!catches(pid, signal) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return catches(pid, signal);
+}
+
+// Ends the process with the signal; true when it exited normally with `code`.
+::testing::AssertionResult endsWith(pid_t pid, int signal, int code)
+{
+    if (::kill(pid, signal) != 0)
+        return ::testing::AssertionFailure() << "kill failed";
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return ::testing::AssertionFailure() << "waitpid failed";
+    if (!WIFEXITED(status))
+        return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != code)
+        return ::testing::AssertionFailure() << "exit code " << WEXITSTATUS(status);
+    return ::testing::AssertionSuccess();
 }
 
 class EndedBySignal : public ::testing::TestWithParam<int> {};
@@ -52,17 +80,11 @@ TEST_P(EndedBySignal, WritesTheThreeFilesBesideTheBundle)
 {
     const int signal = GetParam();
     test::TempDir dir;
-    const pid_t child = startCopiedApplication(dir.path());
+    ASSERT_TRUE(copyBundleInto(dir.path()));
+    const pid_t child = startApplication(dir.path());
     ASSERT_GT(child, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!catches(child, signal) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(catches(child, signal)) << "the application never got ready";
-    ASSERT_EQ(::kill(child, signal), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(waitUntilCatching(child, signal)) << "the application never got ready";
+    ASSERT_TRUE(endsWith(child, signal, 0));
 
     const PlistRead<StringList> keys = readStringList(dir / "Tolvane.plist");
     const PlistRead<StringList> names = readStringList(dir / "TolvaneBtnNames.plist");
@@ -71,6 +93,30 @@ TEST_P(EndedBySignal, WritesTheThreeFilesBesideTheBundle)
     EXPECT_EQ(names.value, StringList(12, "Unassigned"));
     ASSERT_TRUE(lists.value.has_value());
     EXPECT_TRUE(lists.value->empty());
+}
+
+TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(copyBundleInto(dir.path()));
+    const pid_t first = startApplication(dir.path());
+    ASSERT_TRUE(waitUntilCatching(first, SIGTERM));
+    // The first one has written nothing yet; whatever stands now must stay.
+    test::writeFile(dir / "Tolvane.plist", "first instance's file");
+
+    const pid_t second = startApplication(dir.path(), dir / "second.log");
+    ASSERT_TRUE(waitUntilCatching(second, SIGTERM));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (test::readFile(dir / "second.log").find("already running") == std::string::npos
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(test::readFile(dir / "second.log").find("already running"), std::string::npos);
+    EXPECT_TRUE(endsWith(second, SIGTERM, 1));  // it was showing its message
+    EXPECT_EQ(test::readFile(dir / "Tolvane.plist"), "first instance's file");
+    EXPECT_FALSE(test::exists(dir / "Tolvane.plist.unreadable"));
+    EXPECT_FALSE(test::exists(dir / "TolvaneFiles.plist"));
+
+    ASSERT_TRUE(endsWith(first, SIGTERM, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

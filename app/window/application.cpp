@@ -2,11 +2,10 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
-
-#include <cstdio>
-
+#include "backup/bundle.h"
+#include "backup/log.h"
 #include "controller.h"
+#include "store/instance_lock.h"
 #include "ui_MainWindow.h"
 #include "window/qt_window_services.h"
 #include "window/quit_signals.h"
@@ -19,11 +18,24 @@ int applicationMain(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tolva"));
     quitNormallyOnSignals(&application);
 
+    QtWindowServices services;
+    const InstanceLock lock(installFolder());
+    if (lock.state() == InstanceLock::State::HeldByAnother) {
+        // Nothing is loaded or written: the running one owns the files.
+        const QString folder = QString::fromStdString(installFolder());
+        logLine("Tolva is already running in " + installFolder() + "; this one ends.");
+        services.runAlertPanel(QStringLiteral("Tolva is already running"),
+                               QStringLiteral("Another Tolva is using the settings in \"%1\". "
+                                              "Switch to it, or quit it before starting Tolva again.")
+                                   .arg(folder),
+                               QStringLiteral("OK"), std::nullopt, std::nullopt);
+        return 1;
+    }
+
     QMainWindow window;
     Ui::MainWindow mainInterface;
     mainInterface.setupUi(&window);
 
-    QtWindowServices services;
     controller owner(services);
     owner.connectOutlets(&window);
     window.show();

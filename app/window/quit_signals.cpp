@@ -32,7 +32,9 @@ void quitNormallyOnSignals(QObject* parent)
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        // exit() rather than quit(): it also ends a modal dialog's loop, and
+        // works before the main loop has started.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

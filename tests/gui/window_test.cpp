@@ -7,11 +7,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 #include "store/keys.h"
 #include "ui_MainWindow.h"
@@ -273,6 +277,50 @@ private slots:
         c.tab->setCurrentIndex(3);
         QVERIFY(tolva::drawer::isOpen(c.drawerFF));
         QVERIFY(c.drawerFF->widget()->minimumWidth() == 200 && c.drawerFF->widget()->maximumWidth() == 600);
+    }
+
+    void keyboardAloneReachesAndPressesSlotButtons()
+    {
+        WindowFixture f;
+        controller& c = f.start();
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.services.alertAnswers = {tolva::kAlertOther, tolva::kAlertOther};
+        c.tab->setCurrentIndex(0);
+        c.btnsave[0]->setFocus();
+        QTest::keyClick(c.btnsave[0], Qt::Key_Return);
+        QTRY_COMPARE(f.services.alerts.size(), size_t(1));
+        QTest::keyClick(c.btnsave[0], Qt::Key_Space);
+        QTRY_COMPARE(f.services.alerts.size(), size_t(2));
+        // Tab moves from a slot button to its name field, then to the next slot.
+        QVERIFY(c.btnsave[0]->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(c.btnsave[0]->nextInFocusChain(), static_cast<QWidget*>(c.txtsave[0]));
+        QCOMPARE(c.txtsave[0]->nextInFocusChain(), static_cast<QWidget*>(c.btnsave[1]));
+        QCOMPARE(c.btnsave[0]->accessibleName(), QStringLiteral("Save slot 1"));
+        QCOMPARE(c.btn[11]->accessibleName(), QStringLiteral("Configure slot 12"));
+        QCOMPARE(c.txtrestore[4]->accessibleName(), QStringLiteral("Name of slot 5"));
+        QCOMPARE(c.elencoFiles->accessibleName(), QStringLiteral("Settings files and folders"));
+    }
+
+    void longWorkShowsAModalProgressDialog()
+    {
+        tolva::QtWindowServices services;
+        QString seen;
+        QTimer probe;
+        probe.setInterval(100);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+                seen = dialog->labelText();
+        });
+        probe.start();
+        services.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
+            for (std::size_t i = 1; i <= 3; ++i) {
+                progress(i, 3, "/items/" + std::to_string(i));
+                std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            }
+        });
+        QVERIFY2(seen.contains(QStringLiteral("of 3")), qPrintable(seen));
+        QVERIFY(seen.contains(QStringLiteral("/items/")));
     }
 
     void realDialogsAnswerAsTheAlertPanelAndOpenPanelDo()
