@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "window/open_panel.h"
+#include "window/report_dialog.h"
 
 namespace tolva {
 
@@ -26,6 +27,8 @@ int QtWindowServices::runAlertPanel(const QString& title, const QString& message
     box.setText(title);
     box.setInformativeText(message);
     box.setIcon(QMessageBox::NoIcon);
+    // The title reads as a heading above the message.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"));
     QPushButton* primary = box.addButton(defaultButton, QMessageBox::AcceptRole);
     QPushButton* alternate = alternateButton ? box.addButton(*alternateButton, QMessageBox::ActionRole) : nullptr;
     QPushButton* other = otherButton ? box.addButton(*otherButton, QMessageBox::RejectRole) : nullptr;
@@ -46,15 +49,8 @@ std::optional<QStringList> QtWindowServices::runOpenPanel(const OpenPanelRequest
 
 void QtWindowServices::showReport(const QString& title, const QString& summary, const QString& details)
 {
-    QMessageBox box(parent_);
-    box.setWindowTitle(QStringLiteral("Tolva"));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(title);
-    box.setInformativeText(summary);
-    box.setDetailedText(details);
-    box.setIcon(QMessageBox::Warning);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    ReportDialog dialog(parent_, title, summary, details);
+    dialog.exec();
 }
 
 void QtWindowServices::runWithProgress(const QString& title,

@@ -1,5 +1,6 @@
 // The window's behaviour: refresh, names, icons, assignment, the drawer.
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include "window/drawer.h"
 #include "window/open_panel.h"
 #include "window/qt_window_services.h"
+#include "window/report_dialog.h"
 
 using tolva::StringList;
 using tolva::test::WindowFixture;
@@ -321,6 +323,23 @@ private slots:
         });
         QVERIFY2(seen.contains(QStringLiteral("of 3")), qPrintable(seen));
         QVERIFY(seen.contains(QStringLiteral("/items/")));
+    }
+
+    void completionReportCanBeReadAndCopied()
+    {
+        tolva::QtWindowServices services;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<tolva::ReportDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->detailsText(), QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Copy"))
+                    button->click();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        services.showReport(QStringLiteral("Information"), QStringLiteral("1 of 3 items saved."),
+                            QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("No space left on device")));
     }
 
     void realDialogsAnswerAsTheAlertPanelAndOpenPanelDo()
