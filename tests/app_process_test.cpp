@@ -99,10 +99,12 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
 {
     test::TempDir dir;
     ASSERT_TRUE(copyBundleInto(dir.path()));
+    // A slot file as a previous run left it; the first instance writes
+    // nothing before it quits, so whatever stands must stay as it is.
+    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app"));
+    test::writeFile(dir / "Tolvane.plist", slots);
     const pid_t first = startApplication(dir.path());
     ASSERT_TRUE(waitUntilCatching(first, SIGTERM));
-    // The first one has written nothing yet; whatever stands now must stay.
-    test::writeFile(dir / "Tolvane.plist", "first instance's file");
 
     const pid_t second = startApplication(dir.path(), dir / "second.log");
     ASSERT_TRUE(waitUntilCatching(second, SIGTERM));
@@ -112,7 +114,7 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(test::readFile(dir / "second.log").find("already running"), std::string::npos);
     EXPECT_TRUE(endsWith(second, SIGTERM, 1));  // it was showing its message
-    EXPECT_EQ(test::readFile(dir / "Tolvane.plist"), "first instance's file");
+    EXPECT_EQ(test::readFile(dir / "Tolvane.plist"), slots);
     EXPECT_FALSE(test::exists(dir / "Tolvane.plist.unreadable"));
     EXPECT_FALSE(test::exists(dir / "TolvaneFiles.plist"));
 

@@ -193,7 +193,7 @@ void makeUserCopyOfFile(const std::string& path, const std::string& toDestinatio
     if (::lstat(path.c_str(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            report.add(path, Outcome::Missing, "not there when saved; left out of the backup");
+            report.add(path, Outcome::Missing, "left out of the backup");
         else
             report.add(path, Outcome::Failed, errorText(error));
     } else {
@@ -314,7 +314,7 @@ Report deletePrefs(const SlotContext& slot)
 void moveFileToUserTrash(const std::string& path, Report& report)
 {
     if (!fileExistsAtPath(path)) {
-        report.add(path, Outcome::Missing, "nothing there to remove");
+        report.add(path, Outcome::Missing, "nothing to remove");
         return;
     }
     const RemoveResult removal = removeFileAtPath(path);

@@ -47,9 +47,7 @@ bool controller::writeConfiguration()
 
 void controller::applicationWillTerminate()
 {
-    const std::vector<std::string> failures = tolva::writeStore(*this);
-    for (const std::string& failure : failures)
-        tolva::logLine("Settings not saved: " + failure);
+    writeConfiguration();
 }
 
 controller::~controller()
