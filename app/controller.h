@@ -73,6 +73,12 @@ public:
     void applicationWillFinishLaunching() {}
     void textDidEndEditing() {}
     void cambiataSelezioneTableView() {}
+    // Asked by a name field before it performs an editing command: never
+    // handled here, so the field performs every command itself.
+    bool control(QWidget* /*control*/, QWidget* /*textView*/, const char* /*doCommandBySelector*/) const
+    {
+        return false;
+    }
 
     // Drawer (window/controller_drawer.cpp)
     void chooseImage(QAbstractButton* sender);
