@@ -90,6 +90,13 @@ Parsed parseFile(const std::string& path)
     }
     const auto length = static_cast<uint32_t>(raw.bytes.size());
     const bool binary = length >= 8 && plist_is_binary(raw.bytes.data(), length);
+    // No XML file holds a NUL byte, and the parser would silently cut a key
+    // short at one.
+    if (!binary && raw.bytes.find('\0') != std::string::npos) {
+        parsed.status = PlistReadStatus::NotAPropertyList;
+        parsed.detail = "not a property list";
+        return parsed;
+    }
     if (!binary && xmlNesting(raw.bytes) > kMaxNesting) {
         parsed.status = PlistReadStatus::NotAPropertyList;
         parsed.detail = "nested too deeply";
@@ -111,12 +118,42 @@ std::optional<std::string> stringOf(plist_t node)
 {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
+    // Taken with its length: a string holding a NUL (possible in a binary
+    // file) makes the library's copying getter abort the process.
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
     if (!value)
         return std::nullopt;
-    std::string text(value);
-    std::free(value);
+    std::string text(value, static_cast<std::size_t>(length));
+    if (!isPlistText(text))
+        return std::nullopt;
+    return text;
+}
+
+// The key a dictionary entry is held under, when it is text this program
+// could write. The library has no getter that gives a key's length, and its
+// copying getter aborts the process on a key holding a NUL (possible in a
+// binary file); written out on its own, such a key shows the NUL.
+std::optional<std::string> keyOf(plist_t value)
+{
+    plist_t keyNode = plist_dict_item_get_key(value);
+    if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY)
+        return std::nullopt;
+    char* xml = nullptr;
+    uint32_t xmlLength = 0;
+    plist_to_xml(keyNode, &xml, &xmlLength);
+    if (!xml)
+        return std::nullopt;
+    const bool holdsNul = std::memchr(xml, 0, xmlLength) != nullptr;
+    plist_to_xml_free(xml);
+    if (holdsNul)
+        return std::nullopt;
+    char* key = nullptr;
+    plist_get_key_val(keyNode, &key);
+    if (!key)
+        return std::nullopt;
+    std::string text(key);
+    std::free(key);
     if (!isPlistText(text))
         return std::nullopt;
     return text;
@@ -252,16 +289,14 @@ PlistRead<StringListMap> readStringListMap(const std::string& path)
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(root, &iter);
     for (;;) {
-        char* key = nullptr;
         plist_t value = nullptr;
-        plist_dict_next_item(root, iter, &key, &value);
-        if (!key)
+        plist_dict_next_item(root, iter, nullptr, &value);
+        if (!value)
             break;
-        std::string name(key);
-        std::free(key);
+        auto name = keyOf(value);
         auto list = stringsOf(value);
-        if (list && isPlistText(name))
-            map[name] = std::move(*list);
+        if (name && list)
+            map[*name] = std::move(*list);
         else
             ++dropped;
     }
