@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "backup/plist_file.h"
+#include "support/mounts.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -65,7 +66,16 @@ bool waitUntilCatching(pid_t pid, int signal)
     if (::kill(pid, signal) != 0)
         return ::testing::AssertionFailure() << "kill failed";
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return ::testing::AssertionFailure() << "still running 30 s after the signal";
+    }
+    if (ended != pid)
         return ::testing::AssertionFailure() << "waitpid failed";
     if (!WIFEXITED(status))
         return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
@@ -119,6 +129,42 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
     EXPECT_FALSE(test::exists(dir / "TolvaneFiles.plist"));
 
     ASSERT_TRUE(endsWith(first, SIGTERM, 0));
+}
+
+// Waits until the log file holds `text`; true when it did in time.
+bool logShows(const std::string& log, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (test::readFile(log).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return test::readFile(log).find(text) != std::string::npos;
+}
+
+TEST(ReadOnlyInstallFolder, WarnsEndsOnASignalDuringTheWarningAndWritesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the install folder a read-only mount";
+    test::TempDir dir;
+    test::TempDir logs;
+    ASSERT_TRUE(copyBundleInto(dir.path()));
+    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app"));
+    test::writeFile(dir / "Tolvane.plist", slots);
+    test::writeFile(dir / "TolvaneBtnNames.plist", "not a property list");
+    test::Mount readOnly;
+    if (!readOnly.readOnly(dir.path()))
+        GTEST_SKIP() << "this machine does not allow the mount: " << readOnly.error();
+
+    const pid_t child = startApplication(dir.path(), logs / "run.log");
+    ASSERT_TRUE(waitUntilCatching(child, SIGTERM));
+    EXPECT_TRUE(logShows(logs / "run.log", "cannot be written"));
+    // The signal comes while the start-up warning is still up: the
+    // application must end all the same, not go on to its main loop.
+    EXPECT_TRUE(endsWith(child, SIGTERM, 0));
+    readOnly.unmount();
+    EXPECT_EQ(test::readFile(dir / "Tolvane.plist"), slots);
+    EXPECT_EQ(test::readFile(dir / "TolvaneBtnNames.plist"), "not a property list");
+    EXPECT_FALSE(test::exists(dir / "TolvaneFiles.plist"));
+    EXPECT_FALSE(test::exists(dir / "Tolva.lock"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

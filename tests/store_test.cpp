@@ -1,6 +1,8 @@
 // Loading and writing the configuration store on real files in a temporary
 // install folder.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -271,6 +273,24 @@ TEST_F(Store, FailedWriteLeavesTheOldFileWholeAndSaysWhy)
     EXPECT_NE(failures[0].find("blocked"), std::string::npos);
     EXPECT_EQ(readFile(listFile()), before);
     EXPECT_EQ(readStringList(slotFile()).value->at(0), "01-/X.app");  // the others are still written
+}
+
+TEST_F(Store, RewriteKeepsTheFilePermissionsAndLeavesNoTemporaryFile)
+{
+    load();
+    ASSERT_TRUE(writeStore(store).empty());
+    ASSERT_EQ(::chmod(slotFile().c_str(), 0600), 0);
+    store.cfgButtons[0] = "01-/X.app";
+    ASSERT_TRUE(writeStore(store).empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(slotFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const std::vector<std::string> expected = {"Tolvane.plist", "TolvaneBtnNames.plist", "TolvaneFiles.plist"};
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(PlistText, WhatAnXmlPropertyListCanCarry)

@@ -1,15 +1,15 @@
 #include "backup/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 
+#include "backup/fd.h"
 #include "backup/paths.h"
+#include "backup/tempnames.h"
 
 namespace tolva {
 namespace {
@@ -23,22 +23,53 @@ void syncFolder(const std::string& folder)
     ::close(fd);
 }
 
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
+// Written with plain system calls rather than QSaveFile: Qt 6.4's QSaveFile
+// can miss a failed flush of its buffer at commit (a full disk) and rename a
+// cut-short file over the old one.
 std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& bytes)
 {
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string error = file.errorString().toStdString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString().toStdString();
+    const std::string folder = stringByDeletingLastPathComponent(path);
+    // The new file keeps the old one's permission bits; a first one gets
+    // 0666 less the umask, as any new file would.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+
+    std::string temporary = (folder.empty() ? std::string(".") : folder) + "/" + kTemporaryPrefix + "write-XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd)
+        return errorText(errno);
+    auto fail = [&](int error) -> std::optional<std::string> {
+        fd.reset();
+        ::unlink(temporary.c_str());
+        return errorText(error);
+    };
+    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(errno);
     // The rename is durable only once the folder itself is synced.
-    syncFolder(stringByDeletingLastPathComponent(path));
+    syncFolder(folder);
     return std::nullopt;
 }
 

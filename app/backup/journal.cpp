@@ -117,7 +117,10 @@ std::vector<Problem> Journal::recover()
     for (const JournalRecord& record : records)
         appendProblems(problems, settleRecord(record));
     // Anything that could not be settled stays recorded for the next time.
-    if (problems.empty() && ::unlink(path_.c_str()) != 0 && errno != ENOENT)
+    // With no journal there is nothing to remove; an unlink would still
+    // fail on a read-only folder, and that is no problem of the user's.
+    struct stat st {};
+    if (problems.empty() && ::lstat(path_.c_str(), &st) == 0 && ::unlink(path_.c_str()) != 0 && errno != ENOENT)
         problems.push_back({path_, errorText(errno)});
     return problems;
 }

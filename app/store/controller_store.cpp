@@ -20,6 +20,7 @@ bool controller::loadConfiguration()
         tolva::logLine(note);
     if (!tolva::canCreateFilesIn(folder)) {
         warnedAboutWriting_ = true;
+        tolva::logLine("Settings cannot be saved: " + folder + " cannot be written.");
         services_.runAlertPanel(
             QStringLiteral("Tolva cannot save its settings"),
             QStringLiteral("The folder \"%1\" cannot be written. Slot assignments, names and lists changed now "

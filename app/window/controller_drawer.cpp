@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "backup/bundle.h"
+#include "backup/fileops.h"
 #include "backup/paths.h"
 #include "backup/plist_file.h"
 #include "controller.h"
@@ -44,6 +45,10 @@ std::optional<std::string> storablePath(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
     if (QFile::decodeName(bytes) != path || !tolva::isPlistText(bytes.toStdString()))
+        return std::nullopt;
+    // A name that is not UTF-8 reaches us with U+FFFD in place of its odd
+    // bytes, which are lost: the path would name something else, or nothing.
+    if (path.contains(QChar::ReplacementCharacter) && !tolva::fileExistsAtPath(bytes.toStdString()))
         return std::nullopt;
     return bytes.toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 
@@ -32,9 +33,12 @@ void quitNormallyOnSignals(QObject* parent)
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        // exit() rather than quit(): it also ends a modal dialog's loop, and
-        // works before the main loop has started.
+        // exit() rather than quit(): it also ends a modal dialog's loop. A
+        // dialog shown before the main loop starts (the start-up warning)
+        // takes that exit for itself, so the main loop is told again once
+        // it runs.
         QCoreApplication::exit(0);
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

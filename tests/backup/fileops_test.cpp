@@ -164,51 +164,18 @@ TEST(Copy, IntoItselfEndsWithAnErrorInsteadOfRunningForever)
     EXPECT_EQ(test::readFile(dir / "tree/sub/copy/sub/file"), "f");
 }
 
-// Builds `depth` nested folders "d" below root, relative to open folders so
-// that no path grows too long, with a file at the bottom.
-void buildDeepTree(const std::string& root, int depth)
-{
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    for (int i = 0; i < depth; ++i) {
-        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << "level " << i;
-        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        ASSERT_GE(fd, 0);
-    }
-    const int file = ::openat(fd, "bottom", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::write(file, "end", 3), 3);
-    ::close(file);
-    ::close(fd);
-}
-
-// Walks down the "d" chain; the depth reached and whether "bottom" is there.
-std::pair<int, bool> measureDeepTree(const std::string& root)
-{
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    int depth = 0;
-    for (int next; (next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY)) >= 0; ++depth) {
-        ::close(fd);
-        fd = next;
-    }
-    const bool bottom = ::faccessat(fd, "bottom", F_OK, 0) == 0;
-    ::close(fd);
-    return {depth, bottom};
-}
 
 TEST(CopyAndRemove, TenThousandLevelsDeepWithoutRunningOutOfStackOrDescriptors)
 {
     TempDir dir;
     constexpr int kDepth = 10000;
     test::makeDirs(dir / "source");
-    buildDeepTree(dir / "source", kDepth);
+    ASSERT_TRUE(test::buildDeepTree(dir / "source", kDepth));
     const int fdsBefore = test::openFdCount();
 
     const CopyResult copy = copyPath(dir / "source", dir / "copy");
     ASSERT_TRUE(copy.ok()) << copy.errors.front().reason;
-    EXPECT_EQ(measureDeepTree(dir / "copy"), std::make_pair(kDepth, true));
+    EXPECT_EQ(test::measureDeepTree(dir / "copy"), std::make_pair(kDepth, true));
 
     const RemoveResult removed = removeFileAtPath(dir / "copy");
     EXPECT_TRUE(removed.ok()) << removed.errors.front().reason;

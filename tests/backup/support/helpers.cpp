@@ -1,6 +1,7 @@
 #include "backup/support/helpers.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,6 +98,39 @@ void chownTree(const std::string& path, uid_t uid, gid_t gid)
     for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         (void)::lchown(it->path().c_str(), uid, gid);
+}
+
+bool buildDeepTree(const std::string& root, int depth)
+{
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; fd >= 0 && i < depth; ++i) {
+        const int next = ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    const int file = ::openat(fd, "bottom", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const bool written = file >= 0 && ::write(file, "end", 3) == 3;
+    if (file >= 0)
+        ::close(file);
+    ::close(fd);
+    return written;
+}
+
+std::pair<int, bool> measureDeepTree(const std::string& root)
+{
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return {-1, false};
+    int depth = 0;
+    for (int next; (next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY)) >= 0; ++depth) {
+        ::close(fd);
+        fd = next;
+    }
+    const bool bottom = ::faccessat(fd, "bottom", F_OK, 0) == 0;
+    ::close(fd);
+    return {depth, bottom};
 }
 
 bool canRunAsNobody()

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backup/report.h"
 
@@ -32,6 +34,14 @@ bool canRunAsNobody();
 // Runs operation in a child process that has dropped to user and group
 // 65534, and hands back its report. None when the child failed to run it.
 std::optional<Report> runAsNobody(const std::function<Report()>& operation);
+
+// Builds `depth` nested folders "d" below root, each made relative to the
+// open folder above so that no path grows too long, with a file "bottom"
+// holding "end" at the foot. False when a level could not be made.
+bool buildDeepTree(const std::string& root, int depth);
+// Walks down the "d" chain below root: the depth reached and whether
+// "bottom" is there.
+std::pair<int, bool> measureDeepTree(const std::string& root);
 
 // The number of open file descriptors of this process.
 int openFdCount();
