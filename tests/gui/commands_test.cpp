@@ -161,14 +161,23 @@ private slots:
             keys[4] = key;
             f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
             controller& c = f.start();
+            // A backup of v1 and a live v2: any of the three commands run
+            // in spite of "Exit" would change one of them.
+            f.services.alertAnswers.push_back(tolva::kAlertDefault);
+            click(c, 0, 5);
+            writeFile(items.file, "mail settings v2");
+            f.services.alerts.clear();
+            f.services.reports.clear();
             f.services.alertAnswers.push_back(tolva::kAlertOther);
             click(c, tabIndex, 5);
             QCOMPARE(f.services.alerts.size(), size_t(1));  // no completion alert
+            QVERIFY(f.services.reports.empty());
             QCOMPARE(c.actual, std::optional<std::string>(key));
             QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
             QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
-            QVERIFY(!exists(f.dir / "SavedPrefs"));
-            QCOMPARE(readFile(items.file), std::string("mail settings v1"));
+            QCOMPARE(readFile(f.dir / ("SavedPrefs/05-Mail" + items.file)), std::string("mail settings v1"));
+            QCOMPARE(readFile(items.file), std::string("mail settings v2"));
+            QVERIFY(exists(items.folder + "/deep/state"));
         }
     }
 
@@ -274,6 +283,8 @@ private slots:
         QCOMPARE(c.actual, std::optional<std::string>(key));
         QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
         QCOMPARE(c.txt[2]->text(), QStringLiteral("My Safari"));
+        QCOMPARE(f.onDisk().cfgButtons[2], key);
+        QCOMPARE(f.onDisk().aElencoFilesDS.at(key), items.list());
 
         // Confirmed: slots, lists, fields, backup tree; names and items stay.
         c.mnuResetAllBtn();
@@ -292,6 +303,11 @@ private slots:
         QCOMPARE(disk.cfgButtons, StringList(12, "Unassigned"));
         QVERIFY(disk.aElencoFilesDS.empty());
         QCOMPARE(disk.aElencoNomiButton[2], std::string("My Safari"));
+        // An empty dictionary, which loads as it stands, not an empty array.
+        const auto lists = tolva::readStringListMap(f.dir / "TolvaneFiles.plist");
+        QVERIFY(lists.status == tolva::PlistReadStatus::Ok);
+        QVERIFY(lists.value && lists.value->empty());
+        QVERIFY(!exists(f.dir / "TolvaneFiles.plist.unreadable"));
     }
 };
 

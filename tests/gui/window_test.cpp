@@ -281,6 +281,46 @@ private slots:
         QVERIFY(c.drawerFF->widget()->minimumWidth() == 200 && c.drawerFF->widget()->maximumWidth() == 600);
     }
 
+    void fitsA1280By800ScreenWithTheDrawerOpen()
+    {
+        WindowFixture f;
+        controller& c = f.start();
+        c.tab->setCurrentIndex(3);
+        f.window.show();
+        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
+        const QSize smallest = f.window.minimumSizeHint().expandedTo(f.window.minimumSize());
+        // Less the room a desktop's panel and the title bar take.
+        QVERIFY2(smallest.width() <= 1280 && smallest.height() <= 800 - 80,
+                 qPrintable(QStringLiteral("needs %1 x %2").arg(smallest.width()).arg(smallest.height())));
+        f.window.resize(1280, 720);
+        QCOMPARE(f.window.size(), QSize(1280, 720));
+    }
+
+    void panelsStartWhereTheSettingsAre()
+    {
+        tolva::test::TempDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.path()));
+        WindowFixture f;
+        f.seed(keysWith({{1, "01-/Applications/A.app"}}), names("N"));
+        controller& c = f.start();
+        c.actual = c.cfgButtons[0];
+        c.updateGui();
+        c.chooseImage(c.btn[0]);
+        c.btnAddPreferenceFile();
+        QDir().mkpath(QString::fromStdString(home / "Library/Preferences"));
+        c.btnAddPreferenceFile();
+        qputenv("HOME", savedHome);
+        QCOMPARE(f.services.panels.size(), size_t(3));
+#ifdef Q_OS_MACOS
+        QCOMPARE(f.services.panels[0].startFolder, QStringLiteral("/Applications"));
+#else
+        QCOMPARE(f.services.panels[0].startFolder, QStringLiteral("/usr/share/applications"));
+#endif
+        QCOMPARE(f.services.panels[1].startFolder, QString::fromStdString(home / ".config"));
+        QCOMPARE(f.services.panels[2].startFolder, QString::fromStdString(home / "Library/Preferences"));
+    }
+
     void keyboardAloneReachesAndPressesSlotButtons()
     {
         WindowFixture f;
