@@ -293,6 +293,21 @@ TEST_F(Store, RewriteKeepsTheFilePermissionsAndLeavesNoTemporaryFile)
     EXPECT_EQ(names, expected);
 }
 
+TEST_F(Store, FileKeptElsewhereThroughALinkIsRewrittenThereAndTheLinkStays)
+{
+    load();
+    const std::string elsewhere = dir.path() + "/dotfiles";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    writeFile(elsewhere + "/Tolvane.plist", xmlArray(numbered("01-/A.app #", 12)));
+    ASSERT_EQ(::symlink("dotfiles/Tolvane.plist", slotFile().c_str()), 0);
+    store.cfgButtons[0] = "01-/X.app";
+    ASSERT_TRUE(writeStore(store).empty());
+    struct stat st {};
+    ASSERT_EQ(::lstat(slotFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readStringList(elsewhere + "/Tolvane.plist").value, store.cfgButtons);
+}
+
 TEST(PlistText, WhatAnXmlPropertyListCanCarry)
 {
     EXPECT_TRUE(isPlistText("plain"));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "backup/fd.h"
@@ -45,8 +46,18 @@ bool writeAll(int fd, const std::string& bytes)
 // Written with plain system calls rather than QSaveFile: Qt 6.4's QSaveFile
 // can miss a failed flush of its buffer at commit (a full disk) and rename a
 // cut-short file over the old one.
-std::optional<std::string> writeFileAtomically(const std::string& path, const std::string& bytes)
+std::optional<std::string> writeFileAtomically(const std::string& givenPath, const std::string& bytes)
 {
+    // A file kept elsewhere through a link is replaced where it is; the link stays.
+    std::string path = givenPath;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* target = ::realpath(path.c_str(), nullptr);
+        if (!target)
+            return errorText(errno);
+        path = target;
+        std::free(target);
+    }
     const std::string folder = stringByDeletingLastPathComponent(path);
     // The new file keeps the old one's permission bits; a first one gets
     // 0666 less the umask, as any new file would.
