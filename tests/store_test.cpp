@@ -13,6 +13,7 @@
 #include "backup/plist_file.h"
 #include "store/keys.h"
 #include "store/store.h"
+#include "support/binary_plist.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -177,11 +178,21 @@ TEST_F(Store, UnusableFilesFallBackAndAreKeptAside)
         nested += "<array>";
     for (int i = 0; i < 50000; ++i)
         nested += "</array>";
+    std::string hiddenClosers;
+    std::string deepNested;
+    for (int i = 0; i < 400000; ++i) {
+        hiddenClosers += "</array>";
+        deepNested += "<array>";
+    }
+    deepNested += hiddenClosers;
     const Case cases[] = {
         {"dictionary root", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"},
         {"garbage", std::string("\x01\x02garbage\xff\xfe not a plist", 24)},
         {"empty file", ""},
         {"50,000 nested arrays", "<?xml version=\"1.0\"?><plist version=\"1.0\">" + nested + "</plist>"},
+        {"400,000 nested arrays, binary", test::nestedBinaryArrays(400000)},
+        {"400,000 nested arrays behind closing tags in a comment",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><!--" + hiddenClosers + "-->" + deepNested + "</plist>"},
         {"integer entry", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string><integer>3</integer></array></plist>"},
         {"control character", xmlArray({"bell\x07"})},
         {"invalid UTF-8", xmlArray({"caf\xe9"})},

@@ -8,12 +8,18 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backup/plist_shape.h"
+
 namespace tolva {
 namespace {
 
-// Our files nest two levels deep; anything much deeper is not ours, and a
-// very deep tree would only put the parser's stack at risk.
+// Our files nest two levels deep; anything much deeper is not ours.
 constexpr int kMaxNesting = 32;
+// The library frees a tree (and reads a binary file) with one level of
+// recursion per level of nesting, some 50 bytes of stack each. A file is
+// parsed only when its nesting cannot pass these, whatever its content.
+constexpr std::size_t kMaxXmlContainers = 65536;
+constexpr std::uint64_t kMaxBinaryNodes = 1u << 20;
 
 struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
@@ -51,26 +57,50 @@ RawFile readRaw(const std::string& path)
     return raw;
 }
 
-// Depth of <array>/<dict> nesting in XML text, counted without parsing.
-int xmlNesting(const std::string& text)
+// Why a file is not handed to the parser at all, or none.
+const char* xmlRefusal(const std::string& bytes)
 {
-    int depth = 0;
-    int deepest = 0;
-    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-        const bool closing = text.compare(at, 2, "</") == 0;
-        const std::size_t name = at + (closing ? 2 : 1);
-        const bool collection = text.compare(name, 5, "array") == 0 || text.compare(name, 4, "dict") == 0;
-        if (!collection)
-            continue;
-        const std::size_t end = text.find('>', name);
-        if (end == std::string::npos)
-            break;
-        if (closing)
-            --depth;
-        else if (text[end - 1] != '/')
-            deepest = std::max(deepest, ++depth);
+    return xmlContainerTags(bytes) > kMaxXmlContainers ? "holds too many lists" : nullptr;
+}
+
+const char* binaryRefusal(const std::string& bytes)
+{
+    const BinaryPlistShape shape = binaryPlistShape(bytes, kMaxNesting, kMaxBinaryNodes);
+    if (!shape.wellFormed)
+        return "not a property list";
+    if (shape.depth > kMaxNesting)
+        return "nested too deeply";
+    return shape.nodes > kMaxBinaryNodes ? "holds too many entries" : nullptr;
+}
+
+// True when arrays and dictionaries nest more than `levels` deep below and
+// including node. Called only on trees whose depth is bounded already.
+bool nestsDeeperThan(plist_t node, int levels)
+{
+    const plist_type type = plist_get_node_type(node);
+    if (type != PLIST_ARRAY && type != PLIST_DICT)
+        return false;
+    if (levels == 0)
+        return true;
+    if (type == PLIST_ARRAY) {
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i)
+            if (nestsDeeperThan(plist_array_get_item(node, i), levels - 1))
+                return true;
+        return false;
     }
-    return deepest;
+    bool deeper = false;
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    for (plist_t value = nullptr; !deeper;) {
+        value = nullptr;
+        plist_dict_next_item(node, iter, nullptr, &value);
+        if (!value)
+            break;
+        deeper = nestsDeeperThan(value, levels - 1);
+    }
+    std::free(iter);
+    return deeper;
 }
 
 struct Parsed {
@@ -97,9 +127,9 @@ Parsed parseFile(const std::string& path)
         parsed.detail = "not a property list";
         return parsed;
     }
-    if (!binary && xmlNesting(raw.bytes) > kMaxNesting) {
+    if (const char* why = binary ? binaryRefusal(raw.bytes) : xmlRefusal(raw.bytes)) {
         parsed.status = PlistReadStatus::NotAPropertyList;
-        parsed.detail = "nested too deeply";
+        parsed.detail = why;
         return parsed;
     }
     plist_t root = nullptr;
@@ -109,6 +139,10 @@ Parsed parseFile(const std::string& path)
     if (!root) {
         parsed.status = PlistReadStatus::NotAPropertyList;
         parsed.detail = "not a property list";
+    } else if (nestsDeeperThan(root, kMaxNesting)) {
+        parsed.status = PlistReadStatus::NotAPropertyList;
+        parsed.detail = "nested too deeply";
+        parsed.root.reset();
     }
     return parsed;
 }
