@@ -15,13 +15,13 @@
 namespace tolva {
 namespace {
 
-void syncFolder(const std::string& folder)
+// 0 or errno. A file system that cannot sync folders (EINVAL) has nothing to sync.
+int syncFolder(const std::string& folder)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return errno;
+    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 bool writeAll(int fd, const std::string& bytes)
@@ -80,7 +80,8 @@ std::optional<std::string> writeFileAtomically(const std::string& givenPath, con
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return fail(errno);
     // The rename is durable only once the folder itself is synced.
-    syncFolder(folder);
+    if (const int error = syncFolder(folder))
+        return "the new file is in place but may not be on the disk yet: " + errorText(error);
     return std::nullopt;
 }
 
