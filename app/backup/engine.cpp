@@ -69,6 +69,30 @@ std::optional<std::string> refusalOf(const SlotContext& slot, const std::string&
     return refusalOfItem(item, slot.homeFolder, backupFolderPath(slot.installFolder));
 }
 
+// The first entry on the way from root down to path's folder that is not a
+// real folder, or none. In a backup tree that is a link (or file) copied
+// there for an earlier item: a path through it would lead out of the tree,
+// to wherever the link points.
+std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std::string& path)
+{
+    std::string at = root;
+    std::size_t from = root.size();
+    for (std::size_t slash; (slash = path.find('/', from + 1)) != std::string::npos; from = slash) {
+        at = path.substr(0, slash);
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0)
+            return std::nullopt;  // not there yet: made as a real folder
+        if (!S_ISDIR(st.st_mode))
+            return at;
+    }
+    return std::nullopt;
+}
+
+std::string beyondText(const std::string& root, const std::string& entry)
+{
+    return "it lies beyond " + entry.substr(root.size()) + ", which the backup holds as a link";
+}
+
 void syncFolder(int fd)
 {
     // The folder's entry for what was just renamed reaches the disk.
@@ -186,6 +210,13 @@ void makeUserCopyOfFile(const std::string& path, const std::string& toDestinatio
 {
     // 1. The backup copy path: the item's absolute path nested under the destination.
     const std::string copyPathName = backupCopyPath(toDestination, path);
+    // An earlier item copied a link on this path: the item is saved through
+    // that link's own copy, and following it would write outside the backup.
+    if (const auto entry = nonFolderOnTheWay(toDestination, copyPathName)) {
+        report.add(path, Outcome::Refused, beyondText(toDestination, *entry));
+        logLine("Copy operation.");
+        return;
+    }
     // 2. Its folder; a failure shows in the copy below.
     createWritableDirectory(stringByDeletingLastPathComponent(copyPathName));
     // 3. The copy. An item missing now is left out of the backup.
@@ -232,6 +263,10 @@ Report restorePrefs(const SlotContext& slot)
         }
         // 1. The backup copy path.
         const std::string copy = backupCopyPath(slotFolder, item);
+        if (const auto entry = nonFolderOnTheWay(slotFolder, copy)) {
+            report.add(item, Outcome::NoBackupCopy, beyondText(slotFolder, *entry) + "; left as it is");
+            continue;
+        }
         // Without a backup copy the live item is left exactly as it is.
         if (!fileExistsAtPath(copy)) {
             report.add(item, Outcome::NoBackupCopy, "no backup copy was saved; left as it is");

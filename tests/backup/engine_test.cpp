@@ -211,6 +211,32 @@ TEST_F(Engine, LinksAreSavedAndRestoredAsLinks)
     EXPECT_TRUE(test::exists("/bin") || test::exists("/usr"));  // the link went, not its target
 }
 
+// A listed folder holds a link to a folder elsewhere, and an item reached
+// through that link is listed too: its backup copy path would run through
+// the link's copy, out of the backup and onto the live item.
+TEST_F(Engine, ItemReachedThroughALinkInAListedFolderNeverLeadsOutOfTheBackup)
+{
+    const std::string elsewhere = dir_ / "elsewhere";
+    test::makeDirs(elsewhere);
+    test::writeFile(elsewhere + "/db", "live db");
+    const std::string link = folder() + "/data";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    const std::string inner = link + "/db";
+    for (const auto& list : std::vector<std::vector<std::string>>{{folder(), inner}, {inner, folder()}}) {
+        const Report save = savePrefs(slot(list));
+        EXPECT_EQ(test::readFile(elsewhere + "/db"), "live db");
+        EXPECT_EQ(outcomeOf(save, folder()), Outcome::Copied);
+        EXPECT_EQ(test::describeItem(slotFolder() + link).at("."), "link -> " + elsewhere);
+        test::writeFile(folder() + "/a.txt", "a v2");
+        const Report restore = restorePrefs(slot(list));
+        EXPECT_EQ(outcomeOf(restore, folder()), Outcome::Restored);
+        EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v1");
+        EXPECT_EQ(test::readFile(elsewhere + "/db"), "live db");
+        EXPECT_EQ(test::describeItem(link).at("."), "link -> " + elsewhere);
+    }
+    expectNoTemporaryNames();
+}
+
 TEST_F(Engine, NameThatIsNotUtf8IsSavedRestoredAndDeleted)
 {
     const std::string odd = home() + "/.config/r\xe9glages-\xff";
@@ -294,6 +320,28 @@ TEST_F(EngineAsNobody, RestoreIntoAnUnwritableFolderFailsAndLeavesTheLiveItem)
     EXPECT_NE(report->items.at(0).reason.find("Permission denied"), std::string::npos) << report->items.at(0).reason;
     EXPECT_EQ(test::readFile(file()), "conf v2");
     expectNoTemporaryNames();
+}
+
+// The engine's own copies of a read-only folder (the earlier backup, the
+// previous live version) are removed even though their owner may not write
+// in them, so nothing is left behind under a temporary name.
+TEST_F(EngineAsNobody, ReadOnlyFolderInsideAnItemIsSavedTwiceRestoredAndDeleted)
+{
+    ::chmod((folder() + "/sub").c_str(), 0555);
+    for (int round = 0; round < 2; ++round) {
+        const auto save = test::runAsNobody([&] { return savePrefs(slot({folder()})); });
+        ASSERT_TRUE(save);
+        EXPECT_TRUE(save->allSucceeded()) << save->items.back().reason;
+    }
+    const auto restore = test::runAsNobody([&] { return restorePrefs(slot({folder()})); });
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->allSucceeded()) << restore->items.back().reason;
+    EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
+    expectNoTemporaryNames();
+    const auto removal = test::runAsNobody([&] { return deletePrefs(slot({folder()})); });
+    ASSERT_TRUE(removal);
+    EXPECT_TRUE(removal->allSucceeded());
+    EXPECT_FALSE(test::exists(folder()));
 }
 
 TEST_F(EngineAsNobody, UnwritableInstallFolderFailsEverySaveItem)
