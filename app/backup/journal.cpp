@@ -40,6 +40,50 @@ void appendProblems(std::vector<Problem>& to, const std::vector<Problem>& from)
     to.insert(to.end(), from.begin(), from.end());
 }
 
+// Moves an aside copy to "<live>.tolva-kept" (or "-2", "-3", ...), a name
+// recovery never touches, and says where it went.
+void keepAside(const JournalRecord& record, std::vector<Problem>& problems)
+{
+    std::string kept = record.live + ".tolva-kept";
+    for (int n = 2; exists(kept) && n < 1000; ++n)
+        kept = record.live + ".tolva-kept-" + std::to_string(n);
+    if (exists(kept) || ::rename(record.oldCopy.c_str(), kept.c_str()) != 0) {
+        problems.push_back({record.oldCopy, "an interrupted operation left the earlier version here; it could not be "
+                                            "given a name of its own"});
+        return;
+    }
+    problems.push_back({record.live, "an interrupted operation left the earlier version; it was kept as " + kept});
+}
+
+// 0 or errno.
+int readAll(int fd, std::string& data)
+{
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Bytes of whole records at the start of a journal: three NUL-terminated
+// paths each. What follows is a record torn by a kill mid-write.
+std::size_t wholeRecordsLength(const std::string& data)
+{
+    std::size_t length = 0;
+    int fields = 0;
+    for (std::size_t at = 0; (at = data.find('\0', at)) != std::string::npos; ++at) {
+        if (++fields % 3 == 0)
+            length = at + 1;
+    }
+    return length;
+}
+
 }  // namespace
 
 Journal::Journal(std::string backupFolder)
@@ -58,19 +102,8 @@ std::vector<JournalRecord> Journal::read(int& error) const
         return records;
     }
     std::string data;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            return records;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
+    if ((error = readAll(fd.get(), data)) != 0)
+        return records;
     // Three NUL-terminated paths per record; a torn last record is ignored,
     // since its names were not used before the write finished.
     std::vector<std::string> fields;
@@ -96,6 +129,11 @@ std::vector<Problem> settleRecord(const JournalRecord& record)
             // The live item was put aside and the new one never arrived: put it back.
             if (::rename(record.oldCopy.c_str(), record.live.c_str()) != 0)
                 problems.push_back({record.oldCopy, "putting back: " + errorText(errno)});
+        } else if (exists(record.newCopy)) {
+            // Put aside, the new one never moved in, and something has made
+            // the live item again since: both are the user's. Keep the
+            // earlier one under a name of its own.
+            keepAside(record, problems);
         } else {
             appendProblems(problems, removeFileAtPath(record.oldCopy).errors);
         }
@@ -129,9 +167,20 @@ bool Journal::add(const JournalRecord& record, int& error)
 {
     error = 0;
     if (!fd_) {
-        fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+        fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd_) {
             error = errno;
+            return false;
+        }
+        // A journal kept from before may end in a torn record: cut it off, or
+        // every record appended after it would be read out of step.
+        std::string kept;
+        error = readAll(fd_.get(), kept);
+        const std::size_t whole = wholeRecordsLength(kept);
+        if (!error && whole < kept.size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0)
+            error = errno;
+        if (error) {
+            fd_.reset();
             return false;
         }
     }

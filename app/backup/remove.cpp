@@ -113,6 +113,11 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
         ::close(fd);
         return;
     }
+    // A folder its owner made read-only (0555) keeps its entries even from
+    // the owner: give the owner write and search permission back, as the
+    // folder is going anyway. Root needs no such thing.
+    if ((st.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR) && st.st_uid == ::geteuid() && ::geteuid() != 0)
+        (void)::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
     const FileId id = fileIdOf(st);
     if (ancestors_.count(id)) {  // a folder mounted below itself
         ::close(fd);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "backup/engine.h"
 #include "backup/journal.h"
 #include "backup/support/helpers.h"
@@ -138,6 +140,43 @@ TEST_F(Recovery, AsideCopyIsDroppedOnlyOnceTheLiveItemIsInPlace)
     EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
     EXPECT_EQ(test::readFile(live()), "restored");
     EXPECT_FALSE(test::exists(r.oldCopy));
+}
+
+// Killed between moving the live item aside and moving the copy in; the
+// application then made the live item again before the next operation.
+TEST_F(Recovery, AsideCopyIsKeptWhenTheLiveItemWasMadeAgainMeanwhile)
+{
+    const JournalRecord r{live(), beside("new"), beside("old")};
+    record(r);
+    test::writeFile(r.oldCopy, "the user's settings");
+    test::writeFile(r.newCopy, "the backup copy");
+    test::writeFile(live(), "defaults made since");
+    const auto problems = recoverInterruptedOperation(dir_ / "install");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].reason.find(live() + ".tolva-kept"), std::string::npos) << problems[0].reason;
+    EXPECT_EQ(test::readFile(live() + ".tolva-kept"), "the user's settings");
+    EXPECT_EQ(test::readFile(live()), "defaults made since");
+    EXPECT_FALSE(test::exists(r.oldCopy));
+    EXPECT_FALSE(test::exists(r.newCopy));
+    // Settled: the next operation has nothing left to say.
+    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
+}
+
+// A record torn by a kill mid-write, in a journal kept because something
+// could not be settled, must not put later records out of step.
+TEST_F(Recovery, TornRecordDoesNotShiftTheRecordsAfterIt)
+{
+    record({"not-ours", dir_ / "a", dir_ / "b"});  // never settles, so the journal stays
+    {
+        std::ofstream torn(backupFolder() + "/.tolva-tmp-journal", std::ios::app | std::ios::binary);
+        torn << std::string("/half/a/rec\0/half", 16);
+    }
+    const JournalRecord r{live(), beside("new"), beside("old")};
+    record(r);
+    test::writeFile(r.oldCopy, "put aside");
+    EXPECT_EQ(recoverInterruptedOperation(dir_ / "install").size(), 1u);  // the record that is not ours
+    EXPECT_EQ(test::readFile(live()), "put aside");
 }
 
 TEST_F(Recovery, LookAlikeNamesTheEngineDidNotRecordAreNeverTouched)
