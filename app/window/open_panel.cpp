@@ -22,9 +22,12 @@ public:
     void accept() override
     {
         QStringList paths;
-        const QString typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                                  ? findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().trimmed()
-                                  : QString();
+        // The dialog writes the selected files' names into its line edit but
+        // leaves folders out, and keeps the old text when only folders are
+        // selected: that text counts only when the user typed it (setText
+        // clears isModified).
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit && edit->isModified() ? edit->text().trimmed() : QString();
         const QFileInfo typedInfo(QDir(directory()).absoluteFilePath(typed));
         if (!typed.isEmpty() && !typed.contains('"') && typedInfo.exists()) {
             paths << typedInfo.absoluteFilePath();

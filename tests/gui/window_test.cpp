@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QListView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <chrono>
@@ -57,6 +59,46 @@ void writePng(const std::string& path, QColor colour)
 QRgb centreOf(const QAbstractButton* button)
 {
     return button->icon().pixmap(16, 16).toImage().pixel(8, 8);
+}
+
+// The open panel shown now, its rows loaded.
+QFileDialog* shownPanel()
+{
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return nullptr;
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view || !QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }))
+        return nullptr;
+    return dialog;
+}
+
+// Selects rows of the panel's list view by name, as a click and
+// Ctrl-clicks would: the first name replaces the selection.
+void selectInPanel(QFileDialog* dialog, const QStringList& names)
+{
+    // The list and detail views share one selection; the one shown takes the focus,
+    // as a click in it would: the panel writes names into its line edit only then.
+    QAbstractItemView* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view->isVisible())
+        view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    view->setFocus();
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    for (const QString& name : names) {
+        const QModelIndexList found =
+            view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, name, 1,
+                                 Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(name));
+        view->selectionModel()->setCurrentIndex(found.front(), flags | QItemSelectionModel::Rows);
+        flags = QItemSelectionModel::Select;
+    }
+}
+
+void pressOpen(QFileDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
+    buttons->button(QDialogButtonBox::Open)->click();
 }
 
 }  // namespace
@@ -417,7 +459,8 @@ private slots:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
-            name->setText(QStringLiteral("folder"));  // a typed folder, then the accept button
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("folder"));  // a typed folder, then the accept button
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
             buttons->button(QDialogButtonBox::Open)->click();
@@ -425,6 +468,62 @@ private slots:
         const auto chosen = services.runOpenPanel(request);
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, QStringList{QString::fromStdString(dir / "folder")});
+    }
+
+    // The add panel chooses what its views have selected, folders included,
+    // unless the user typed a name.
+    void addPanelTakesEverySelectedItem_data()
+    {
+        QTest::addColumn<QList<QStringList>>("selections");  // one after the other
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("a file and a folder together")
+            << QList<QStringList>{{"file.plist", "folder"}} << QString() << QStringList{"file.plist", "folder"};
+        QTest::newRow("a folder alone after a file")
+            << QList<QStringList>{{"file.plist"}, {"folder"}} << QString() << QStringList{"folder"};
+        QTest::newRow("two folders after a file")
+            << QList<QStringList>{{"file.plist"}, {"folder", "other"}} << QString() << QStringList{"folder", "other"};
+        QTest::newRow("a file alone") << QList<QStringList>{{"file.plist"}} << QString() << QStringList{"file.plist"};
+        QTest::newRow("a folder typed over a selected file")
+            << QList<QStringList>{{"file.plist"}} << QStringLiteral("other") << QStringList{"other"};
+    }
+    void addPanelTakesEverySelectedItem()
+    {
+        QFETCH(QList<QStringList>, selections);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, chosen);
+        tolva::test::TempDir dir;
+        for (const char* folder : {"folder", "other"})
+            QVERIFY(QDir().mkpath(QString::fromStdString(dir / folder)));
+        tolva::test::writeFile(dir / "file.plist", "x");
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = shownPanel();
+            const auto drive = [&] {
+                QVERIFY(dialog);
+                for (const QStringList& names : selections)
+                    selectInPanel(dialog, names);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                if (selections.back().contains(QStringLiteral("file.plist")))
+                    QCOMPARE(name->text(), QStringLiteral("file.plist"));  // the panel leaves folders out of it
+                if (!typed.isEmpty()) {
+                    name->setFocus();
+                    name->selectAll();
+                    QTest::keyClicks(name, typed);
+                }
+                pressOpen(dialog);
+            };
+            drive();
+            if (auto* left = QApplication::activeModalWidget())
+                left->close();
+        });
+        tolva::QtWindowServices services;
+        const auto result = services.runOpenPanel(
+            {QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"), QString::fromStdString(dir.path()), true, true});
+        QStringList expected;
+        for (const QString& name : chosen)
+            expected << QString::fromStdString(dir / name.toStdString());
+        QCOMPARE(result.value_or(QStringList{"(cancelled)"}), expected);
     }
 };
 
