@@ -49,11 +49,36 @@ private:
     QStringList chosen_;
 };
 
+// An application bundle is a folder, but the application panel chooses it as
+// one item: Open with a bundle selected takes it instead of entering it.
+class ApplicationDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && isApplicationBundle(files.front())) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    static bool isApplicationBundle(const QString& path)
+    {
+        const QFileInfo info(path);
+        return info.isDir() && info.fileName().endsWith(QStringLiteral(".app"), Qt::CaseInsensitive);
+    }
+};
+
 }  // namespace
 
 QFileDialog* makeOpenPanel(QWidget* parent, const OpenPanelRequest& request)
 {
-    QFileDialog* dialog = request.canChooseDirectories ? new FilesAndFoldersDialog(parent) : new QFileDialog(parent);
+    QFileDialog* dialog = request.canChooseDirectories ? static_cast<QFileDialog*>(new FilesAndFoldersDialog(parent))
+                                                       : new ApplicationDialog(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowTitle(request.title);
     dialog->setDirectory(request.startFolder);

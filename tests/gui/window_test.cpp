@@ -525,6 +525,51 @@ private slots:
             expected << QString::fromStdString(dir / name.toStdString());
         QCOMPARE(result.value_or(QStringList{"(cancelled)"}), expected);
     }
+
+    // The application panel chooses an application bundle as one item and
+    // enters other folders.
+    void applicationPanelChoosesABundle_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("an application bundle") << QStringLiteral("Editor.app") << false;
+        QTest::newRow("a desktop entry") << QStringLiteral("editor.desktop") << false;
+        QTest::newRow("another folder") << QStringLiteral("Tools") << true;
+    }
+    void applicationPanelChoosesABundle()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, entered);
+        tolva::test::TempDir dir;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "Editor.app/Contents")));
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "Tools")));
+        tolva::test::writeFile(dir / "Tools/inside.desktop", "[Desktop Entry]\n");
+        tolva::test::writeFile(dir / "editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n");
+        QString shownAfterwards;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = shownPanel();
+            const auto drive = [&] {
+                QVERIFY(dialog);
+                selectInPanel(dialog, {selected});
+                pressOpen(dialog);
+            };
+            drive();
+            if (dialog && dialog->isVisible())
+                shownAfterwards = dialog->directory().absolutePath();
+            if (auto* left = QApplication::activeModalWidget())
+                left->close();
+        });
+        tolva::QtWindowServices services;
+        const auto result = services.runOpenPanel({QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"),
+                                                   QString::fromStdString(dir.path()), false, false});
+        if (entered) {
+            QVERIFY(!result);
+            QCOMPARE(shownAfterwards, QString::fromStdString(dir / selected.toStdString()));
+        } else {
+            QVERIFY2(shownAfterwards.isEmpty(), qPrintable(shownAfterwards));
+            QCOMPARE(result.value_or(QStringList()), QStringList{QString::fromStdString(dir / selected.toStdString())});
+        }
+    }
 };
 
 QTEST_MAIN(WindowBehaviour)
