@@ -61,7 +61,9 @@ void controller::updateGui()
                 button->setToolTip(tip);
     }
     if (selectedApp)
-        selectedApp->setTitle(actual ? QString::fromStdString(*actual) : kNoSlotTitle);
+        // A group box reads "&" as a mnemonic marker; a key shows it as it is.
+        selectedApp->setTitle(actual ? QString::fromStdString(*actual).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                     : kNoSlotTitle);
     if (model_)
         model_->reloadData();
     refreshDrawerButtons();

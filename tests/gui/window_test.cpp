@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QListView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -306,6 +307,30 @@ private slots:
         QVERIFY(!c.btn[3]->icon().isNull());
         QCOMPARE(QColor(centreOf(c.btn[3])), QColor(Qt::green));
         qputenv("HOME", oldHome);
+    }
+
+    void boxTitleShowsAnAmpersandAsItIs_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("inside a name") << QStringLiteral("03-/Applications/AT&T.app");
+        QTest::newRow("before a blank") << QStringLiteral("03-/Applications/Q & A.app");
+        QTest::newRow("doubled") << QStringLiteral("03-/Applications/R&&D.app");
+        QTest::newRow("at the end") << QStringLiteral("03-/Applications/Tools&");
+    }
+    void boxTitleShowsAnAmpersandAsItIs()
+    {
+        QFETCH(QString, key);
+        WindowFixture f;
+        f.seed(keysWith({{3, key.toStdString()}}), names("N"));
+        controller& c = f.start();
+        f.services.alertAnswers.push_back(tolva::kAlertOther);
+        c.tab->setCurrentIndex(0);
+        c.btnsave[2]->click();
+        QCOMPARE(c.actual, std::optional<std::string>(key.toStdString()));
+        // "&&" shows one "&"; a single "&" would underline the next letter
+        // and make Alt with it a shortcut.
+        QCOMPARE(c.selectedApp->title(), QString(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QVERIFY(QKeySequence::mnemonic(c.selectedApp->title()).isEmpty());
     }
 
     void drawerFollowsTheTabs()
