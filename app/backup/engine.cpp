@@ -41,7 +41,7 @@ void addProblems(Report& report, const std::vector<Problem>& problems, const std
 void addSkipped(Report& report, const std::vector<Problem>& skipped)
 {
     for (const Problem& item : skipped)
-        report.add(item.path, Outcome::SkippedSpecial, item.reason);
+        report.add(item.path, Outcome::SkippedSpecial, item.reason, true);
 }
 
 // A bad slot backup folder name stops the whole operation: every item is refused.

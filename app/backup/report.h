@@ -16,7 +16,7 @@ enum class Outcome {
     Refused,         // unsafe input, not acted on
     Failed,          // tried and did not work; reason says why
     NotApplied,      // save: copied, but the earlier backup was kept (another item failed)
-    SkippedSpecial,  // a socket, pipe or device inside a folder, left out on purpose
+    SkippedSpecial,  // a socket, pipe or device, left out on purpose
 };
 
 // Short words for an outcome: "copied", "no backup copy", ...
@@ -26,6 +26,7 @@ struct ItemReport {
     std::string path;
     Outcome outcome;
     std::string reason;  // the system's words for a failure, else a short note or empty
+    bool insideListedItem = false;  // met inside a listed folder, not a listed item itself
 };
 
 struct Report {
@@ -36,9 +37,9 @@ struct Report {
     // Items copied, restored or removed.
     std::size_t itemsDone() const;
 
-    void add(std::string path, Outcome outcome, std::string reason = {})
+    void add(std::string path, Outcome outcome, std::string reason = {}, bool insideListedItem = false)
     {
-        items.push_back({std::move(path), outcome, std::move(reason)});
+        items.push_back({std::move(path), outcome, std::move(reason), insideListedItem});
     }
 };
 

@@ -25,10 +25,14 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
     Completion completion;
     std::size_t listed = 0;
     std::size_t through = 0;
+    std::size_t leftOutInside = 0;
     QStringList lines;
     for (const ItemReport& item : report.items) {
-        // Special files inside a folder are extra lines, not listed items.
-        if (item.outcome != Outcome::SkippedSpecial) {
+        // Special files inside a folder are extra lines, not listed items; a
+        // special file listed itself is an item.
+        if (item.insideListedItem) {
+            ++leftOutInside;
+        } else {
             ++listed;
             through += wentThrough(item.outcome);
         }
@@ -40,11 +44,22 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
         completion.summary = done;
         return completion;
     }
-    completion.summary = QStringLiteral("%1 of %2 items %3. The others are listed below, each with the reason.")
-                             .arg(through)
-                             .arg(listed)
-                             .arg(verb);
     completion.details = lines.join('\n');
+    if (through == listed) {
+        // Only special files were left out: there are no other items to speak of.
+        completion.summary =
+            listed == 1
+                ? QStringLiteral("The item was %1. Some special files inside it were left out; they are listed below.")
+                      .arg(verb)
+                : QStringLiteral("All %1 items %2. Some special files inside them were left out; they are listed below.")
+                      .arg(listed)
+                      .arg(verb);
+        return completion;
+    }
+    QString others = QStringLiteral("The others are listed below, each with the reason");
+    if (leftOutInside > 0)
+        others += QStringLiteral(", and so are special files left out of folders");
+    completion.summary = QStringLiteral("%1 of %2 items %3. %4.").arg(through).arg(listed).arg(verb, others);
     return completion;
 }
 

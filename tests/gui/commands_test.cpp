@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "store/keys.h"
@@ -254,6 +256,62 @@ private slots:
         QVERIFY2(report.details.contains(QString::fromStdString(missing)), qPrintable(report.details));
         QVERIFY(!report.details.contains(QString::fromStdString(items.file)));
         QVERIFY(exists(f.dir / "SavedPrefs/02-Notes" + items.file));
+    }
+
+    // Special files inside a folder are left out of a save: the report says
+    // so and counts only the listed items.
+    void saveReportTellsOfSpecialFilesLeftOut_data()
+    {
+        QTest::addColumn<QStringList>("listed");  // "file", "folder" (holding a pipe), "pipe", "missing"
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("detailed");
+        QTest::newRow("a pipe inside a listed folder")
+            << QStringList{"file", "folder"}
+            << QStringLiteral("All 2 items saved. Some special files inside them were left out; they are listed below.")
+            << QStringList{"pipe"};
+        QTest::newRow("a pipe inside the only item")
+            << QStringList{"folder"}
+            << QStringLiteral("The item was saved. Some special files inside it were left out; they are listed below.")
+            << QStringList{"pipe"};
+        QTest::newRow("a pipe listed itself")
+            << QStringList{"file", "pipe"}
+            << QStringLiteral("1 of 2 items saved. The others are listed below, each with the reason.")
+            << QStringList{"pipe"};
+        QTest::newRow("a pipe inside and a missing item")
+            << QStringList{"file", "missing", "folder"}
+            << QStringLiteral("2 of 3 items saved. The others are listed below, each with the reason, "
+                              "and so are special files left out of folders.")
+            << QStringList{"missing", "pipe"};
+    }
+    void saveReportTellsOfSpecialFilesLeftOut()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QString, summary);
+        QFETCH(QStringList, detailed);
+        WindowFixture f;
+        const std::string key = "04-/Applications/Terminal.app";
+        LiveItems items(f.dir, "terminal");
+        const std::map<QString, std::string> paths = {{"file", items.file},
+                                                       {"folder", items.folder},
+                                                       {"pipe", items.folder + "/deep/pipe"},
+                                                       {"missing", f.dir / "live/terminal/never-made"}};
+        QCOMPARE(::mkfifo(paths.at("pipe").c_str(), 0600), 0);
+        StringList list;
+        for (const QString& name : listed)
+            list.push_back(paths.at(name));
+        StringList keys(12, "Unassigned");
+        keys[3] = key;
+        f.seed(keys, StringList(12, "Unassigned"), {{key, list}});
+        controller& c = f.start();
+        click(c, 0, 4);
+        QCOMPARE(f.services.reports.size(), size_t(1));
+        QCOMPARE(f.services.reports[0].summary, summary);
+        const QStringList lines = f.services.reports[0].details.split('\n');
+        QCOMPARE(lines.size(), detailed.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith(QString::fromStdString(paths.at(detailed[i])) + ": "), qPrintable(lines[i]));
+        for (const QString& name : listed)
+            QCOMPARE(exists(f.dir / "SavedPrefs/04-Terminal" + paths.at(name)), name == "file" || name == "folder");
     }
 
     void resetConfirmedAndCancelled()
