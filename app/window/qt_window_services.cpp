@@ -1,12 +1,16 @@
 #include "window/qt_window_services.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <mutex>
@@ -16,6 +20,46 @@
 #include "window/report_dialog.h"
 
 namespace tolva {
+namespace {
+
+// Eats the user's input to every window for as long as it lives. Waiting
+// input is not enough: held back, a click during long work would start
+// another command once the work is done.
+class InputDiscarder : public QObject {
+public:
+    explicit InputDiscarder(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~InputDiscarder() override { qApp->removeEventFilter(this); }
+    InputDiscarder(const InputDiscarder&) = delete;
+    InputDiscarder& operator=(const InputDiscarder&) = delete;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            // The window manager's close button, or a close of the main window.
+            if (event->spontaneous() || (window_ && (receiver == window_ || receiver == window_->windowHandle()))) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            // Mouse, key, wheel, touch, tablet and context menu events.
+            return event->isInputEvent();
+        }
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
 
 int QtWindowServices::runAlertPanel(const QString& title, const QString& message, const QString& defaultButton,
                                     const std::optional<QString>& alternateButton,
@@ -104,10 +148,11 @@ void QtWindowServices::runWithProgress(const QString& title,
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->finished = true;
     });
-    poll.start();
     // Paint and timer events go on, so the window keeps repainting; the
-    // user's input waits until the work is done.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // user's input is delivered and eaten until the work is done.
+    const InputDiscarder discarder(parent_ ? parent_->window() : nullptr);
+    poll.start();
+    loop.exec();
     worker.join();
 }
 

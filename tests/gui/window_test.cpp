@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QListView>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <QWindow>
 
 #include <chrono>
 #include <thread>
@@ -430,6 +432,61 @@ private slots:
         });
         QVERIFY2(seen.contains(QStringLiteral("of 3")), qPrintable(seen));
         QVERIFY(seen.contains(QStringLiteral("/items/")));
+    }
+
+    void inputDuringLongWorkIsDiscarded_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("mouse click on a slot button") << QStringLiteral("click");
+        QTest::newRow("Space on a focused slot button") << QStringLiteral("space");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+    }
+    void inputDuringLongWorkIsDiscarded()
+    {
+        QFETCH(QString, input);
+        WindowFixture f;
+        controller& c = f.start();
+        c.tab->setCurrentIndex(0);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        c.btnsave[0]->setFocus();
+        f.services.alertAnswers = {tolva::kAlertOther, tolva::kAlertOther};  // a command that ran only asks
+        QAbstractButton* button = c.btnsave[0];
+        const auto give = [&] {
+            if (input == QLatin1String("click")) {
+                const QPointF at = QRectF(button->rect()).center();
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                         : Qt::NoButton,
+                                                                        Qt::NoModifier));
+            } else if (input == QLatin1String("space")) {
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+            } else {
+                f.window.windowHandle()->close();  // as the window manager asks
+            }
+        };
+
+        // Given both before the progress dialog shows and while it shows.
+        tolva::QtWindowServices services;
+        services.setParentWindow(&f.window);
+        QTimer::singleShot(50, give);
+        QTimer::singleShot(600, give);
+        services.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
+            progress(1, 1, "/items/1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        });
+        QTest::qWait(200);  // whatever was only held back arrives now
+        QVERIFY(f.services.alerts.empty());
+        QVERIFY(f.window.isVisible());
+
+        // Once the work is done the window takes input again.
+        give();
+        if (input == QLatin1String("close"))
+            QTRY_VERIFY(!f.window.isVisible());
+        else
+            QTRY_COMPARE(f.services.alerts.size(), size_t(1));
     }
 
     void completionReportCanBeReadAndCopied()
