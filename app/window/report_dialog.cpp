@@ -32,9 +32,11 @@ ReportDialog::ReportDialog(QWidget* parent, const QString& title, const QString&
 
     details_ = new QPlainTextEdit(details, this);
     details_->setReadOnly(true);
-    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long paths and reasons wrap, so each line reads whole without scrolling.
+    details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    details_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     details_->setAccessibleName(QStringLiteral("Items that did not go through"));
-    details_->setMinimumSize(560, 160);
+    details_->setMinimumSize(640, 160);
     layout->addWidget(details_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
