@@ -5,6 +5,7 @@
 #include "backup/bundle.h"
 #include "backup/paths.h"
 #include "store/keys.h"
+#include "store/store.h"
 
 namespace tolva {
 namespace {
@@ -105,6 +106,14 @@ TEST(DerivedNames, SlotKeyForChosenApplication)
     EXPECT_EQ(slotKeyFor(12, "/usr/share/applications/org.gnome.gedit.desktop"),
               "12-/usr/share/applications/org.gnome.gedit.desktop");
     EXPECT_EQ(slotKeyFor(5, "/a%@%n"), "05-/a%@%n");
+}
+
+TEST(DerivedNames, ConfigurationFilesAreMadeByTextFormatting)
+{
+    EXPECT_EQ(slotFilePath("/Applications"), "/Applications/Tolvane.plist");
+    EXPECT_EQ(preferenceListFilePath("/Applications"), "/Applications/TolvaneFiles.plist");
+    EXPECT_EQ(slotNameFilePath("/Applications"), "/Applications/TolvaneBtnNames.plist");
+    EXPECT_EQ(slotFilePath("/"), "//Tolvane.plist");
 }
 
 TEST(Bundle, NearestAppFolderElseExecutableFolder)

@@ -198,17 +198,22 @@ TEST_F(Store, UnusableFilesFallBackAndAreKeptAside)
         {"invalid UTF-8", xmlArray({"caf\xe9"})},
         {"truncated", xmlArray(numbered("/A", 12)).substr(0, 150)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir fresh;
-        writeFile(slotFilePath(fresh.path()), c.content);
-        StoreFields loaded;
-        const LoadOutcome outcome = loadStore(loaded, fresh.path());
-        EXPECT_FALSE(outcome.keysGaveTwelve);
-        EXPECT_EQ(loaded.cfgButtons, StringList(12, "Unassigned"));
-        EXPECT_EQ(outcome.notes.size(), 1u);
-        EXPECT_FALSE(exists(slotFilePath(fresh.path())));
-        EXPECT_EQ(readFile(slotFilePath(fresh.path()) + ".unreadable"), c.content);
+    // The slot file and the slot name file, both arrays of twelve, alike.
+    for (const auto filePath : {slotFilePath, slotNameFilePath}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            TempDir fresh;
+            const std::string path = filePath(fresh.path());
+            writeFile(path, c.content);
+            StoreFields loaded;
+            const LoadOutcome outcome = loadStore(loaded, fresh.path());
+            EXPECT_FALSE(outcome.keysGaveTwelve);
+            EXPECT_EQ(loaded.cfgButtons, StringList(12, "Unassigned"));
+            EXPECT_EQ(loaded.aElencoNomiButton, StringList(12, "Unassigned"));
+            EXPECT_EQ(outcome.notes.size(), 1u);
+            EXPECT_FALSE(exists(path));
+            EXPECT_EQ(readFile(path + ".unreadable"), c.content);
+        }
     }
 }
 
