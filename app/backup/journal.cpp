@@ -206,6 +206,15 @@ std::vector<Problem> Journal::finish()
     return recover();
 }
 
+namespace {
+bool moveAsideForced = false;
+}  // namespace
+
+void forceMoveAsideSwap(bool force)
+{
+    moveAsideForced = force;
+}
+
 int swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
                   const std::string& oldName, std::string& leftover)
 {
@@ -223,19 +232,23 @@ int swapIntoPlace(int dirFd, const std::string& newName, const std::string& live
     if (!S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode))
         return ::renameat(dirFd, newName.c_str(), dirFd, liveName.c_str()) == 0 ? 0 : errno;
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
-    if (::renameat2(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_EXCHANGE) == 0) {
-        leftover = newName;
-        return 0;
+    if (!moveAsideForced) {
+        if (::renameat2(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_EXCHANGE) == 0) {
+            leftover = newName;
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
 #elif defined(__APPLE__)
-    if (::renameatx_np(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_SWAP) == 0) {
-        leftover = newName;
-        return 0;
+    if (!moveAsideForced) {
+        if (::renameatx_np(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_SWAP) == 0) {
+            leftover = newName;
+            return 0;
+        }
+        if (errno != ENOTSUP && errno != EINVAL)
+            return errno;
     }
-    if (errno != ENOTSUP && errno != EINVAL)
-        return errno;
 #endif
     // No exchange on this file system: move the live item aside (recorded in
     // the journal, so recovery puts it back if we die here), then move in.

@@ -60,4 +60,8 @@ std::vector<Problem> settleRecord(const JournalRecord& record);
 int swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
                   const std::string& oldName, std::string& leftover);
 
+// Tests only: swap by moving the live item aside, as on a file system that
+// cannot exchange two names, so that a kill there can be tried.
+void forceMoveAsideSwap(bool force);
+
 }  // namespace tolva

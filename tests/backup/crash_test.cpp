@@ -11,6 +11,7 @@
 #include <random>
 
 #include "backup/engine.h"
+#include "backup/journal.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -91,6 +92,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(2);  // the log lines are not wanted here
+            forceMoveAsideSwap(moveAside_);
             operation(slot());
             ::_exit(0);
         }
@@ -120,6 +122,7 @@ protected:
     }
 
     TempDir dir_;
+    bool moveAside_ = false;  // swap as where names cannot be exchanged
     unsigned seed_ = 0;
     std::mt19937 random_;
 };
@@ -137,7 +140,9 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
     ASSERT_NE(oldBackup, newBackup);
     const std::vector<Tree> live = liveItems();
 
-    for (int kill = 0; kill < kKills; ++kill) {
+    for (int kill = 0; kill < 2 * kKills; ++kill) {
+        moveAside_ = kill % 2 == 1;
+        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         setLive("A");
         ASSERT_TRUE(savePrefs(slot()).allSucceeded());
         setLive("B");
@@ -166,7 +171,9 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
     const auto duration = runChild(&restorePrefs, std::nullopt);
     ASSERT_EQ(liveItems(), restored);
 
-    for (int kill = 0; kill < kKills; ++kill) {
+    for (int kill = 0; kill < 2 * kKills; ++kill) {
+        moveAside_ = kill % 2 == 1;
+        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         setLive("B");
         const auto delay = randomDelay(duration);
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
