@@ -239,8 +239,11 @@ private slots:
         WindowFixture f;
         controller& c = f.start();
         c.tab->setCurrentIndex(3);
+        tolva::drawer::close(c.drawerFF);
         c.txt[0]->setText(QStringLiteral("Typed"));
-        c.excuteCmd(c.btn[0]);  // the Configure tab opens the panel; it is cancelled
+        c.excuteCmd(c.btn[0]);  // the Configure tab opens the drawer and the panel; it is cancelled
+        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
+        QVERIFY(f.services.alerts.empty());
         QCOMPARE(f.services.panels.size(), size_t(1));
         QCOMPARE(c.actual, std::optional<std::string>("Unassigned"));
         QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
