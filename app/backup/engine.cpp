@@ -75,10 +75,8 @@ std::optional<std::string> refusalOf(const SlotContext& slot, const std::string&
 // to wherever the link points.
 std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std::string& path)
 {
-    std::string at = root;
-    std::size_t from = root.size();
-    for (std::size_t slash; (slash = path.find('/', from + 1)) != std::string::npos; from = slash) {
-        at = path.substr(0, slash);
+    for (std::size_t from = root.size(), slash; (slash = path.find('/', from + 1)) != std::string::npos; from = slash) {
+        const std::string at = path.substr(0, slash);
         struct stat st {};
         if (::lstat(at.c_str(), &st) != 0)
             return std::nullopt;  // not there yet: made as a real folder

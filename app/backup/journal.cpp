@@ -47,9 +47,10 @@ void keepAside(const JournalRecord& record, std::vector<Problem>& problems)
     std::string kept = record.live + ".tolva-kept";
     for (int n = 2; exists(kept) && n < 1000; ++n)
         kept = record.live + ".tolva-kept-" + std::to_string(n);
-    if (exists(kept) || ::rename(record.oldCopy.c_str(), kept.c_str()) != 0) {
+    const int error = exists(kept) ? EEXIST : ::rename(record.oldCopy.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    if (error) {
         problems.push_back({record.oldCopy, "an interrupted operation left the earlier version here; it could not be "
-                                            "given a name of its own"});
+                                            "given a name of its own: " + errorText(error)});
         return;
     }
     problems.push_back({record.live, "an interrupted operation left the earlier version; it was kept as " + kept});

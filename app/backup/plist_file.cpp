@@ -92,8 +92,8 @@ bool nestsDeeperThan(plist_t node, int levels)
     bool deeper = false;
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
-    for (plist_t value = nullptr; !deeper;) {
-        value = nullptr;
+    while (!deeper) {
+        plist_t value = nullptr;  // left as it is at the end of the dictionary
         plist_dict_next_item(node, iter, nullptr, &value);
         if (!value)
             break;
