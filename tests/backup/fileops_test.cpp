@@ -1,14 +1,18 @@
-// The copy and the removal on real trees: what is kept, what is never
-// followed, what is skipped, and that depth, loops and odd names do no harm.
+// The copy and the removal on real trees: what is kept (holes, names of one
+// file, pipes and devices among it), what is never followed, what is left
+// out, and that depth, loops and odd names do no harm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "backup/fileops.h"
 #include "backup/support/helpers.h"
@@ -30,6 +34,40 @@ void setTimes(const std::string& path, time_t seconds, long nanoseconds)
 {
     const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A bound socket stays in the folder after its descriptor is closed.
+void makeSocket(const std::string& path)
+{
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    EXPECT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(sock);
+}
+
+// Compares two files piece by piece, so a large one is never held whole.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    while (same) {
+        const ssize_t na = ::read(fa, ba.data(), ba.size());
+        const ssize_t nb = ::read(fb, bb.data(), bb.size());
+        same = na == nb && na >= 0 && std::equal(ba.begin(), ba.begin() + na, bb.begin());
+        if (na <= 0)
+            break;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
 }
 
 TEST(FileExists, LinksCountAndAreNeverFolders)
@@ -118,28 +156,171 @@ TEST(Copy, LinksAreCopiedAsLinksNeverFollowed)
     EXPECT_EQ(test::describeItem(dir / "rootcopy").at("."), "link -> /");
 }
 
-TEST(Copy, SpecialFilesAreSkippedAndReportedNotFailed)
+TEST(Copy, PipesAndSocketsAreMadeAnewWithModeAndTimes)
 {
     TempDir dir;
     const std::string source = dir / "tree";
     test::makeDirs(source);
     test::writeFile(source + "/plain", "p");
     ASSERT_EQ(::mkfifo((source + "/pipe").c_str(), 0600), 0);
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = source + "/sock";
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::chmod((source + "/pipe").c_str(), 02666);  // more than the umask lets through
+    setTimes(source + "/pipe", 1100000000, 42);
+    makeSocket(source + "/sock");
+    ::chmod((source + "/sock").c_str(), 0700);
+    setTimes(source + "/sock", 1300000000, 7);
 
     const CopyResult result = copyPath(source, dir / "copy");
-    ::close(sock);
-    EXPECT_TRUE(result.ok());
-    EXPECT_EQ(result.skipped.size(), 2u);
-    EXPECT_EQ(test::readFile(dir / "copy/plain"), "p");
-    EXPECT_FALSE(test::exists(dir / "copy/pipe"));
-    EXPECT_FALSE(test::exists(dir / "copy/sock"));
+    ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(result.entriesCopied, 4u);
+    EXPECT_EQ(test::describeTree(dir / "copy"), test::describeTree(source));
+    EXPECT_EQ(test::describeItem(dir / "copy/pipe").at("."), "fifo 2666");
+    EXPECT_EQ(test::describeItem(dir / "copy/sock").at("."), "socket 0700");
+    EXPECT_EQ(statOf(dir / "copy/pipe").st_mtim.tv_sec, 1100000000);
+    EXPECT_EQ(statOf(dir / "copy/pipe").st_mtim.tv_nsec, 42);
+    EXPECT_EQ(statOf(dir / "copy/sock").st_mtim.tv_sec, 1300000000);
+
+    // A pipe listed on its own is made anew too, and never opened: nothing
+    // writes to it, so opening it would hang.
+    ASSERT_TRUE(copyPath(source + "/pipe", dir / "lone-pipe").ok());
+    EXPECT_EQ(test::describeItem(dir / "lone-pipe").at("."), "fifo 2666");
+}
+
+TEST(Copy, DevicesAreMadeAnewByRoot)
+{
+    TempDir dir;
+    const std::string source = dir / "tree";
+    test::makeDirs(source);
+    if (::mknod((source + "/null").c_str(), S_IFCHR | 0620, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "needs root (with CAP_MKNOD) to make a device node";
+    ::chmod((source + "/null").c_str(), 0620);
+    setTimes(source + "/null", 1200000000, 0);
+
+    const CopyResult result = copyPath(source, dir / "copy");
+    ASSERT_TRUE(result.ok()) << result.errors.front().reason;
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(test::describeItem(dir / "copy/null").at("."), "chardev 0620 1,3");
+    EXPECT_EQ(statOf(dir / "copy/null").st_mtim.tv_sec, 1200000000);
+}
+
+TEST(Copy, SparseFilesKeepTheirHoles)
+{
+    constexpr off_t kMiB = 1 << 20;
+    struct Case {
+        const char* name;
+        off_t size;
+        std::vector<std::pair<off_t, off_t>> data;  // offset, length
+    };
+    const std::vector<Case> cases = {
+        {"middle-then-trailing-hole", 64 * kMiB, {{32 * kMiB, 4096}}},
+        {"data-at-both-ends", 64 * kMiB, {{0, 4096}, {64 * kMiB - 4096, 4096}}},
+        {"segments-of-odd-length", 48 * kMiB, {{5000, 70000}, {20 * kMiB + 1, 300000}, {40 * kMiB - 3, 3}}},
+        {"nothing-but-a-hole", 64 * kMiB, {}},
+    };
+    TempDir dir;
+    const std::string source = dir / "tree";
+    test::makeDirs(source);
+    for (const Case& c : cases) {
+        const int fd = ::open((source + "/" + c.name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+        ASSERT_GE(fd, 0);
+        for (const auto& [offset, length] : c.data) {
+            std::string bytes(static_cast<std::size_t>(length), '\0');
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(offset + static_cast<off_t>(i) * 13 + 1);
+            ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), length);
+        }
+        ASSERT_EQ(::ftruncate(fd, c.size), 0);
+        ::close(fd);
+    }
+    if (statOf(source + "/" + cases[0].name).st_blocks * 512 >= cases[0].size)
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+
+    const CopyResult result = copyPath(source, dir / "copy");
+    ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const struct stat from = statOf(source + "/" + c.name);
+        const struct stat to = statOf(dir / "copy/" + c.name);
+        EXPECT_EQ(to.st_size, c.size);
+        EXPECT_EQ(to.st_mode & 07777, 0640u);
+        EXPECT_LE(to.st_blocks, from.st_blocks + 128) << "holes were filled in";
+        EXPECT_TRUE(sameBytes(source + "/" + c.name, dir / "copy/" + c.name));
+    }
+}
+
+TEST(Copy, NamesOfOneFileInsideTheItemStayNamesOfOneFile)
+{
+    TempDir dir;
+    const std::string source = dir / "tree";
+    test::makeDirs(source + "/sub");
+    test::makeDirs(dir / "outside");
+    test::writeFile(source + "/a", "shared");
+    ::chmod((source + "/a").c_str(), 0604);
+    ASSERT_EQ(::link((source + "/a").c_str(), (source + "/b").c_str()), 0);
+    ASSERT_EQ(::link((source + "/a").c_str(), (source + "/sub/c").c_str()), 0);
+    ASSERT_EQ(::mkfifo((source + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::link((source + "/pipe").c_str(), (source + "/sub/pipe2").c_str()), 0);
+    ASSERT_EQ(::symlink("a", (source + "/ln").c_str()), 0);
+    ASSERT_EQ(::linkat(AT_FDCWD, (source + "/ln").c_str(), AT_FDCWD, (source + "/sub/ln2").c_str(), 0), 0);
+    // Its other name is outside what is copied.
+    test::writeFile(source + "/lone", "lone");
+    ASSERT_EQ(::link((source + "/lone").c_str(), (dir / "outside/other").c_str()), 0);
+
+    const CopyResult result = copyPath(source, dir / "copy");
+    ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
+    EXPECT_EQ(result.entriesCopied, 10u);
+    EXPECT_EQ(test::describeTree(dir / "copy"), test::describeTree(source));
+
+    const std::vector<std::vector<std::string>> groups = {
+        {"a", "b", "sub/c"}, {"pipe", "sub/pipe2"}, {"ln", "sub/ln2"}, {"lone"}};
+    for (const auto& names : groups) {
+        SCOPED_TRACE(names.front());
+        const struct stat first = statOf(dir / "copy/" + names.front());
+        EXPECT_NE(first.st_ino, statOf(source + "/" + names.front()).st_ino);
+        EXPECT_EQ(first.st_nlink, names.size());
+        for (const std::string& name : names)
+            EXPECT_EQ(statOf(dir / "copy/" + name).st_ino, first.st_ino) << name;
+    }
+}
+
+TEST(Copy, NamesTooDeepToLinkGetCopiesOfTheirOwn)
+{
+    TempDir dir;
+    constexpr int kDepth = 2100;  // "d/" each: the path from the copy's root passes PATH_MAX
+    test::makeDirs(dir / "source");
+    ASSERT_TRUE(test::buildDeepTree(dir / "source", kDepth));
+    int fd = ::open((dir / "source").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int next; fd >= 0 && (next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY)) >= 0;) {
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    const bool linked = ::linkat(fd, "bottom", fd, "again", 0) == 0;
+    ::close(fd);
+    ASSERT_TRUE(linked);
+
+    const CopyResult result = copyPath(dir / "source", dir / "copy");
+    ASSERT_TRUE(result.ok()) << result.errors.front().reason;
+    fd = ::open((dir / "copy").c_str(), O_RDONLY | O_DIRECTORY);
+    int depth = 0;
+    for (int next; fd >= 0 && (next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY)) >= 0; ++depth) {
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_EQ(depth, kDepth);
+    struct stat bottom {}, again {};
+    EXPECT_EQ(::fstatat(fd, "bottom", &bottom, 0), 0);
+    EXPECT_EQ(::fstatat(fd, "again", &again, 0), 0);
+    char bytes[8] = {};
+    const int file = ::openat(fd, "again", O_RDONLY);
+    EXPECT_EQ(::read(file, bytes, sizeof bytes), 3);
+    ::close(file);
+    ::close(fd);
+    EXPECT_STREQ(bytes, "end");
+    EXPECT_EQ(bottom.st_nlink + again.st_nlink, 2u) << "two plain files";
+    // Too deep for the temporary folder's own clean-up.
+    EXPECT_TRUE(removeFileAtPath(dir / "copy").ok());
+    EXPECT_TRUE(removeFileAtPath(dir / "source").ok());
 }
 
 TEST(CopyAndRemove, NamesThatAreNotUtf8AreHandledLikeAnyOther)
@@ -246,6 +427,37 @@ TEST_F(AsNobody, CopyGoesOnPastAnUnreadableFileAndSaysWhy)
     EXPECT_EQ(report->items[0].reason, "Permission denied");
     EXPECT_EQ(test::readFile(dir_ / "dest/copy/a/readable1"), "1");
     EXPECT_EQ(test::readFile(dir_ / "dest/copy/z"), "z");
+}
+
+TEST_F(AsNobody, ADeviceIsLeftOutWithTheReasonTheRestIsCopied)
+{
+    const std::string source = dir_ / "tree";
+    test::makeDirs(source);
+    if (::mknod((source + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "needs root (with CAP_MKNOD) to make the device node to copy";
+    ASSERT_EQ(::mkfifo((source + "/pipe").c_str(), 0644), 0);
+    test::writeFile(source + "/plain", "p");
+    ::chmod(source.c_str(), 0755);
+    test::makeDirs(dir_ / "dest");
+    test::chownTree(dir_ / "dest", test::kNobody, test::kNobody);
+
+    const auto report = test::runAsNobody([&] {
+        const CopyResult result = copyPath(source, dir_ / "dest/copy");
+        Report r;
+        for (const Problem& p : result.errors)
+            r.add(p.path, Outcome::Failed, p.reason);
+        for (const Problem& p : result.skipped)
+            r.add(p.path, Outcome::SkippedSpecial, p.reason);
+        return r;
+    });
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), 1u);
+    EXPECT_EQ(report->items[0].path, source + "/null");
+    EXPECT_EQ(report->items[0].outcome, Outcome::SkippedSpecial);
+    EXPECT_EQ(report->items[0].reason, "a device can only be recreated by root; not copied");
+    EXPECT_FALSE(test::exists(dir_ / "dest/copy/null"));
+    EXPECT_EQ(test::describeItem(dir_ / "dest/copy/pipe").at("."), "fifo 0644");
+    EXPECT_EQ(test::readFile(dir_ / "dest/copy/plain"), "p");
 }
 
 TEST_F(AsNobody, RemovalGoesOnPastWhatItMayNotRemove)
