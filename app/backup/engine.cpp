@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <algorithm>
 #include <optional>
 
 #include "backup/dirs.h"
 #include "backup/fd.h"
+#include "backup/inspect.h"
 #include "backup/journal.h"
 #include "backup/log.h"
+#include "backup/manifest.h"
 #include "backup/paths.h"
 #include "backup/safety.h"
 #include "backup/tempnames.h"
@@ -32,10 +36,17 @@ std::string summary(const std::vector<Problem>& problems)
     return text;
 }
 
-void addProblems(Report& report, const std::vector<Problem>& problems, const std::string& context)
+// Clean-up problems are lines under an item or under the whole report, never
+// items of their own.
+void addCleanup(std::vector<std::string>& lines, const std::vector<Problem>& problems, const std::string& context)
 {
     for (const Problem& problem : problems)
-        report.add(problem.path, Outcome::Failed, context + problem.reason);
+        lines.push_back(context + problem.path + ": " + problem.reason);
+}
+
+void addRecoveryProblems(Report& report, const std::vector<Problem>& problems)
+{
+    addCleanup(report.cleanup, problems, "after an earlier interrupted operation: ");
 }
 
 void addSkipped(Report& report, const std::vector<Problem>& skipped)
@@ -86,6 +97,16 @@ std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std:
     return std::nullopt;
 }
 
+// A listed item that is itself a link is saved as the link, as cp -a does,
+// and a restore puts the link back without writing where it points.
+std::string linkNote(const std::string& path)
+{
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return "the backup holds a link to " + target + ", not the content of " + target;
+}
+
 std::string beyondText(const std::string& root, const std::string& entry)
 {
     return "it lies beyond " + entry.substr(root.size()) + ", which the backup holds as a link";
@@ -95,6 +116,24 @@ void syncFolder(int fd)
 {
     // The folder's entry for what was just renamed reaches the disk.
     (void)::fsync(fd);
+}
+
+// The items reported missing at this save (from index first) that the earlier
+// backup held a copy of: the save about to replace it drops that copy.
+std::vector<std::string> itemsWithEarlierCopy(const std::string& slotFolder, const Report& report, std::size_t first)
+{
+    std::vector<std::string> found;
+    int error = 0;
+    const std::optional<Manifest> earlier = Manifest::read(slotFolder, error);
+    for (std::size_t i = first; i < report.items.size(); ++i) {
+        const ItemReport& item = report.items[i];
+        if (item.outcome != Outcome::Missing || item.insideListedItem)
+            continue;
+        const std::string copy = backupCopyPath(slotFolder, item.path);
+        if (fileExistsAtPath(copy) && !nonFolderOnTheWay(slotFolder, copy) && (!earlier || earlier->covers(item.path)))
+            found.push_back(item.path);
+    }
+    return found;
 }
 
 }  // namespace
@@ -123,6 +162,11 @@ std::vector<Problem> recoverInterruptedOperation(const std::string& installFolde
     return Journal(backupFolder).recover();
 }
 
+bool interruptedOperationPending(const std::string& installFolder)
+{
+    return fileExistsAtPath(Journal(backupFolderPath(installFolder)).path());
+}
+
 Report savePrefs(const SlotContext& slot)
 {
     Report report;
@@ -140,7 +184,7 @@ Report savePrefs(const SlotContext& slot)
         createDirectoryAtPath(backupFolder, &openError);  // the real cause: why it was not made
     Journal journal(backupFolder);
     if (backupDir)
-        addProblems(report, journal.recover(), "cleaning up an interrupted operation: ");
+        addRecoveryProblems(report, journal.recover());
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.
@@ -155,7 +199,7 @@ Report savePrefs(const SlotContext& slot)
     if (error) {
         for (const std::string& item : slot.items)
             report.add(item, Outcome::Failed, "the backup folder " + backupFolder + " cannot be written: " + errorText(error));
-        addProblems(report, journal.finish(), "");
+        addCleanup(report.cleanup, journal.finish(), "");
         return report;
     }
 
@@ -169,38 +213,53 @@ Report savePrefs(const SlotContext& slot)
             makeUserCopyOfFile(item, stagingPath, report);
     }
     bool failed = false;
-    bool anyCopied = false;
+    std::vector<std::string> saved;
     for (std::size_t i = first; i < report.items.size(); ++i) {
         failed = failed || report.items[i].outcome == Outcome::Failed;
-        anyCopied = anyCopied || report.items[i].outcome == Outcome::Copied;
+        if (report.items[i].outcome == Outcome::Copied && !report.items[i].insideListedItem)
+            saved.push_back(report.items[i].path);
     }
 
-    // 4. All whole: swap the new backup in. Else keep the earlier one as it is.
+    // 4. All whole: record what the backup holds, last, then swap it in.
+    //    Else keep the earlier one as it is.
+    const std::vector<std::string> earlierCopiesDropped = itemsWithEarlierCopy(slotFolder, report, first);
     std::string leftover;
     if (!failed) {
         UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
-        error = stagingDir ? syncFileSystemOf(stagingDir.get()) : errno;
+        error = stagingDir ? Manifest(saved).write(stagingDir.get()) : errno;
+        if (error)
+            error = -error;  // told apart below: the record, not the swap
+        if (!error)
+            error = syncFileSystemOf(stagingDir.get());
         if (!error)
             error = swapIntoPlace(backupDir.get(), staging, folderName, aside, leftover);
         if (!error)
             syncFolder(backupDir.get());
     }
     if (failed || error) {
-        const std::string why = failed ? "the earlier backup was kept because another item could not be copied"
-                                       : "the new backup could not replace the earlier one: " + errorText(error);
+        const std::string why = failed      ? "the earlier backup was kept because another item could not be copied"
+                                : error < 0 ? "the earlier backup was kept because the record of what this backup "
+                                              "holds could not be written: " + errorText(-error)
+                                            : "the new backup could not replace the earlier one: " + errorText(error);
         for (std::size_t i = first; i < report.items.size(); ++i)
             if (report.items[i].outcome == Outcome::Copied)
                 report.items[i] = {report.items[i].path, Outcome::NotApplied, why};
-        addProblems(report, removeAt(backupDir.get(), staging, stagingPath).errors, "removing the unused copy: ");
+        addCleanup(report.cleanup, removeAt(backupDir.get(), staging, stagingPath).problems(), "removing the unused copy: ");
     } else {
+        for (ItemReport& item : report.items)
+            if (std::find(earlierCopiesDropped.begin(), earlierCopiesDropped.end(), item.path) != earlierCopiesDropped.end())
+                item.reason = "it was not there to save, so the backup no longer holds the copy saved before";
         if (!leftover.empty())
-            addProblems(report, removeAt(backupDir.get(), leftover, stringByAppendingPathComponent(backupFolder, leftover)).errors,
-                        "removing the earlier backup: ");
+            addCleanup(report.cleanup, discardCopy(stringByAppendingPathComponent(backupFolder, leftover), slotFolder),
+                       "removing the earlier backup: ");
         // Nothing saved: the slot has no backup, as after removing it.
-        if (!anyCopied)
-            (void)::unlinkat(backupDir.get(), folderName.c_str(), AT_REMOVEDIR);
+        if (saved.empty()) {
+            const UniqueFd slotDir(openDirectoryAt(backupDir.get(), folderName.c_str()));
+            if (slotDir && ::unlinkat(slotDir.get(), kManifestName.c_str(), 0) == 0)
+                (void)::unlinkat(backupDir.get(), folderName.c_str(), AT_REMOVEDIR);
+        }
     }
-    addProblems(report, journal.finish(), "cleaning up: ");
+    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
 
@@ -234,6 +293,8 @@ void makeUserCopyOfFile(const std::string& path, const std::string& toDestinatio
             report.add(path, Outcome::Failed, summary(copy.errors));
         else if (copy.entriesCopied == 0 && !copy.skipped.empty())
             report.add(path, Outcome::SkippedSpecial, copy.skipped.front().reason);
+        else if (S_ISLNK(st.st_mode))
+            report.add(path, Outcome::Copied, linkNote(path));
         else
             report.add(path, Outcome::Copied);
         if (copy.entriesCopied > 0)
@@ -251,8 +312,10 @@ Report restorePrefs(const SlotContext& slot)
     const std::string backupFolder = backupFolderPath(slot.installFolder);
     Journal journal(backupFolder);
     if (fileExistsAtPath(backupFolder))
-        addProblems(report, journal.recover(), "cleaning up an interrupted operation: ");
+        addRecoveryProblems(report, journal.recover());
     const std::string slotFolder = slotBackupFolderPath(slot);
+    int manifestError = 0;
+    const std::optional<Manifest> manifest = Manifest::read(slotFolder, manifestError);
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item)) {
@@ -266,14 +329,30 @@ Report restorePrefs(const SlotContext& slot)
             continue;
         }
         // Without a backup copy the live item is left exactly as it is.
+        if (manifestError) {
+            report.add(item, Outcome::Failed, "the backup's record of saved items cannot be read: "
+                                                  + errorText(manifestError) + "; left as it is");
+            continue;
+        }
         if (!fileExistsAtPath(copy)) {
             report.add(item, Outcome::NoBackupCopy, "no backup copy was saved; left as it is");
+            continue;
+        }
+        // A folder made in the backup only on the way to another item's copy
+        // holds that copy, not this item: restoring it would drop the rest.
+        if (manifest && !manifest->covers(item)) {
+            report.add(item, Outcome::NoBackupCopy, "the last save did not hold it, only items inside it; left as it is");
+            continue;
+        }
+        // What a swap could not take back is refused while nothing is touched.
+        if (const std::optional<std::string> why = obstacleToReplacing(item)) {
+            report.add(item, Outcome::Refused, *why + "; left as it is");
             continue;
         }
         // 2 and 3. The live item is replaced only once its copy is complete.
         restoreUserCopyOfFile(copy, item, report, &journal);
     }
-    addProblems(report, journal.finish(), "cleaning up: ");
+    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
 
@@ -321,11 +400,13 @@ void restoreUserCopyOfFile(const std::string& path, const std::string& toDestina
         (void)removeAt(dir.get(), newName, stringByAppendingPathComponent(parent, newName));
     } else {
         report.add(toDestination, Outcome::Restored);
+        const std::size_t restored = report.items.size() - 1;
         addSkipped(report, copy.skipped);
         // 3. Only now does the previous live item go.
         if (!leftover.empty())
-            addProblems(report, removeAt(dir.get(), leftover, stringByAppendingPathComponent(parent, leftover)).errors,
-                        "removing the previous version: ");
+            addCleanup(report.items[restored].cleanup,
+                       discardCopy(stringByAppendingPathComponent(parent, leftover), toDestination),
+                       "removing the previous version: ");
     }
     logLine("Restore operation.");
 }
@@ -333,7 +414,7 @@ void restoreUserCopyOfFile(const std::string& path, const std::string& toDestina
 Report deletePrefs(const SlotContext& slot)
 {
     Report report;
-    addProblems(report, recoverInterruptedOperation(slot.installFolder), "cleaning up an interrupted operation: ");
+    addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder));
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item))
@@ -353,8 +434,10 @@ void moveFileToUserTrash(const std::string& path, Report& report)
     const RemoveResult removal = removeFileAtPath(path);
     if (removal.ok())
         report.add(path, Outcome::Removed);
+    else if (removal.errors.empty())
+        report.add(path, Outcome::Failed, "everything on its own file system was removed, but not " + summary(removal.left));
     else
-        report.add(path, Outcome::Failed, summary(removal.errors));
+        report.add(path, Outcome::Failed, summary(removal.problems()));
 }
 
 }  // namespace tolva

@@ -58,5 +58,8 @@ void moveFileToUserTrash(const std::string& path, Report& report);
 // Rolls back what an operation killed midway left behind (each of the three
 // operations does this first). Returns what could not be settled.
 std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder);
+// True while an interrupted operation still holds a user's item aside (its
+// record could not be settled): the backup tree must not be removed then.
+bool interruptedOperationPending(const std::string& installFolder);
 
 }  // namespace tolva

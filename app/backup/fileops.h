@@ -17,14 +17,24 @@ struct Problem {
 
 struct CopyResult {
     std::vector<Problem> errors;   // the copy is incomplete when any is here
-    std::vector<Problem> skipped;  // sockets, pipes and devices: left out, not a failure
+    std::vector<Problem> skipped;  // what could not be made anew (a device, unless root): left out, not a failure
     std::uint64_t entriesCopied = 0;
     bool ok() const { return errors.empty(); }
 };
 
 struct RemoveResult {
     std::vector<Problem> errors;
-    bool ok() const { return errors.empty(); }
+    // Mount points met inside: another file system is never entered, so
+    // they and the folders holding them stay.
+    std::vector<Problem> left;
+    bool ok() const { return errors.empty() && left.empty(); }
+    // Everything that stayed, and why: what was left on purpose first.
+    std::vector<Problem> problems() const
+    {
+        std::vector<Problem> all = left;
+        all.insert(all.end(), errors.begin(), errors.end());
+        return all;
+    }
 };
 
 // True when anything stands at path, a dangling link included.
@@ -37,8 +47,9 @@ bool isWritableFileAtPath(const std::string& path);
 bool createDirectoryAtPath(const std::string& path, int* error = nullptr);
 
 // Copies source to destination, which must not exist yet: a file with its
-// bytes, permission bits, modification time and extended attributes; a link
-// as a link; a folder with everything in it. Special files are skipped.
+// bytes (holes kept), permission bits, modification time and extended
+// attributes; a link as a link; a pipe, socket or device made anew; a folder
+// with everything in it. Names of one file inside it stay names of one file.
 CopyResult copyPath(const std::string& source, const std::string& destination);
 // The same between two open folders. sourceDirFd may be AT_FDCWD with a
 // whole path as sourceName. displaySource names the source in problems.
@@ -46,7 +57,8 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
                   const std::string& destName, const std::string& displaySource);
 
 // Removes path outright: a file, a link (never what it points to) or a
-// folder with everything in it. Nothing there is not a problem.
+// folder with everything in it, but never anything on another file system
+// mounted inside it. Nothing there is not a problem.
 RemoveResult removeFileAtPath(const std::string& path);
 // The same for the entry name in the open folder dirFd.
 RemoveResult removeAt(int dirFd, const std::string& name, const std::string& displayPath);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "backup/paths.h"
@@ -40,20 +41,41 @@ void appendProblems(std::vector<Problem>& to, const std::vector<Problem>& from)
     to.insert(to.end(), from.begin(), from.end());
 }
 
-// Moves an aside copy to "<live>.tolva-kept" (or "-2", "-3", ...), a name
-// recovery never touches, and says where it went.
+// "<live><suffix>", or with "-2", "-3", ... when taken: a name recovery
+// never touches. Empty when all are taken.
+std::string freeNameBeside(const std::string& live, const std::string& suffix)
+{
+    std::string name = live + suffix;
+    for (int n = 2; exists(name); ++n) {
+        if (n == 1000)
+            return {};
+        name = live + suffix + "-" + std::to_string(n);
+    }
+    return name;
+}
+
+// Moves an aside copy to "<live>.tolva-kept", and says where it went.
 void keepAside(const JournalRecord& record, std::vector<Problem>& problems)
 {
-    std::string kept = record.live + ".tolva-kept";
-    for (int n = 2; exists(kept) && n < 1000; ++n)
-        kept = record.live + ".tolva-kept-" + std::to_string(n);
-    const int error = exists(kept) ? EEXIST : ::rename(record.oldCopy.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    const std::string kept = freeNameBeside(record.live, ".tolva-kept");
+    const int error = kept.empty() ? EEXIST : ::rename(record.oldCopy.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (error) {
         problems.push_back({record.oldCopy, "an interrupted operation left the earlier version here; it could not be "
                                             "given a name of its own: " + errorText(error)});
         return;
     }
     problems.push_back({record.live, "an interrupted operation left the earlier version; it was kept as " + kept});
+}
+
+std::string encoded(const JournalRecord& record)
+{
+    std::string data;
+    data.reserve(record.live.size() + record.newCopy.size() + record.oldCopy.size() + 3);
+    for (const std::string* field : {&record.live, &record.newCopy, &record.oldCopy}) {
+        data += *field;
+        data += '\0';
+    }
+    return data;
 }
 
 // 0 or errno.
@@ -116,35 +138,56 @@ std::vector<JournalRecord> Journal::read(int& error) const
     return records;
 }
 
-std::vector<Problem> settleRecord(const JournalRecord& record)
+std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live)
 {
-    std::vector<Problem> problems;
+    const RemoveResult removal = removeFileAtPath(copyPath);
+    if (removal.ok())
+        return {};
+    const Problem first = removal.problems().front();
+    const std::string why = first.path + ": " + first.reason;
+    const std::string leftover = freeNameBeside(live, ".tolva-leftover");
+    if (!leftover.empty() && ::rename(copyPath.c_str(), leftover.c_str()) == 0)
+        return {{leftover, "not removed entirely (" + why + "); what is left is kept under this name"}};
+    return {{copyPath, "not removed entirely (" + why + ")"}};
+}
+
+SettledRecord settleRecord(const JournalRecord& record)
+{
+    SettledRecord settled;
+    std::vector<Problem>& problems = settled.problems;
     // Only our own temporary names are ever acted on, whatever the file says.
     if (!isTemporaryName(lastPathComponent(record.newCopy)) || !isTemporaryName(lastPathComponent(record.oldCopy))
         || record.live.empty() || record.live[0] != '/') {
         problems.push_back({record.live, "journal entry ignored: not one of ours"});
-        return problems;
+        return settled;
     }
     if (exists(record.oldCopy)) {
         if (!exists(record.live)) {
             // The live item was put aside and the new one never arrived: put it back.
-            if (::rename(record.oldCopy.c_str(), record.live.c_str()) != 0)
+            if (::rename(record.oldCopy.c_str(), record.live.c_str()) != 0) {
                 problems.push_back({record.oldCopy, "putting back: " + errorText(errno)});
+                settled.keep = true;  // the user's item is still aside: try again next time
+            }
         } else if (exists(record.newCopy)) {
             // Put aside, the new one never moved in, and something has made
             // the live item again since: both are the user's. Keep the
             // earlier one under a name of its own.
             keepAside(record, problems);
         } else {
-            appendProblems(problems, removeFileAtPath(record.oldCopy).errors);
+            appendProblems(problems, discardCopy(record.oldCopy, record.live));
         }
     }
     if (exists(record.newCopy))
-        appendProblems(problems, removeFileAtPath(record.newCopy).errors);
-    return problems;
+        appendProblems(problems, discardCopy(record.newCopy, record.live));
+    return settled;
 }
 
 std::vector<Problem> Journal::recover()
+{
+    return settleFrom(0);
+}
+
+std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
 {
     std::vector<Problem> problems;
     int error = 0;
@@ -153,15 +196,43 @@ std::vector<Problem> Journal::recover()
         problems.push_back({path_, errorText(error)});
         return problems;
     }
-    for (const JournalRecord& record : records)
-        appendProblems(problems, settleRecord(record));
-    // Anything that could not be settled stays recorded for the next time.
+    // A record is settled once: what could not be tidied up has been given a
+    // name of its own and is reported now, so it never holds up another
+    // operation. Only a user's item still put aside stays recorded.
+    std::vector<JournalRecord> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SettledRecord settled = settleRecord(records[i]);
+        if (settled.keep)
+            kept.push_back(records[i]);
+        if (i >= firstReported)
+            appendProblems(problems, settled.problems);
+    }
     // With no journal there is nothing to remove; an unlink would still
     // fail on a read-only folder, and that is no problem of the user's.
-    struct stat st {};
-    if (problems.empty() && ::lstat(path_.c_str(), &st) == 0 && ::unlink(path_.c_str()) != 0 && errno != ENOENT)
-        problems.push_back({path_, errorText(errno)});
+    if (kept.empty()) {
+        if (exists(path_) && ::unlink(path_.c_str()) != 0 && errno != ENOENT)
+            problems.push_back({path_, errorText(errno)});
+    } else if (kept.size() < records.size() && (error = rewrite(kept)) != 0) {
+        problems.push_back({path_, "keeping what is left to recover: " + errorText(error)});
+    }
     return problems;
+}
+
+int Journal::rewrite(const std::vector<JournalRecord>& records) const
+{
+    const std::string next = path_ + "-next";
+    UniqueFd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
+        return errno;
+    std::string data;
+    for (const JournalRecord& record : records)
+        data += encoded(record);
+    if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
+        const int error = errno ? errno : EIO;
+        (void)::unlink(next.c_str());
+        return error;
+    }
+    return 0;
 }
 
 bool Journal::add(const JournalRecord& record, int& error)
@@ -178,6 +249,8 @@ bool Journal::add(const JournalRecord& record, int& error)
         std::string kept;
         error = readAll(fd_.get(), kept);
         const std::size_t whole = wholeRecordsLength(kept);
+        // Records kept from before are not this operation's to report.
+        recordsBefore_ = static_cast<std::size_t>(std::count(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(whole), '\0')) / 3;
         if (!error && whole < kept.size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0)
             error = errno;
         if (error) {
@@ -185,13 +258,7 @@ bool Journal::add(const JournalRecord& record, int& error)
             return false;
         }
     }
-    std::string data;
-    data.reserve(record.live.size() + record.newCopy.size() + record.oldCopy.size() + 3);
-    for (const std::string* field : {&record.live, &record.newCopy, &record.oldCopy}) {
-        data += *field;
-        data += '\0';
-    }
-    if (!writeAll(fd_.get(), data) || ::fdatasync(fd_.get()) != 0) {
+    if (!writeAll(fd_.get(), encoded(record)) || ::fdatasync(fd_.get()) != 0) {
         error = errno ? errno : EIO;
         return false;
     }
@@ -204,7 +271,7 @@ std::vector<Problem> Journal::finish()
     if (!fd_)
         return problems;
     fd_.reset();
-    return recover();
+    return settleFrom(recordsBefore_);
 }
 
 namespace {

@@ -8,6 +8,9 @@
 //     item is missing, and is removed only when the live item is there;
 //   - a "new" copy (made but not yet swapped in, or the previous content
 //     after an exchange) is removed.
+// A copy that cannot be removed (an immutable file in it, a mount point) is
+// renamed "<live>.tolva-leftover" and reported once; a record is kept for
+// the next time only while a user's item is still put aside.
 #pragma once
 
 #include <string>
@@ -45,13 +48,27 @@ public:
 
 private:
     std::vector<JournalRecord> read(int& error) const;
+    // Settles every record; reports the problems of those from firstReported on.
+    std::vector<Problem> settleFrom(std::size_t firstReported);
+    int rewrite(const std::vector<JournalRecord>& records) const;
 
     std::string path_;
     UniqueFd fd_;
+    std::size_t recordsBefore_ = 0;
+};
+
+struct SettledRecord {
+    std::vector<Problem> problems;
+    bool keep = false;  // a user's item is still put aside: recover it again next time
 };
 
 // Settles one record as recovery does (see above).
-std::vector<Problem> settleRecord(const JournalRecord& record);
+SettledRecord settleRecord(const JournalRecord& record);
+
+// Removes a copy that is no longer needed (the previous version after a
+// swap, or one never swapped in). What cannot be removed is renamed
+// "<live>.tolva-leftover" so that nothing retries it; the problem names it.
+std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live);
 
 // Puts newName in place of liveName in the open folder dirFd. Afterwards
 // leftover names what holds the previous live item, if anything does (newName

@@ -1,7 +1,9 @@
 // The removal: every entry is removed relative to its open folder with
 // unlinkat, and folders are entered with O_NOFOLLOW, so a link put in a
 // folder's place meanwhile is removed as a link and never leads outside the
-// tree. The walk is iterative with a bounded number of open folders.
+// tree. A mount point met on the way is never entered (a bind mount of the
+// same file system included): it stays, and so do the folders holding it.
+// The walk is iterative with a bounded number of open folders.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <unordered_set>
 
 #include "backup/dircursor.h"
+#include "backup/entry_facts.h"
 #include "backup/fd.h"
 #include "backup/fileops.h"
 
@@ -30,14 +33,33 @@ private:
         DirCursor dir;
         std::string name;        // its name in the folder above
         std::size_t pathLength;  // path_ length before that name
+        bool keepsSomething = false;  // a mount point below stays, so this folder does too
     };
 
     void removeEntry(int dirFd, const char* name, unsigned char typeHint);
     void enterFolder(int dirFd, const char* name);
     void leaveFolder();
+    void leaveMountPoint()
+    {
+        result_.left.push_back({path_, "another file system is mounted here; it was left as it is"});
+        if (!stack_.empty())
+            stack_.back().keepsSomething = true;
+    }
     void fail(const std::string& what, int error)
     {
         result_.errors.push_back({path_, what.empty() ? errorText(error) : what + ": " + errorText(error)});
+    }
+    // The system's words, and for a refusal the flag that caused it.
+    std::string whyNotRemoved(int dirFd, const char* name, int error) const
+    {
+        EntryFacts facts;
+        if (error == EPERM && entryFactsAt(dirFd, name, 0, facts) == 0) {
+            if (facts.immutable)
+                return "it is marked immutable (chattr +i); left as it is";
+            if (facts.appendOnly)
+                return "it is marked append-only (chattr +a); left as it is";
+        }
+        return errorText(error);
     }
 
     std::string path_;
@@ -84,8 +106,12 @@ void RemoveWalk::removeEntry(int dirFd, const char* name, unsigned char typeHint
         // come first: whatever the answer, a folder is entered and emptied.
         const int error = errno;
         struct stat st {};
-        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-            return fail("", error);
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+            if (error == EBUSY)  // a file with another mounted over it
+                return leaveMountPoint();
+            result_.errors.push_back({path_, whyNotRemoved(dirFd, name, error)});
+            return;
+        }
     }
     enterFolder(dirFd, name);
 }
@@ -112,6 +138,15 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
         fail("", errno);
         ::close(fd);
         return;
+    }
+    struct stat parent {};
+    EntryFacts facts;
+    const int factsError = ::fstat(dirFd, &parent) != 0 ? errno : entryFactsAt(fd, "", parent.st_dev, facts);
+    if (factsError || facts.mountRoot) {
+        ::close(fd);
+        if (factsError)
+            return fail("", factsError);
+        return leaveMountPoint();
     }
     // A folder its owner made read-only (0555) keeps its entries even from
     // the owner: give the owner write and search permission back, as the
@@ -160,9 +195,15 @@ void RemoveWalk::leaveFolder()
     }
     const std::string name = top.name;
     const bool isTop = stack_.size() == 1;  // the path already names the top folder
+    const bool keeps = top.keepsSomething;
     ancestors_.erase(top.dir.id());
     path_.resize(top.pathLength);
     stack_.pop_back();  // closes the folder before it is removed
+    if (keeps) {
+        if (!stack_.empty())
+            stack_.back().keepsSomething = true;
+        return;
+    }
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
         const int error = errno;
         const std::size_t length = path_.size();

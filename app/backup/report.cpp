@@ -22,9 +22,9 @@ bool Report::allSucceeded() const
 {
     for (const ItemReport& item : items)
         if (item.outcome == Outcome::Failed || item.outcome == Outcome::Refused
-            || item.outcome == Outcome::NotApplied)
+            || item.outcome == Outcome::NotApplied || !item.cleanup.empty())
             return false;
-    return true;
+    return cleanup.empty();
 }
 
 std::size_t Report::itemsDone() const

@@ -16,7 +16,7 @@ enum class Outcome {
     Refused,         // unsafe input, not acted on
     Failed,          // tried and did not work; reason says why
     NotApplied,      // save: copied, but the earlier backup was kept (another item failed)
-    SkippedSpecial,  // a socket, pipe or device, left out on purpose
+    SkippedSpecial,  // a special file that could not be made anew (a device, unless root)
 };
 
 // Short words for an outcome: "copied", "no backup copy", ...
@@ -27,12 +27,19 @@ struct ItemReport {
     Outcome outcome;
     std::string reason;  // the system's words for a failure, else a short note or empty
     bool insideListedItem = false;  // met inside a listed folder, not a listed item itself
+    // What could not be tidied up after the item itself went through (the
+    // previous version not removed, say): "path: reason", one line each.
+    std::vector<std::string> cleanup = {};
 };
 
 struct Report {
     std::vector<ItemReport> items;
+    // Clean-up problems that belong to no one item: what an earlier,
+    // interrupted operation left, or the earlier backup not removed.
+    std::vector<std::string> cleanup;
 
-    // No item failed, was refused or was held back by another's failure.
+    // No item failed, was refused or was held back by another's failure, and
+    // nothing was left untidy.
     bool allSucceeded() const;
     // Items copied, restored or removed.
     std::size_t itemsDone() const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backup/fd.h"
+#include "backup/manifest.h"
 #include "backup/paths.h"
 #include "backup/tempnames.h"
 
@@ -43,13 +44,13 @@ bool contains(const std::vector<FileId>& ids, FileId id)
     return false;
 }
 
+}  // namespace
+
 bool isSameOrBelow(const std::string& path, const std::string& folder)
 {
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
                               && (folder == "/" || path[folder.size()] == '/'));
 }
-
-}  // namespace
 
 std::string normalizedPath(const std::string& path)
 {
@@ -102,6 +103,8 @@ std::optional<std::string> refusalOfItem(const std::string& item, const std::str
     const std::string path = normalizedPath(item);
     if (path == "/")
         return std::string("is the root folder");
+    if (isSameOrBelow(path, "/" + kManifestName))
+        return std::string("has the name a backup keeps its record of saved items under");
     const std::string home = normalizedPath(homeFolder);
     if (!home.empty() && isSameOrBelow(home, path))
         return std::string("is the home folder or holds it");

@@ -23,4 +23,7 @@ std::optional<std::string> refusalOfItem(const std::string& item, const std::str
 // "/a//b/" gives "/a/b"; relative paths keep no leading "/".
 std::string normalizedPath(const std::string& path);
 
+// True when path is folder or lies inside it; both normalized.
+bool isSameOrBelow(const std::string& path, const std::string& folder);
+
 }  // namespace tolva

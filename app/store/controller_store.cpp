@@ -6,11 +6,24 @@
 
 #include "backup/atomic_file.h"
 #include "backup/bundle.h"
+#include "backup/engine.h"
 #include "backup/fileops.h"
 #include "backup/log.h"
 #include "controller.h"
 #include "store/keys.h"
 #include "window/window_services.h"
+
+namespace {
+
+QString problemLines(const std::vector<tolva::Problem>& problems)
+{
+    QStringList lines;
+    for (const tolva::Problem& problem : problems)
+        lines << QString::fromStdString(problem.path + ": " + problem.reason);
+    return lines.join('\n');
+}
+
+}  // namespace
 
 bool controller::loadConfiguration()
 {
@@ -69,6 +82,19 @@ void controller::mnuResetAllBtn()
         QStringLiteral("RESET"), std::nullopt, QStringLiteral("Exit"));
     if (answer != tolva::kAlertDefault)
         return;
+    // An operation cut off midway may have left a live item aside in the
+    // backup tree's journal: put it back first, or remove nothing.
+    const std::string backupFolder = tolva::installFolder() + "/SavedPrefs";
+    const std::vector<tolva::Problem> recovery = tolva::recoverInterruptedOperation(tolva::installFolder());
+    if (tolva::interruptedOperationPending(tolva::installFolder())) {
+        services_.showReport(QStringLiteral("Nothing was reset"),
+                             QStringLiteral("An interrupted save or restore still holds settings of yours aside and they "
+                                            "could not be put back, so the slots and the backups in %1 were kept. "
+                                            "The reasons are below.")
+                                 .arg(QString::fromStdString(backupFolder)),
+                             problemLines(recovery));
+        return;
+    }
     cfgButtons.clear();
     aElencoFilesDS.clear();
     actual.reset();
@@ -82,19 +108,16 @@ void controller::mnuResetAllBtn()
     // Written at once, so that the files agree with the window even if the
     // process ends abnormally now.
     writeConfiguration();
-    const std::string backupFolder = tolva::installFolder() + "/SavedPrefs";
     const tolva::RemoveResult removal = tolva::removeFileAtPath(backupFolder);
-    for (const tolva::Problem& problem : removal.errors)
+    std::vector<tolva::Problem> problems = recovery;
+    for (const tolva::Problem& problem : removal.problems()) {
         tolva::logLine("Not removed: " + problem.path + ": " + problem.reason);
+        problems.push_back(problem);
+    }
     updateGui();
-    if (!removal.ok())
+    if (!problems.empty())
         services_.showReport(QStringLiteral("The backups were not all removed"),
                              QStringLiteral("Some saved settings in %1 could not be removed.")
                                  .arg(QString::fromStdString(backupFolder)),
-                             QString::fromStdString([&] {
-                                 std::string lines;
-                                 for (const tolva::Problem& problem : removal.errors)
-                                     lines += problem.path + ": " + problem.reason + "\n";
-                                 return lines;
-                             }()));
+                             problemLines(problems));
 }

@@ -36,9 +36,15 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
             ++listed;
             through += wentThrough(item.outcome);
         }
-        if (!wentThrough(item.outcome))
+        // An item that went through is named only for a note on it or what
+        // could not be tidied up after it; the latter go under its line.
+        if (!wentThrough(item.outcome) || !item.reason.empty() || !item.cleanup.empty())
             lines << lineFor(item);
+        for (const std::string& problem : item.cleanup)
+            lines << QStringLiteral("    ") + QString::fromStdString(problem);
     }
+    for (const std::string& problem : report.cleanup)
+        lines << QString::fromStdString(problem);
     completion.everyItemWentThrough = lines.isEmpty();
     if (completion.everyItemWentThrough) {
         completion.summary = done;
@@ -46,14 +52,14 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
     }
     completion.details = lines.join('\n');
     if (through == listed) {
-        // Only special files were left out: there are no other items to speak of.
-        completion.summary =
-            listed == 1
-                ? QStringLiteral("The item was %1. Some special files inside it were left out; they are listed below.")
-                      .arg(verb)
-                : QStringLiteral("All %1 items %2. Some special files inside them were left out; they are listed below.")
-                      .arg(listed)
-                      .arg(verb);
+        const QString all = listed == 1 ? QStringLiteral("The item was %1.").arg(verb)
+                                        : QStringLiteral("All %1 items %2.").arg(listed).arg(verb);
+        if (leftOutInside > 0)
+            completion.summary =
+                all + (listed == 1 ? QStringLiteral(" Some special files inside it were left out; they are listed below.")
+                                   : QStringLiteral(" Some special files inside them were left out; they are listed below."));
+        else
+            completion.summary = all + QStringLiteral(" There is more to know, below.");
         return completion;
     }
     QString others = QStringLiteral("The others are listed below, each with the reason");

@@ -2,7 +2,9 @@
 // is either as it was or fully restored, the slot backup is either the old or
 // the new one, and the next operation's recovery leaves no temporary name and
 // no user file deleted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +26,8 @@ using Tree = std::map<std::string, std::string>;
 constexpr int kKills = 6;
 
 // Writes a settings-like tree: three folders of nested small files and two
-// larger files. `version` changes every byte so that old and new differ.
+// larger files, and in the first folder a file with two names, a sparse file
+// and a pipe. `version` changes every byte so that old and new differ.
 void writeVersion(const std::string& home, char version)
 {
     std::mt19937 random(static_cast<unsigned>(version));
@@ -38,6 +41,32 @@ void writeVersion(const std::string& home, char version)
     }
     for (const char* big : {"/big1", "/big2"})
         test::writeFile(home + "/.config" + big, std::string(1 << 19, version));
+    // What a plain copy would lose: two names of one file, a sparse file, a pipe.
+    const std::string f0 = home + "/.config/f0";
+    test::writeFile(f0 + "/linked", std::string(3000, version));
+    ::link((f0 + "/linked").c_str(), (f0 + "/s1/linked-again").c_str());
+    const int fd = ::open((f0 + "/sparse").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        (void)!::pwrite(fd, &version, 1, 1 << 20);
+        (void)!::ftruncate(fd, 8 << 20);
+        ::close(fd);
+    }
+    ::mkfifo((f0 + "/pipe").c_str(), 0600);
+}
+
+// The two names of f0's linked file are one file under the folder at root.
+bool linkedNamesAreOneFile(const std::string& root)
+{
+    struct stat one {}, other {};
+    return ::lstat((root + "/linked").c_str(), &one) == 0 && ::lstat((root + "/s1/linked-again").c_str(), &other) == 0
+           && one.st_ino == other.st_ino && one.st_nlink == 2;
+}
+
+// The sparse file in f0 under root keeps its hole.
+bool sparseStaysSparse(const std::string& root)
+{
+    struct stat st {};
+    return ::lstat((root + "/sparse").c_str(), &st) == 0 && st.st_blocks * 512 < st.st_size / 2;
 }
 
 class Crash : public ::testing::Test {
@@ -133,10 +162,10 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
     setLive("A");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(savePrefs(slot()).allSucceeded());
-    const Tree oldBackup = test::describeTree(slotFolder());
+    const Tree oldBackup = test::describeBackup(slotFolder());
     setLive("B");
     const auto duration = runChild(&savePrefs, std::nullopt);
-    const Tree newBackup = test::describeTree(slotFolder());
+    const Tree newBackup = test::describeBackup(slotFolder());
     ASSERT_NE(oldBackup, newBackup);
     const std::vector<Tree> live = liveItems();
 
@@ -149,11 +178,13 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
         const auto delay = randomDelay(duration);
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
         runChild(&savePrefs, delay);
-        const Tree backup = test::describeTree(slotFolder());
+        const Tree backup = test::describeBackup(slotFolder());
         EXPECT_TRUE(backup == oldBackup || backup == newBackup);
+        EXPECT_TRUE(linkedNamesAreOneFile(slotFolder() + items()[0]));
+        EXPECT_TRUE(sparseStaysSparse(slotFolder() + items()[0]));
         EXPECT_EQ(liveItems(), live) << "a save must not touch the live items";
         expectCleanAfterRecovery();
-        const Tree recovered = test::describeTree(slotFolder());
+        const Tree recovered = test::describeBackup(slotFolder());
         EXPECT_TRUE(recovered == oldBackup || recovered == newBackup);
     }
     testing::internal::GetCapturedStderr();
@@ -182,6 +213,8 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
             const std::vector<Tree> now = liveItems();
             for (std::size_t i = 0; i < now.size(); ++i)
                 EXPECT_TRUE(now[i] == before[i] || now[i] == restored[i]) << items()[i] << " pass " << pass;
+            EXPECT_TRUE(linkedNamesAreOneFile(items()[0]));
+            EXPECT_TRUE(sparseStaysSparse(items()[0]));
             if (pass == 0)
                 expectCleanAfterRecovery();
         }

@@ -1,5 +1,6 @@
 // Save, restore and delete of a slot on real trees: the backup layout, what
 // each operation reports, and that nothing is lost when something fails.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "backup/engine.h"
+#include "backup/manifest.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -135,16 +137,120 @@ TEST_F(Engine, ItemMissingAtSaveIsLeftOutAndTheOthersAreSaved)
     EXPECT_EQ(test::readFile(slotFolder() + file()), "conf v1");
 }
 
+// Only a file deep inside a folder was saved; the folder is listed later. The
+// backup holds that folder only on the way to the file's copy, so it is no
+// copy of the folder: restoring it would drop everything else in it.
+TEST_F(Engine, FolderThatWasOnlyOnTheWayToASavedItemHasNoBackupCopy)
+{
+    const std::string inner = folder() + "/sub/b.txt";
+    const std::string parent = home() + "/.config";
+    ASSERT_TRUE(savePrefs(slot({inner})).allSucceeded());
+    test::writeFile(folder() + "/a.txt", "a v2, written after the save");
+    test::writeFile(inner, "b v2");
+    const auto before = test::describeItem(parent);
+    for (const std::string& listed : {parent, folder(), folder() + "/sub"}) {
+        const Report report = restorePrefs(slot({listed}));
+        EXPECT_EQ(outcomeOf(report, listed), Outcome::NoBackupCopy) << listed;
+        EXPECT_EQ(test::describeItem(parent), before) << listed;
+    }
+    // Listed with the item itself, the item alone is restored.
+    const Report both = restorePrefs(slot({parent, inner}));
+    EXPECT_EQ(outcomeOf(both, parent), Outcome::NoBackupCopy);
+    EXPECT_EQ(outcomeOf(both, inner), Outcome::Restored);
+    EXPECT_EQ(test::readFile(inner), "b v1");
+    EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v2, written after the save");
+    // A file inside a saved folder is covered by the folder's copy.
+    ASSERT_TRUE(savePrefs(slot({folder()})).allSucceeded());
+    test::writeFile(inner, "b v3");
+    EXPECT_EQ(outcomeOf(restorePrefs(slot({inner})), inner), Outcome::Restored);
+    EXPECT_EQ(test::readFile(inner), "b v1");
+    expectNoTemporaryNames();
+}
+
+TEST_F(Engine, ItemMissingAtSaveSaysPlainlyThatItsEarlierCopyIsGone)
+{
+    const std::string never = home() + "/.config/never-there";
+    ASSERT_TRUE(savePrefs(slot({file(), folder(), never})).allSucceeded());
+    ASSERT_TRUE(removeFileAtPath(folder()).ok());  // the application wiped its settings
+    const Report report = savePrefs(slot({file(), folder(), never}));
+    EXPECT_EQ(outcomeOf(report, folder()), Outcome::Missing);
+    const auto reasonOf = [&](const std::string& path) {
+        for (const ItemReport& item : report.items)
+            if (item.path == path)
+                return item.reason;
+        return std::string();
+    };
+    EXPECT_NE(reasonOf(folder()).find("no longer holds the copy saved before"), std::string::npos) << reasonOf(folder());
+    EXPECT_EQ(reasonOf(never), "left out of the backup");  // it never had a copy
+    EXPECT_FALSE(test::exists(slotFolder() + folder()));
+}
+
+// Names of one file, holes and special files come back as they were saved,
+// in the backup and in the live folder after a restore.
+TEST_F(Engine, RoundTripKeepsLinkedNamesHolesPipesAndSockets)
+{
+    const std::string data = folder() + "/data";
+    test::makeDirs(data);
+    test::writeFile(data + "/db", "shared");
+    ASSERT_EQ(::link((data + "/db").c_str(), (folder() + "/db-again").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder() + "/control").c_str(), 0600), 0);
+    ASSERT_EQ(::mknod((folder() + "/agent.sock").c_str(), S_IFSOCK | 0600, 0), 0);
+    const std::string sparse = folder() + "/sparse.img";
+    {
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "data", 4, 1 << 20), 4);
+        ASSERT_EQ(::ftruncate(fd, 16 << 20), 0);
+        ::close(fd);
+    }
+    const auto live = test::describeItem(folder());
+    const auto blocksOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_blocks : -1;
+    };
+    const auto linksOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_nlink : 0;
+    };
+    const blkcnt_t sparseBlocks = blocksOf(sparse);
+
+    const Report save = savePrefs(slot({folder()}));
+    EXPECT_TRUE(save.allSucceeded());
+    EXPECT_EQ(save.items.size(), 1u) << "nothing left out";
+    EXPECT_EQ(test::describeItem(slotFolder() + folder()), live);
+    EXPECT_EQ(linksOf(slotFolder() + data + "/db"), 2u);
+    EXPECT_LE(blocksOf(slotFolder() + sparse), sparseBlocks + 64);
+
+    ASSERT_TRUE(removeFileAtPath(folder()).ok());
+    const Report restore = restorePrefs(slot({folder()}));
+    EXPECT_TRUE(restore.allSucceeded());
+    EXPECT_EQ(restore.items.size(), 1u);
+    EXPECT_EQ(test::describeItem(folder()), live);
+    EXPECT_EQ(linksOf(data + "/db"), 2u);
+    struct stat one {}, other {};
+    ASSERT_EQ(::stat((data + "/db").c_str(), &one), 0);
+    ASSERT_EQ(::stat((folder() + "/db-again").c_str(), &other), 0);
+    EXPECT_EQ(one.st_ino, other.st_ino);
+    EXPECT_LE(blocksOf(sparse), sparseBlocks + 64);
+    expectNoTemporaryNames();
+}
+
 TEST_F(Engine, FolderWithAnItemInsideOrAnItemTwiceEndsAsIfListedOnce)
 {
     const std::string inner = folder() + "/sub/b.txt";
+    // The copies, without the record of what was listed.
+    const auto copies = [&] {
+        auto tree = test::describeTree(slotFolder());
+        tree.erase(kManifestName);
+        return tree;
+    };
     ASSERT_TRUE(savePrefs(slot({folder()})).allSucceeded());
-    const auto once = test::describeTree(slotFolder());
+    const auto once = copies();
     const std::vector<std::vector<std::string>> lists = {
         {folder(), inner}, {inner, folder()}, {folder(), folder()}};
     for (const auto& list : lists) {
         EXPECT_TRUE(savePrefs(slot(list)).allSucceeded());
-        EXPECT_EQ(test::describeTree(slotFolder()), once);
+        EXPECT_EQ(copies(), once);
         test::writeFile(inner, "changed");
         EXPECT_TRUE(restorePrefs(slot(list)).allSucceeded());
         EXPECT_EQ(test::readFile(inner), "b v1");
@@ -200,8 +306,13 @@ TEST_F(Engine, LinksAreSavedAndRestoredAsLinks)
     const std::string loop = home() + "/.config/app/loop";
     ASSERT_EQ(::symlink("/", link.c_str()), 0);
     ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
-    ASSERT_TRUE(savePrefs(slot({link, folder()})).allSucceeded());
+    const Report save = savePrefs(slot({link, folder()}));
+    ASSERT_TRUE(save.allSucceeded());
     EXPECT_EQ(test::describeItem(slotFolder() + link).at("."), "link -> /");
+    // The listed link, not the link inside the folder, is named once.
+    ASSERT_EQ(save.items.size(), 2u);
+    EXPECT_EQ(save.items[0].reason, "the backup holds a link to /, not the content of /");
+    EXPECT_EQ(save.items[1].reason, "");
     ASSERT_TRUE(removeFileAtPath(link).ok());
     ASSERT_TRUE(removeFileAtPath(loop).ok());
     EXPECT_TRUE(restorePrefs(slot({link, folder()})).allSucceeded());
@@ -342,6 +453,40 @@ TEST_F(EngineAsNobody, ReadOnlyFolderInsideAnItemIsSavedTwiceRestoredAndDeleted)
     ASSERT_TRUE(removal);
     EXPECT_TRUE(removal->allSucceeded());
     EXPECT_FALSE(test::exists(folder()));
+}
+
+// The previous version of a restored folder holds a folder of root's that
+// nobody may empty. The item is restored; what is left of the previous version
+// is one line under it, under a name of its own, and no later operation of
+// any slot meets it again.
+TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAndHoldsUpNothing)
+{
+    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({folder(), file()})); }));
+    const std::string locked = folder() + "/locked";
+    test::makeDirs(locked);
+    test::writeFile(locked + "/root's", "r");  // root's folder and file: nobody cannot remove them
+
+    const auto restore = test::runAsNobody([&] { return restorePrefs(slot({folder(), file()})); });
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->items.size(), 2u) << "clean-up problems are no items";
+    EXPECT_EQ(restore->itemsDone(), 2u);
+    EXPECT_TRUE(restore->cleanup.empty());
+    ASSERT_EQ(outcomeOf(*restore, folder()), Outcome::Restored);
+    ASSERT_EQ(restore->items[0].cleanup.size(), 1u);
+    EXPECT_NE(restore->items[0].cleanup[0].find(folder() + ".tolva-leftover"), std::string::npos)
+        << restore->items[0].cleanup[0];
+    EXPECT_FALSE(test::exists(locked));
+    EXPECT_EQ(test::readFile(folder() + ".tolva-leftover/locked/root's"), "r");
+    expectNoTemporaryNames();
+
+    const auto other = test::runAsNobody([&] {
+        return savePrefs(SlotContext{install(), "04-/Applications/Mail.app", {file()}, home()});
+    });
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->allSucceeded());
+    const auto again = test::runAsNobody([&] { return restorePrefs(slot({folder()})); });
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->allSucceeded());
 }
 
 TEST_F(EngineAsNobody, UnwritableInstallFolderFailsEverySaveItem)

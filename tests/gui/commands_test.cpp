@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backup/journal.h"
 #include "store/keys.h"
+#include "window/completion.h"
 #include "support/window_fixture.h"
 #include "ui_MainWindow.h"
 #include "window/drawer.h"
@@ -22,6 +24,8 @@ using tolva::test::exists;
 using tolva::test::readFile;
 using tolva::test::writeFile;
 using tolva::test::WindowFixture;
+
+Q_DECLARE_METATYPE(tolva::Report)
 
 namespace {
 
@@ -258,60 +262,130 @@ private slots:
         QVERIFY(exists(f.dir / "SavedPrefs/02-Notes" + items.file));
     }
 
-    // Special files inside a folder are left out of a save: the report says
-    // so and counts only the listed items.
-    void saveReportTellsOfSpecialFilesLeftOut_data()
+    // Pipes and sockets are saved as cp -a keeps them: nothing is left out,
+    // and the plain completion shows.
+    void saveKeepsPipesInsideAndListed()
     {
-        QTest::addColumn<QStringList>("listed");  // "file", "folder" (holding a pipe), "pipe", "missing"
-        QTest::addColumn<QString>("summary");
-        QTest::addColumn<QStringList>("detailed");
-        QTest::newRow("a pipe inside a listed folder")
-            << QStringList{"file", "folder"}
-            << QStringLiteral("All 2 items saved. Some special files inside them were left out; they are listed below.")
-            << QStringList{"pipe"};
-        QTest::newRow("a pipe inside the only item")
-            << QStringList{"folder"}
-            << QStringLiteral("The item was saved. Some special files inside it were left out; they are listed below.")
-            << QStringList{"pipe"};
-        QTest::newRow("a pipe listed itself")
-            << QStringList{"file", "pipe"}
-            << QStringLiteral("1 of 2 items saved. The others are listed below, each with the reason.")
-            << QStringList{"pipe"};
-        QTest::newRow("a pipe inside and a missing item")
-            << QStringList{"file", "missing", "folder"}
-            << QStringLiteral("2 of 3 items saved. The others are listed below, each with the reason, "
-                              "and so are special files left out of folders.")
-            << QStringList{"missing", "pipe"};
-    }
-    void saveReportTellsOfSpecialFilesLeftOut()
-    {
-        QFETCH(QStringList, listed);
-        QFETCH(QString, summary);
-        QFETCH(QStringList, detailed);
         WindowFixture f;
         const std::string key = "04-/Applications/Terminal.app";
         LiveItems items(f.dir, "terminal");
-        const std::map<QString, std::string> paths = {{"file", items.file},
-                                                       {"folder", items.folder},
-                                                       {"pipe", items.folder + "/deep/pipe"},
-                                                       {"missing", f.dir / "live/terminal/never-made"}};
-        QCOMPARE(::mkfifo(paths.at("pipe").c_str(), 0600), 0);
-        StringList list;
-        for (const QString& name : listed)
-            list.push_back(paths.at(name));
+        const std::string inside = items.folder + "/deep/pipe";
+        const std::string listed = f.dir / "live/terminal/control";
+        QCOMPARE(::mkfifo(inside.c_str(), 0600), 0);
+        QCOMPARE(::mkfifo(listed.c_str(), 0600), 0);
         StringList keys(12, "Unassigned");
         keys[3] = key;
-        f.seed(keys, StringList(12, "Unassigned"), {{key, list}});
+        f.seed(keys, StringList(12, "Unassigned"), {{key, {items.file, items.folder, listed}}});
         controller& c = f.start();
         click(c, 0, 4);
-        QCOMPARE(f.services.reports.size(), size_t(1));
-        QCOMPARE(f.services.reports[0].summary, summary);
-        const QStringList lines = f.services.reports[0].details.split('\n');
-        QCOMPARE(lines.size(), detailed.size());
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            QVERIFY2(lines[i].startsWith(QString::fromStdString(paths.at(detailed[i])) + ": "), qPrintable(lines[i]));
-        for (const QString& name : listed)
-            QCOMPARE(exists(f.dir / "SavedPrefs/04-Terminal" + paths.at(name)), name == "file" || name == "folder");
+        QVERIFY(f.services.reports.empty());
+        QCOMPARE(f.services.alerts.back().message, QStringLiteral("Preferences saved."));
+        struct stat st {};
+        QVERIFY(::lstat((f.dir / "SavedPrefs/04-Terminal" + inside).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QVERIFY(::lstat((f.dir / "SavedPrefs/04-Terminal" + listed).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
+    // What the completion says: listed items are counted, nothing else; a
+    // special file left out of a folder, a note on an item that went through,
+    // and a clean-up problem are lines of their own, the last under its item.
+    void completionCountsListedItemsOnly_data()
+    {
+        using tolva::Outcome;
+        QTest::addColumn<tolva::Report>("report");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("details");
+        tolva::Report device;
+        device.add("/h/app", Outcome::Copied);
+        device.add("/h/app/tty", Outcome::SkippedSpecial, "a device can only be recreated by root; not copied", true);
+        QTest::newRow("a device inside the only item")
+            << device << QStringLiteral("The item was saved. Some special files inside it were left out; they are listed below.")
+            << QStringList{"/h/app/tty: skipped (a device can only be recreated by root; not copied)"};
+        device.add("/h/two", Outcome::Copied);
+        QTest::newRow("a device inside one of two")
+            << device << QStringLiteral("All 2 items saved. Some special files inside them were left out; they are listed below.")
+            << QStringList{"/h/app/tty: skipped (a device can only be recreated by root; not copied)"};
+        device.add("/h/gone", Outcome::Missing, "left out of the backup");
+        QTest::newRow("a device inside and a missing item")
+            << device
+            << QStringLiteral("2 of 3 items saved. The others are listed below, each with the reason, "
+                              "and so are special files left out of folders.")
+            << QStringList{"/h/app/tty: skipped (a device can only be recreated by root; not copied)",
+                           "/h/gone: not there (left out of the backup)"};
+        tolva::Report cleanup;
+        cleanup.add("/h/app", Outcome::Copied);
+        cleanup.items.back().cleanup.push_back("removing the previous version: /h/app.tolva-leftover: not removed entirely");
+        QTest::newRow("one item with a clean-up problem")
+            << cleanup << QStringLiteral("The item was saved. There is more to know, below.")
+            << QStringList{"/h/app: copied", "    removing the previous version: /h/app.tolva-leftover: not removed entirely"};
+        tolva::Report link;
+        link.add("/h/.vimrc", Outcome::Copied, "the backup holds a link to /d/vimrc, not the content of /d/vimrc");
+        link.add("/h/app", Outcome::Copied);
+        link.cleanup.push_back("after an earlier interrupted operation: /h/x: kept");
+        QTest::newRow("a link item and an earlier operation's leftover")
+            << link << QStringLiteral("All 2 items saved. There is more to know, below.")
+            << QStringList{"/h/.vimrc: copied (the backup holds a link to /d/vimrc, not the content of /d/vimrc)",
+                           "after an earlier interrupted operation: /h/x: kept"};
+    }
+    void completionCountsListedItemsOnly()
+    {
+        QFETCH(tolva::Report, report);
+        QFETCH(QString, summary);
+        QFETCH(QStringList, details);
+        const tolva::Completion completion =
+            tolva::describeCompletion(report, QStringLiteral("Preferences saved."), QStringLiteral("saved"));
+        QVERIFY(!completion.everyItemWentThrough);
+        QCOMPARE(completion.summary, summary);
+        QCOMPARE(completion.details.split('\n'), details);
+    }
+
+    // A restore cut off after putting the live folder aside left it hidden
+    // under its temporary name: Reset puts it back before it removes the
+    // backups, and removes nothing when it cannot.
+    void resetRecoversAnInterruptedRestoreFirst_data()
+    {
+        QTest::addColumn<bool>("canPutBack");
+        QTest::newRow("put back, then reset") << true;
+        QTest::newRow("cannot put back: nothing is reset") << false;
+    }
+    void resetRecoversAnInterruptedRestoreFirst()
+    {
+        QFETCH(bool, canPutBack);
+        WindowFixture f;
+        const std::string key = "03-/Applications/Safari.app";
+        LiveItems items(f.dir, "safari");
+        StringList keys(12, "Unassigned");
+        keys[2] = key;
+        f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
+        controller& c = f.start();
+        click(c, 0, 3);
+        // The state a kill leaves between moving the live folder aside and
+        // moving the restored copy in.
+        const std::string parent = items.folder.substr(0, items.folder.rfind('/'));
+        const std::string aside = parent + "/.tolva-tmp-old-00000000000000aa-folder";
+        QCOMPARE(::rename(items.folder.c_str(), aside.c_str()), 0);
+        const std::string liveName = canPutBack ? items.folder : f.dir / "vanished/folder";
+        tolva::Journal journal(f.dir / "SavedPrefs");
+        int error = 0;
+        QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}, error));
+
+        f.services.alerts.clear();
+        c.mnuResetAllBtn();
+        if (canPutBack) {
+            QCOMPARE(readFile(items.folder + "/deep/state"), std::string("safari state v1"));
+            QVERIFY(!exists(aside));
+            QVERIFY(!exists(f.dir / "SavedPrefs"));
+            QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
+            QVERIFY(f.services.reports.empty());
+        } else {
+            QVERIFY(exists(aside));
+            QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
+            QCOMPARE(c.cfgButtons[2], key);
+            QCOMPARE(f.onDisk().cfgButtons[2], key);
+            QCOMPARE(f.services.reports.size(), size_t(1));
+            QCOMPARE(f.services.reports[0].title, QStringLiteral("Nothing was reset"));
+            QVERIFY2(f.services.reports[0].details.contains(QString::fromStdString(aside)),
+                     qPrintable(f.services.reports[0].details));
+        }
     }
 
     void resetConfirmedAndCancelled()

@@ -25,6 +25,13 @@ public:
         return record(at, ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0);
     }
 
+    // The folder `from` seen also at `at` (a bind mount: the same file
+    // system, so the same device number).
+    bool bind(const std::string& from, const std::string& at)
+    {
+        return record(at, ::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0);
+    }
+
     // The folder `at` made read-only in place (a read-only bind mount over itself).
     bool readOnly(const std::string& at)
     {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "backup/manifest.h"
 #include "backup/tempnames.h"
 #include "support/temp_dir.h"
 
@@ -33,7 +35,12 @@ std::string describeEntry(const std::string& path)
     if (S_ISREG(st.st_mode))
         return std::string("file ") + mode + " " + std::to_string(st.st_mtim.tv_sec) + "."
                + std::to_string(st.st_mtim.tv_nsec) + " " + readFile(path);
-    return "special";
+    if (S_ISFIFO(st.st_mode))
+        return std::string("fifo ") + mode;
+    if (S_ISSOCK(st.st_mode))
+        return std::string("socket ") + mode;
+    return std::string(S_ISCHR(st.st_mode) ? "chardev " : "blockdev ") + mode + " "
+           + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
 }
 
 bool writeAll(int fd, const std::string& data)
@@ -57,6 +64,14 @@ std::map<std::string, std::string> describeTree(const std::string& root)
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         tree[it->path().string().substr(root.size() + 1)] = describeEntry(it->path().string());
+    return tree;
+}
+
+std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
+{
+    std::map<std::string, std::string> tree = describeTree(slotFolder);
+    if (tree.count(kManifestName))
+        tree[kManifestName] = "record " + readFile(slotFolder + "/" + kManifestName);
     return tree;
 }
 
@@ -153,9 +168,17 @@ std::optional<Report> runAsNobody(const std::function<Report()>& operation)
             || ::geteuid() != kNobody)
             ::_exit(2);
         const Report report = operation();
+        // Fields end in NUL: "I" path outcome reason inside, then "C" line for
+        // each of its clean-up lines; "R" line for the report's own.
         std::string data;
-        for (const ItemReport& item : report.items)
-            data += item.path + '\0' + std::to_string(static_cast<int>(item.outcome)) + '\0' + item.reason + '\0';
+        for (const ItemReport& item : report.items) {
+            data += std::string("I\0", 2) + item.path + '\0' + std::to_string(static_cast<int>(item.outcome)) + '\0'
+                    + item.reason + '\0' + (item.insideListedItem ? "1" : "0") + '\0';
+            for (const std::string& line : item.cleanup)
+                data += std::string("C\0", 2) + line + '\0';
+        }
+        for (const std::string& line : report.cleanup)
+            data += std::string("R\0", 2) + line + '\0';
         ::_exit(writeAll(pipeFds[1], data) ? 0 : 3);
     }
     ::close(pipeFds[1]);
@@ -173,8 +196,20 @@ std::optional<Report> runAsNobody(const std::function<Report()>& operation)
     for (std::size_t end; (end = data.find('\0', at)) != std::string::npos; at = end + 1)
         fields.push_back(data.substr(at, end - at));
     Report report;
-    for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
-        report.add(fields[i], static_cast<Outcome>(std::stoi(fields[i + 1])), fields[i + 2]);
+    for (std::size_t i = 0; i < fields.size();) {
+        if (fields[i] == "I" && i + 4 < fields.size()) {
+            report.add(fields[i + 1], static_cast<Outcome>(std::stoi(fields[i + 2])), fields[i + 3], fields[i + 4] == "1");
+            i += 5;
+        } else if (fields[i] == "C" && i + 1 < fields.size() && !report.items.empty()) {
+            report.items.back().cleanup.push_back(fields[i + 1]);
+            i += 2;
+        } else if (fields[i] == "R" && i + 1 < fields.size()) {
+            report.cleanup.push_back(fields[i + 1]);
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
     return report;
 }
 

@@ -1,0 +1,40 @@
+// The record of what one save held: the listed items copied whole into the
+// slot backup folder. It is written last into the new backup, so it is
+// synced and swapped in with it. A folder that exists in a backup only on the
+// way to another item's copy is not a copy of that folder, and only this
+// record tells the two apart. A backup made before the record existed has
+// none: every copy in it counts as saved.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolva {
+
+// Its name at the root of a slot backup folder. Items are absolute paths, so
+// only an item at the very root of the file system could have this name; such
+// an item is refused.
+inline const std::string kManifestName = ".tolva-saved-items";
+
+class Manifest {
+public:
+    Manifest() = default;
+    explicit Manifest(std::vector<std::string> items);
+
+    // True when item was saved itself or lies inside a folder that was.
+    bool covers(const std::string& item) const;
+    const std::vector<std::string>& items() const { return items_; }
+
+    // Writes the record into the open slot backup folder and syncs it.
+    // Returns 0 or errno.
+    int write(int slotFolderFd) const;
+    // Reads the record of the slot backup folder at path. Nothing when there
+    // is none (error 0) or it cannot be read (error set; EBADMSG: not a record).
+    static std::optional<Manifest> read(const std::string& slotFolder, int& error);
+
+private:
+    std::vector<std::string> items_;  // normalized paths
+};
+
+}  // namespace tolva
