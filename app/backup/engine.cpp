@@ -104,7 +104,7 @@ std::string linkNote(const std::string& path)
     std::string target(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
     target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return "the backup holds a link to " + target + ", not the content of " + target;
+    return "the backup holds a link to " + target + ", not " + target + "'s content";
 }
 
 std::string beyondText(const std::string& root, const std::string& entry)
@@ -224,23 +224,22 @@ Report savePrefs(const SlotContext& slot)
     //    Else keep the earlier one as it is.
     const std::vector<std::string> earlierCopiesDropped = itemsWithEarlierCopy(slotFolder, report, first);
     std::string leftover;
+    int recordError = 0;
     if (!failed) {
         UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
-        error = stagingDir ? Manifest(saved).write(stagingDir.get()) : errno;
-        if (error)
-            error = -error;  // told apart below: the record, not the swap
-        if (!error)
+        recordError = stagingDir ? Manifest(saved).write(stagingDir.get()) : errno;
+        if (!recordError)
             error = syncFileSystemOf(stagingDir.get());
-        if (!error)
+        if (!recordError && !error)
             error = swapIntoPlace(backupDir.get(), staging, folderName, aside, leftover);
-        if (!error)
+        if (!recordError && !error)
             syncFolder(backupDir.get());
     }
-    if (failed || error) {
-        const std::string why = failed      ? "the earlier backup was kept because another item could not be copied"
-                                : error < 0 ? "the earlier backup was kept because the record of what this backup "
-                                              "holds could not be written: " + errorText(-error)
-                                            : "the new backup could not replace the earlier one: " + errorText(error);
+    if (failed || recordError || error) {
+        const std::string why = failed        ? "the earlier backup was kept because another item could not be copied"
+                                : recordError ? "the earlier backup was kept because the record of what this backup "
+                                                "holds could not be written: " + errorText(recordError)
+                                              : "the new backup could not replace the earlier one: " + errorText(error);
         for (std::size_t i = first; i < report.items.size(); ++i)
             if (report.items[i].outcome == Outcome::Copied)
                 report.items[i] = {report.items[i].path, Outcome::NotApplied, why};

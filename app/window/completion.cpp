@@ -59,7 +59,7 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
                 all + (listed == 1 ? QStringLiteral(" Some special files inside it were left out; they are listed below.")
                                    : QStringLiteral(" Some special files inside them were left out; they are listed below."));
         else
-            completion.summary = all + QStringLiteral(" There is more to know, below.");
+            completion.summary = all + QStringLiteral(" See the notes below.");
         return completion;
     }
     QString others = QStringLiteral("The others are listed below, each with the reason");

@@ -311,7 +311,7 @@ TEST_F(Engine, LinksAreSavedAndRestoredAsLinks)
     EXPECT_EQ(test::describeItem(slotFolder() + link).at("."), "link -> /");
     // The listed link, not the link inside the folder, is named once.
     ASSERT_EQ(save.items.size(), 2u);
-    EXPECT_EQ(save.items[0].reason, "the backup holds a link to /, not the content of /");
+    EXPECT_EQ(save.items[0].reason, "the backup holds a link to /, not /'s content");
     EXPECT_EQ(save.items[1].reason, "");
     ASSERT_TRUE(removeFileAtPath(link).ok());
     ASSERT_TRUE(removeFileAtPath(loop).ok());

@@ -315,15 +315,15 @@ private slots:
         cleanup.add("/h/app", Outcome::Copied);
         cleanup.items.back().cleanup.push_back("removing the previous version: /h/app.tolva-leftover: not removed entirely");
         QTest::newRow("one item with a clean-up problem")
-            << cleanup << QStringLiteral("The item was saved. There is more to know, below.")
+            << cleanup << QStringLiteral("The item was saved. See the notes below.")
             << QStringList{"/h/app: copied", "    removing the previous version: /h/app.tolva-leftover: not removed entirely"};
         tolva::Report link;
-        link.add("/h/.vimrc", Outcome::Copied, "the backup holds a link to /d/vimrc, not the content of /d/vimrc");
+        link.add("/h/.vimrc", Outcome::Copied, "the backup holds a link to /d/vimrc, not /d/vimrc's content");
         link.add("/h/app", Outcome::Copied);
         link.cleanup.push_back("after an earlier interrupted operation: /h/x: kept");
         QTest::newRow("a link item and an earlier operation's leftover")
-            << link << QStringLiteral("All 2 items saved. There is more to know, below.")
-            << QStringList{"/h/.vimrc: copied (the backup holds a link to /d/vimrc, not the content of /d/vimrc)",
+            << link << QStringLiteral("All 2 items saved. See the notes below.")
+            << QStringList{"/h/.vimrc: copied (the backup holds a link to /d/vimrc, not /d/vimrc's content)",
                            "after an earlier interrupted operation: /h/x: kept"};
     }
     void completionCountsListedItemsOnly()
