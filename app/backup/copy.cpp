@@ -105,6 +105,7 @@ private:
     enum class Earlier { None, Linked, NotLinked };
     Earlier linkToEarlier(const struct stat& st, int dstDir, const char* dstName);
     void remember(const struct stat& st, FileId copy);
+    void afterMaking(int dstDir, const char* dstName, const struct stat& st, Earlier earlier);
     std::string pathInCopy() const;
     void copyAttributes(int in, int out);
     void applyOwner(int fd, const struct stat& st);
@@ -505,16 +506,22 @@ void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char*
     }
     if (::symlinkat(target.c_str(), dstDir, dstName) != 0)
         return fail("creating the link", errno);
-    struct stat made {};
-    if (st.st_nlink > 1 && earlier == Earlier::None
-        && ::fstatat(dstDir, dstName, &made, AT_SYMLINK_NOFOLLOW) == 0)
-        remember(st, fileIdOf(made));
-    if (st.st_uid != euid_ || st.st_gid != egid_)
-        (void)::fchownat(dstDir, dstName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+    afterMaking(dstDir, dstName, st, earlier);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP)
         return fail("setting times", errno);
     ++result_.entriesCopied;
+}
+
+// For an entry made by name (a link or node), which cannot be opened: the
+// first of several names is remembered, then the owner is set where we may.
+void CopyWalk::afterMaking(int dstDir, const char* dstName, const struct stat& st, Earlier earlier)
+{
+    struct stat made {};
+    if (st.st_nlink > 1 && earlier == Earlier::None && ::fstatat(dstDir, dstName, &made, AT_SYMLINK_NOFOLLOW) == 0)
+        remember(st, fileIdOf(made));
+    if (st.st_uid != euid_ || st.st_gid != egid_)
+        (void)::fchownat(dstDir, dstName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
 }
 
 // A pipe, socket or device is made anew, never opened: its data is not ours.
@@ -543,12 +550,7 @@ void CopyWalk::copySpecial(int dstDir, const char* dstName, const struct stat& s
         }
         return fail("creating the copy", error);
     }
-    struct stat copied {};
-    if (st.st_nlink > 1 && earlier == Earlier::None
-        && ::fstatat(dstDir, dstName, &copied, AT_SYMLINK_NOFOLLOW) == 0)
-        remember(st, fileIdOf(copied));
-    if (st.st_uid != euid_ || st.st_gid != egid_)
-        (void)::fchownat(dstDir, dstName, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+    afterMaking(dstDir, dstName, st, earlier);
     // After the owner, which may clear set-id bits; the umask took bits off too.
     if ((st.st_mode & 07777) != (mode & ~umask_)) {
         if (const int error = chmodNoFollow(dstDir, dstName, st.st_mode & 07777))
