@@ -167,6 +167,24 @@ TEST_F(Engine, FolderThatWasOnlyOnTheWayToASavedItemHasNoBackupCopy)
     expectNoTemporaryNames();
 }
 
+// Backups made before the record of saved items existed stay usable: every
+// copy in them counts. A record that cannot be read restores nothing.
+TEST_F(Engine, BackupWithoutARecordIsRestoredAsSavedAndAnUnreadableRecordTouchesNothing)
+{
+    ASSERT_TRUE(savePrefs(slot({folder(), file()})).allSucceeded());
+    ASSERT_EQ(::unlink((slotFolder() + "/" + kManifestName).c_str()), 0);
+    test::writeFile(folder() + "/a.txt", "a v2");
+    EXPECT_TRUE(restorePrefs(slot({folder(), file()})).allSucceeded());
+    EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v1");
+
+    test::writeFile(slotFolder() + "/" + kManifestName, "not a record");
+    test::writeFile(folder() + "/a.txt", "a v2");
+    const Report report = restorePrefs(slot({folder()}));
+    EXPECT_EQ(outcomeOf(report, folder()), Outcome::Failed);
+    EXPECT_NE(report.items[0].reason.find("record of saved items cannot be read"), std::string::npos) << report.items[0].reason;
+    EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v2");
+}
+
 TEST_F(Engine, ItemMissingAtSaveSaysPlainlyThatItsEarlierCopyIsGone)
 {
     const std::string never = home() + "/.config/never-there";

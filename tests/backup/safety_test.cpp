@@ -56,6 +56,8 @@ TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
         {dir_ / "alias/install/SavedPrefs/03-Safari", "lies inside the backup folder"},
         {install(), "holds the backup folder"},
         {dir_ / "alias/install", "holds the backup folder"},
+        {"/.tolva-saved-items", "has the name a backup keeps its record of saved items under"},
+        {"//.tolva-saved-items/x", "has the name a backup keeps its record of saved items under"},
     };
     const std::string slotFolder = install() + "/SavedPrefs/03-Safari";
     for (auto operation : {&savePrefs, &restorePrefs, &deletePrefs}) {
