@@ -24,23 +24,6 @@ int syncFolder(const std::string& folder)
     return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 // Written with plain system calls rather than QSaveFile: Qt 6.4's QSaveFile

@@ -65,6 +65,12 @@ struct FileIdHash {
     }
 };
 
+// Writes all of bytes, going on after a short write or a signal. False with
+// errno set when it could not.
+bool writeAll(int fd, const std::string& bytes);
+// Reads from fd to its end, appending to data. Returns 0 or errno.
+int readAll(int fd, std::string& data);
+
 // Opens a folder below dirFd without following a link at its last component.
 int openDirectoryAt(int dirFd, const char* name);
 

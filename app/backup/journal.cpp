@@ -16,20 +16,6 @@ namespace {
 
 const std::string kJournalName = kTemporaryPrefix + "journal";
 
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool exists(const std::string& path)
 {
     struct stat st {};
@@ -76,22 +62,6 @@ std::string encoded(const JournalRecord& record)
         data += '\0';
     }
     return data;
-}
-
-// 0 or errno.
-int readAll(int fd, std::string& data)
-{
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return 0;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 // Bytes of whole records at the start of a journal: three NUL-terminated
@@ -228,7 +198,7 @@ int Journal::rewrite(const std::vector<JournalRecord>& records) const
     for (const JournalRecord& record : records)
         data += encoded(record);
     if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
-        const int error = errno ? errno : EIO;
+        const int error = errno;
         (void)::unlink(next.c_str());
         return error;
     }

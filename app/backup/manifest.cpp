@@ -42,15 +42,7 @@ int Manifest::write(int slotFolderFd) const
     UniqueFd fd(::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd)
         return errno;
-    for (std::size_t done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd.get()) == 0 ? 0 : errno;
+    return writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 ? 0 : errno;
 }
 
 std::optional<Manifest> Manifest::read(const std::string& slotFolder, int& error)
@@ -64,19 +56,8 @@ std::optional<Manifest> Manifest::read(const std::string& slotFolder, int& error
         return std::nullopt;
     }
     std::string data;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
+    if ((error = readAll(fd.get(), data)) != 0)
+        return std::nullopt;
     if (data.compare(0, kHeader.size(), kHeader) != 0 || (data.size() > kHeader.size() && data.back() != '\0')) {
         error = EBADMSG;
         return std::nullopt;
