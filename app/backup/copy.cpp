@@ -254,54 +254,8 @@ bool CopyWalk::copyData(int in, int out, const struct stat& st)
         if (sparse != Sparse::NoHoles)
             return sparse == Sparse::Copied;
     }
-    off_t done = 0;
-#ifdef __linux__
-    while (tryRange_ && done < size) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
-                                            static_cast<std::size_t>(size - done), 0);
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n == 0)
-            break;  // the file shrank
-        if (errno == EINTR)
-            continue;
-        if (done == 0 && (isNotSupported(errno) || errno == EINVAL)) {
-            tryRange_ = false;
-            break;
-        }
-        fail("copying data", errno);
-        return false;
-    }
-    if (tryRange_)
-        return true;
-#endif
-    if (buffer_.empty())
-        buffer_.resize(kBufferSize);
-    for (;;) {
-        ssize_t n = ::read(in, buffer_.data(), buffer_.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            fail("reading", errno);
-            return false;
-        }
-        if (n == 0)
-            return true;
-        const char* data = buffer_.data();
-        while (n > 0) {
-            const ssize_t written = ::write(out, data, static_cast<std::size_t>(n));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0) {
-                fail("writing", errno);
-                return false;
-            }
-            data += written;
-            n -= written;
-        }
-    }
+    // A file that shrinks meanwhile is copied as far as it goes.
+    return copySegment(in, out, 0, size) >= 0;
 }
 
 CopyWalk::Sparse CopyWalk::copySparse(int in, int out, off_t size)
