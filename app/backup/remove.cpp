@@ -52,7 +52,7 @@ private:
     // The system's words, and for a refusal the flag that caused it.
     std::string whyNotRemoved(int dirFd, const char* name, int error) const
     {
-        EntryFacts facts;
+        EntryFacts facts;  // its flags only: the device given does not matter here
         if (error == EPERM && entryFactsAt(dirFd, name, 0, facts) == 0) {
             if (facts.immutable)
                 return "it is marked immutable (chattr +i); left as it is";
@@ -139,9 +139,17 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
         ::close(fd);
         return;
     }
+    // The folder holding it is the walk's current one, whose device is known;
+    // only the top needs asking.
     struct stat parent {};
     EntryFacts facts;
-    const int factsError = ::fstat(dirFd, &parent) != 0 ? errno : entryFactsAt(fd, "", parent.st_dev, facts);
+    int factsError = 0;
+    if (!stack_.empty())
+        parent.st_dev = stack_.back().dir.id().dev;
+    else if (::fstat(dirFd, &parent) != 0)
+        factsError = errno;
+    if (!factsError)
+        factsError = entryFactsAt(fd, "", parent.st_dev, facts);
     if (factsError || facts.mountRoot) {
         ::close(fd);
         if (factsError)
