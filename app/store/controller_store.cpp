@@ -84,7 +84,7 @@ void controller::mnuResetAllBtn()
         return;
     // An operation cut off midway may have left a live item aside in the
     // backup tree's journal: put it back first, or remove nothing.
-    const std::string backupFolder = tolva::installFolder() + "/SavedPrefs";
+    const std::string backupFolder = tolva::backupFolderPath(tolva::installFolder());
     const std::vector<tolva::Problem> recovery = tolva::recoverInterruptedOperation(tolva::installFolder());
     if (tolva::interruptedOperationPending(tolva::installFolder())) {
         services_.showReport(QStringLiteral("Nothing was reset"),
