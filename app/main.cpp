@@ -1,4 +1,4 @@
-#include "window/application.h"
+#include "gui/application.h"
 
 int main(int argc, char** argv)
 {

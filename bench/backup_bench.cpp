@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/engine.h"
-#include "backup/fileops.h"
+#include "core/backup/engine.h"
+#include "core/backup/fileops.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     const std::string cpDest = base + "/cp-dest";
 
     if (saveOnce) {
-        const bool ok = reportOk(tolva::savePrefs(slot), "save");
+        const bool ok = reportOk(tolva::saveSlot(slot), "save");
         // Our own peak, without the tree builder child that time -v folds in.
         if (std::FILE* proc = std::fopen("/proc/self/status", "r")) {
             char line[256];
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
                     std::printf("save peak memory (%d files): %s", files, line + 6);
             std::fclose(proc);
         }
-        tolva::removeFileAtPath(base);
+        tolva::removeTree(base);
         return ok ? 0 : 1;
     }
 
@@ -166,14 +166,14 @@ int main(int argc, char** argv)
         const bool oursFirst = round % 2 == 0;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == oursFirst) {
-                tolva::removeFileAtPath(tolva::slotBackupFolderPath(slot));
+                tolva::removeTree(tolva::slotBackupFolderPath(slot));
                 run("sync");
                 const auto start = Clock::now();
-                if (!reportOk(tolva::savePrefs(slot), "save"))
+                if (!reportOk(tolva::saveSlot(slot), "save"))
                     return 1;
                 ours_save.push_back(seconds(start));
             } else {
-                tolva::removeFileAtPath(cpDest);
+                tolva::removeTree(cpDest);
                 run("sync");
                 const auto start = Clock::now();
                 run("cp -a " + quoted(live) + " " + quoted(cpDest) + " && sync -f " + quoted(cpDest));
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
             run("sync");
             if ((turn == 0) == oursFirst) {
                 const auto start = Clock::now();
-                if (!reportOk(tolva::restorePrefs(slot), "restore"))
+                if (!reportOk(tolva::restoreSlot(slot), "restore"))
                     return 1;
                 ours_restore.push_back(seconds(start));
             } else {
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
                     ours_save.back(), cp_save.back(), ours_restore.back(), cp_restore.back());
         std::fflush(stdout);
     }
-    tolva::removeFileAtPath(base);
+    tolva::removeTree(base);
 
     std::printf("files: %d small + 2 x 64 MiB, rounds: %d\n", files, rounds);
     std::printf("median save: %.3f s, cp -a: %.3f s\n", median(ours_save), median(cp_save));

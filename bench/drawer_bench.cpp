@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "support/window_fixture.h"
-#include "ui_MainWindow.h"  // makes the build generate it for the fixture
+#include "ui_main_window.h"  // makes the build generate it for the fixture
 
 namespace {
 
@@ -50,7 +50,7 @@ void measure(int entries, int rounds)
     f.seed(keys, tolva::StringList(12, "Bench"), {{kKey, list}});
     controller& c = f.start();
     f.window.show();
-    c.actual = kKey;
+    c.currentKey = kKey;
     QApplication::processEvents();
 
     std::vector<double> refresh, add, remove;

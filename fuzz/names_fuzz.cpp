@@ -1,12 +1,12 @@
 // Path rules and the names derived from a slot key, on arbitrary keys: no
 // crash, no character cut in half, and a slot backup folder that the engine
 // does not refuse is exactly one component under the backup folder.
-#include "backup/engine.h"
-#include "backup/paths.h"
-#include "backup/safety.h"
-#include "backup/tempnames.h"
+#include "core/backup/engine.h"
+#include "core/backup/paths.h"
+#include "core/backup/safety.h"
+#include "core/backup/tempnames.h"
 #include "fuzz_check.h"
-#include "store/keys.h"
+#include "core/store/keys.h"
 
 namespace tolva::fuzz {
 namespace {
@@ -33,8 +33,8 @@ void namesAndPaths(const std::uint8_t* data, std::size_t size)
     const bool valid = isValidUtf8(key);
 
     // Character substrings split the text in two whole parts.
-    const std::string head = substringToIndex(key, index);
-    const std::string tail = substringFromIndex(key, index);
+    const std::string head = firstCharacters(key, index);
+    const std::string tail = charactersFrom(key, index);
     check(head + tail == key, "substrings do not make up the text");
     check(!startsWithContinuation(tail) || head.empty(), "a substring starts inside a character");
     if (valid)
@@ -51,22 +51,22 @@ void namesAndPaths(const std::uint8_t* data, std::size_t size)
                   && name.find('\0') == std::string::npos && !isTemporaryName(name),
               "an unsafe slot backup folder name is not refused");
         const std::string folder = slotBackupFolderPath(slot);
-        check(stringByDeletingLastPathComponent(folder) == backupFolderPath(install) && lastPathComponent(folder) == name,
+        check(parentPath(folder) == backupFolderPath(install) && fileNameOf(folder) == name,
               "the slot backup folder is not one component under the backup folder");
     }
 
     // Path rules keep their shape on any text.
-    const std::string parent = stringByDeletingLastPathComponent(key);
-    const std::string last = lastPathComponent(key);
+    const std::string parent = parentPath(key);
+    const std::string last = fileNameOf(key);
     check(last == "/" || last.find('/') == std::string::npos, "the last component holds a slash");
     if (!key.empty() && key[0] == '/')
         check(!parent.empty() && parent[0] == '/', "the parent of an absolute path is not absolute");
-    check(parent.size() <= key.size() && stringByDeletingPathExtension(key).size() <= key.size(),
+    check(parent.size() <= key.size() && withoutExtension(key).size() <= key.size(),
           "a shortened path grew");
-    const std::string nested = stringByAppendingPathComponent("/base", key);
+    const std::string nested = joinPath("/base", key);
     check(isSameOrBelow(nested, "/base"), "an appended component escapes its base");
     (void)slotKeyFor(static_cast<int>(index) - 3, key);
-    (void)leadingIntValue(key);
+    (void)leadingInteger(key);
     (void)normalizedPath(key);
 
     // An item the engine accepts nests under the slot backup folder.

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "backup/plist_file.h"
+#include "core/backup/plist_file.h"
 #include "fuzz_check.h"
-#include "store/store.h"
+#include "core/store/store.h"
 
 namespace tolva::fuzz {
 namespace {
@@ -87,14 +87,14 @@ bool somewhereHolds(const std::string& folder, const std::string& content)
     return found;
 }
 
-void checkStorable(const StoreFields& store)
+void checkStorable(const StoreData& store)
 {
-    check(store.cfgButtons.size() == kSlotCount, "slot keys are not twelve");
-    check(store.aElencoNomiButton.size() == kSlotCount, "slot names are not twelve");
-    for (const StringList* list : {&store.cfgButtons, &store.aElencoNomiButton})
+    check(store.slotKeys.size() == kSlotCount, "slot keys are not twelve");
+    check(store.slotNames.size() == kSlotCount, "slot names are not twelve");
+    for (const StringList* list : {&store.slotKeys, &store.slotNames})
         for (const std::string& text : *list)
             check(isPlistText(text), "loaded text a property list cannot carry");
-    for (const auto& [key, list] : store.aElencoFilesDS) {
+    for (const auto& [key, list] : store.preferenceLists) {
         check(isPlistText(key), "loaded key a property list cannot carry");
         for (const std::string& text : list)
             check(isPlistText(text), "loaded item a property list cannot carry");
@@ -132,7 +132,7 @@ void storeRoundTrip(const std::uint8_t* data, std::size_t size)
         check(out.good(), "cannot write the input file");
     }
 
-    StoreFields store;
+    StoreData store;
     loadStore(store, folder);
     checkStorable(store);
     // No byte of the input is lost: each file still holds it or was set aside whole.
@@ -145,18 +145,18 @@ void storeRoundTrip(const std::uint8_t* data, std::size_t size)
     const PlistRead<StringList> keys = readStringList(paths[0]);
     const PlistRead<StringListMap> lists = readStringListMap(paths[1]);
     const PlistRead<StringList> names = readStringList(paths[2]);
-    check(keys.status == PlistReadStatus::Ok && keys.value == store.cfgButtons, "slot file reads back different");
-    check(lists.status == PlistReadStatus::Ok && lists.value == store.aElencoFilesDS,
+    check(keys.status == PlistReadStatus::Ok && keys.value == store.slotKeys, "slot file reads back different");
+    check(lists.status == PlistReadStatus::Ok && lists.value == store.preferenceLists,
           "preference list file reads back different");
-    check(names.status == PlistReadStatus::Ok && names.value == store.aElencoNomiButton,
+    check(names.status == PlistReadStatus::Ok && names.value == store.slotNames,
           "slot name file reads back different");
 
     // What was written loads as it stands, into the same store.
-    StoreFields again;
+    StoreData again;
     const LoadOutcome outcome = loadStore(again, folder);
     check(outcome.keysGaveTwelve && outcome.notes.empty(), "the written files are not taken as they stand");
-    check(again.cfgButtons == store.cfgButtons && again.aElencoNomiButton == store.aElencoNomiButton
-              && again.aElencoFilesDS == store.aElencoFilesDS,
+    check(again.slotKeys == store.slotKeys && again.slotNames == store.slotNames
+              && again.preferenceLists == store.preferenceLists,
           "the written files load into a different store");
 }
 

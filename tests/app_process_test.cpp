@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "backup/plist_file.h"
+#include "core/backup/plist_file.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "window/desktop_entry.h"
+#include "core/desktop/desktop_entry.h"
 
 namespace tolva {
 namespace {

@@ -2,10 +2,10 @@
 // the system is specified with.
 #include <gtest/gtest.h>
 
-#include "backup/bundle.h"
-#include "backup/paths.h"
-#include "store/keys.h"
-#include "store/store.h"
+#include "core/backup/bundle.h"
+#include "core/backup/paths.h"
+#include "core/store/keys.h"
+#include "core/store/store.h"
 
 namespace tolva {
 namespace {
@@ -26,7 +26,7 @@ TEST(PathRules, AppendingPathComponent)
         {"", "/c", "/c"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(stringByAppendingPathComponent(c.a, c.b), c.expected) << c.a << " + " << c.b;
+        EXPECT_EQ(joinPath(c.a, c.b), c.expected) << c.a << " + " << c.b;
 }
 
 TEST(PathRules, DeletingLastComponentLastComponentAndExtension)
@@ -48,20 +48,20 @@ TEST(PathRules, DeletingLastComponentLastComponentAndExtension)
         {"/home/u/.profile", "/home/u", ".profile", "/home/u/.profile"},     // a leading dot is no extension
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(stringByDeletingLastPathComponent(c.path), c.parent) << c.path;
-        EXPECT_EQ(lastPathComponent(c.path), c.last) << c.path;
-        EXPECT_EQ(stringByDeletingPathExtension(c.path), c.withoutExtension) << c.path;
+        EXPECT_EQ(parentPath(c.path), c.parent) << c.path;
+        EXPECT_EQ(fileNameOf(c.path), c.last) << c.path;
+        EXPECT_EQ(withoutExtension(c.path), c.withoutExtension) << c.path;
     }
 }
 
 TEST(PathRules, SubstringsCountCharactersNotBytes)
 {
-    EXPECT_EQ(substringToIndex("03-/Applications/Safari.app", 3), "03-");
-    EXPECT_EQ(substringFromIndex("03-/Applications/Safari.app", 3), "/Applications/Safari.app");
-    EXPECT_EQ(substringToIndex("äöü-/x", 3), "äöü");
-    EXPECT_EQ(substringFromIndex("äöü-/x", 3), "-/x");
-    EXPECT_EQ(substringToIndex("ab", 3), "ab");
-    EXPECT_EQ(substringFromIndex("ab", 3), "");
+    EXPECT_EQ(firstCharacters("03-/Applications/Safari.app", 3), "03-");
+    EXPECT_EQ(charactersFrom("03-/Applications/Safari.app", 3), "/Applications/Safari.app");
+    EXPECT_EQ(firstCharacters("äöü-/x", 3), "äöü");
+    EXPECT_EQ(charactersFrom("äöü-/x", 3), "-/x");
+    EXPECT_EQ(firstCharacters("ab", 3), "ab");
+    EXPECT_EQ(charactersFrom("ab", 3), "");
 }
 
 TEST(PathRules, LeadingIntValue)
@@ -70,7 +70,7 @@ TEST(PathRules, LeadingIntValue)
         {"4", 4}, {" 11", 11}, {"3abc", 3}, {"", 0}, {"abc", 0}, {"-2", -2}, {"+7", 7}, {"99999999999", INT32_MAX},
     };
     for (const auto& [text, value] : cases)
-        EXPECT_EQ(leadingIntValue(text), value) << text;
+        EXPECT_EQ(leadingInteger(text), value) << text;
 }
 
 TEST(DerivedNames, FromSlotKeys)

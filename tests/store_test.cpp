@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "backup/plist_file.h"
-#include "store/keys.h"
-#include "store/store.h"
+#include "core/backup/plist_file.h"
+#include "core/store/keys.h"
+#include "core/store/store.h"
 #include "support/binary_plist.h"
 #include "support/temp_dir.h"
 
@@ -70,7 +70,7 @@ void writeBinaryPlist(const std::string& path, const std::string& pythonValue)
 class Store : public ::testing::Test {
 protected:
     TempDir dir;
-    StoreFields store;
+    StoreData store;
     std::string slotFile() const { return slotFilePath(dir.path()); }
     std::string listFile() const { return preferenceListFilePath(dir.path()); }
     std::string nameFile() const { return slotNameFilePath(dir.path()); }
@@ -82,13 +82,13 @@ TEST_F(Store, FirstStartWithNoFilesThenQuitWritesDefaults)
     const LoadOutcome outcome = load();
     EXPECT_FALSE(outcome.keysGaveTwelve);
     EXPECT_TRUE(outcome.notes.empty());
-    EXPECT_EQ(store.cfgButtons, StringList(12, "Unassigned"));
-    EXPECT_EQ(store.aElencoNomiButton, StringList(12, "Unassigned"));
-    EXPECT_TRUE(store.aElencoFilesDS.empty());
-    EXPECT_FALSE(store.actual.has_value());
-    EXPECT_EQ(store.strPathConfiguration, dir.path() + "/Tolvane.plist");
-    EXPECT_EQ(store.strPathConfigurationFiles, dir.path() + "/TolvaneFiles.plist");
-    EXPECT_EQ(store.strPathConfigurationBtnNames, dir.path() + "/TolvaneBtnNames.plist");
+    EXPECT_EQ(store.slotKeys, StringList(12, "Unassigned"));
+    EXPECT_EQ(store.slotNames, StringList(12, "Unassigned"));
+    EXPECT_TRUE(store.preferenceLists.empty());
+    EXPECT_FALSE(store.currentKey.has_value());
+    EXPECT_EQ(store.slotFile, dir.path() + "/Tolvane.plist");
+    EXPECT_EQ(store.preferenceListFile, dir.path() + "/TolvaneFiles.plist");
+    EXPECT_EQ(store.slotNameFile, dir.path() + "/TolvaneBtnNames.plist");
 
     EXPECT_TRUE(writeStore(store).empty());
     std::string twelve = "[";
@@ -103,19 +103,19 @@ TEST_F(Store, FirstStartWithNoFilesThenQuitWritesDefaults)
 TEST_F(Store, WrittenFilesReadBackEqualByUsAndByAnotherReader)
 {
     load();
-    store.cfgButtons = numbered("/Applications/A & <B> \"q\" 'x' %@ %n ü ", 12);
-    store.aElencoNomiButton = numbered("Name\twith tab\nand newline ", 12);
-    store.aElencoFilesDS["03-/Applications/Safari.app"] = {"/Users/u/Library/Preferences/a.plist", "/x/ü/y", "/x/ü/y"};
-    store.aElencoFilesDS["Unassigned"] = {};
+    store.slotKeys = numbered("/Applications/A & <B> \"q\" 'x' %@ %n ü ", 12);
+    store.slotNames = numbered("Name\twith tab\nand newline ", 12);
+    store.preferenceLists["03-/Applications/Safari.app"] = {"/Users/u/Library/Preferences/a.plist", "/x/ü/y", "/x/ü/y"};
+    store.preferenceLists["Unassigned"] = {};
     ASSERT_TRUE(writeStore(store).empty());
 
-    StoreFields again;
+    StoreData again;
     const LoadOutcome outcome = loadStore(again, dir.path());
     EXPECT_TRUE(outcome.keysGaveTwelve);
     EXPECT_TRUE(outcome.notes.empty());
-    EXPECT_EQ(again.cfgButtons, store.cfgButtons);
-    EXPECT_EQ(again.aElencoNomiButton, store.aElencoNomiButton);
-    EXPECT_EQ(again.aElencoFilesDS, store.aElencoFilesDS);
+    EXPECT_EQ(again.slotKeys, store.slotKeys);
+    EXPECT_EQ(again.slotNames, store.slotNames);
+    EXPECT_EQ(again.preferenceLists, store.preferenceLists);
 
     EXPECT_NE(pythonReads(listFile()).find("\"03-/Applications/Safari.app\": [\"/Users/u/Library/Preferences/a.plist\""),
               std::string::npos)
@@ -128,15 +128,15 @@ TEST_F(Store, ElevenKeysAreDroppedWithTheFileKeptAsideAndTheirListsKept)
     const StringList eleven = numbered("/Applications/App", 11);
     writeFile(slotFile(), xmlArray(eleven));
     const std::string original = readFile(slotFile());
-    StoreFields lists;
-    lists.aElencoFilesDS[eleven[0]] = {"/a"};
-    lists.strPathConfigurationFiles = listFile();
-    writeFile(listFile(), toXmlPlist(lists.aElencoFilesDS));
+    StoreData lists;
+    lists.preferenceLists[eleven[0]] = {"/a"};
+    lists.preferenceListFile = listFile();
+    writeFile(listFile(), toXmlPlist(lists.preferenceLists));
 
     const LoadOutcome outcome = load();
     EXPECT_FALSE(outcome.keysGaveTwelve);
-    EXPECT_EQ(store.cfgButtons, StringList(12, "Unassigned"));
-    EXPECT_EQ(store.aElencoFilesDS.at(eleven[0]), StringList{"/a"});
+    EXPECT_EQ(store.slotKeys, StringList(12, "Unassigned"));
+    EXPECT_EQ(store.preferenceLists.at(eleven[0]), StringList{"/a"});
     ASSERT_EQ(outcome.notes.size(), 1u);
     EXPECT_EQ(readFile(slotFile() + ".unreadable"), original);
 
@@ -152,8 +152,8 @@ TEST_F(Store, ThirteenNamesAreAllDroppedAndKeysAreUnaffected)
     writeFile(slotFile(), xmlArray(numbered("/Applications/App", 12)));
     const LoadOutcome outcome = load();
     EXPECT_TRUE(outcome.keysGaveTwelve);
-    EXPECT_EQ(store.cfgButtons, numbered("/Applications/App", 12));
-    EXPECT_EQ(store.aElencoNomiButton, StringList(12, "Unassigned"));
+    EXPECT_EQ(store.slotKeys, numbered("/Applications/App", 12));
+    EXPECT_EQ(store.slotNames, StringList(12, "Unassigned"));
     EXPECT_TRUE(exists(nameFile() + ".unreadable"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(Store, ValidNamesSurviveAMissingSlotFile)
     writeFile(nameFile(), xmlArray(numbered("Name", 12)));
     const LoadOutcome outcome = load();
     EXPECT_FALSE(outcome.keysGaveTwelve);
-    EXPECT_EQ(store.aElencoNomiButton, numbered("Name", 12));
+    EXPECT_EQ(store.slotNames, numbered("Name", 12));
 }
 
 // Content the load does not take as it stands: the store falls back to the
@@ -205,11 +205,11 @@ TEST_F(Store, UnusableFilesFallBackAndAreKeptAside)
             TempDir fresh;
             const std::string path = filePath(fresh.path());
             writeFile(path, c.content);
-            StoreFields loaded;
+            StoreData loaded;
             const LoadOutcome outcome = loadStore(loaded, fresh.path());
             EXPECT_FALSE(outcome.keysGaveTwelve);
-            EXPECT_EQ(loaded.cfgButtons, StringList(12, "Unassigned"));
-            EXPECT_EQ(loaded.aElencoNomiButton, StringList(12, "Unassigned"));
+            EXPECT_EQ(loaded.slotKeys, StringList(12, "Unassigned"));
+            EXPECT_EQ(loaded.slotNames, StringList(12, "Unassigned"));
             EXPECT_EQ(outcome.notes.size(), 1u);
             EXPECT_FALSE(exists(path));
             EXPECT_EQ(readFile(path + ".unreadable"), c.content);
@@ -236,8 +236,8 @@ TEST_F(Store, BinaryPropertyListsAreRead)
     const LoadOutcome outcome = load();
     EXPECT_TRUE(outcome.keysGaveTwelve);
     EXPECT_TRUE(outcome.notes.empty());
-    EXPECT_EQ(store.cfgButtons[0], "01-/Applications/App1.app");
-    EXPECT_EQ(store.aElencoFilesDS.at("01-/Applications/App1.app"), (StringList{"/a", "/b"}));
+    EXPECT_EQ(store.slotKeys[0], "01-/Applications/App1.app");
+    EXPECT_EQ(store.preferenceLists.at("01-/Applications/App1.app"), (StringList{"/a", "/b"}));
 }
 
 TEST_F(Store, PreferenceListFileKeepsItsWellFormedEntries)
@@ -250,9 +250,9 @@ TEST_F(Store, PreferenceListFileKeepsItsWellFormedEntries)
               "<key>ab</key><array/>"
               "</dict></plist>");
     const LoadOutcome outcome = load();
-    EXPECT_EQ(store.aElencoFilesDS.size(), 2u);
-    EXPECT_EQ(store.aElencoFilesDS.at("01-/A.app"), StringList{"/a"});
-    EXPECT_TRUE(store.aElencoFilesDS.at("ab").empty());  // a short key is kept as it stands
+    EXPECT_EQ(store.preferenceLists.size(), 2u);
+    EXPECT_EQ(store.preferenceLists.at("01-/A.app"), StringList{"/a"});
+    EXPECT_TRUE(store.preferenceLists.at("ab").empty());  // a short key is kept as it stands
     EXPECT_TRUE(exists(listFile() + ".unreadable"));
     ASSERT_EQ(outcome.notes.size(), 1u);
 }
@@ -261,7 +261,7 @@ TEST_F(Store, WrongRootOfThePreferenceListFileGivesAnEmptyMap)
 {
     writeFile(listFile(), xmlArray({"a"}));
     load();
-    EXPECT_TRUE(store.aElencoFilesDS.empty());
+    EXPECT_TRUE(store.preferenceLists.empty());
     EXPECT_TRUE(exists(listFile() + ".unreadable"));
 }
 
@@ -281,9 +281,9 @@ TEST_F(Store, FailedWriteLeavesTheOldFileWholeAndSaysWhy)
     ASSERT_TRUE(writeStore(store).empty());
     const std::string before = readFile(listFile());
     // A folder where the preference list file should go makes its write fail.
-    store.strPathConfigurationFiles = dir.path() + "/blocked";
-    ASSERT_EQ(::mkdir(store.strPathConfigurationFiles.c_str(), 0700), 0);
-    store.cfgButtons[0] = "01-/X.app";
+    store.preferenceListFile = dir.path() + "/blocked";
+    ASSERT_EQ(::mkdir(store.preferenceListFile.c_str(), 0700), 0);
+    store.slotKeys[0] = "01-/X.app";
     const std::vector<std::string> failures = writeStore(store);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("blocked"), std::string::npos);
@@ -296,7 +296,7 @@ TEST_F(Store, RewriteKeepsTheFilePermissionsAndLeavesNoTemporaryFile)
     load();
     ASSERT_TRUE(writeStore(store).empty());
     ASSERT_EQ(::chmod(slotFile().c_str(), 0600), 0);
-    store.cfgButtons[0] = "01-/X.app";
+    store.slotKeys[0] = "01-/X.app";
     ASSERT_TRUE(writeStore(store).empty());
     struct stat st {};
     ASSERT_EQ(::stat(slotFile().c_str(), &st), 0);
@@ -316,12 +316,12 @@ TEST_F(Store, FileKeptElsewhereThroughALinkIsRewrittenThereAndTheLinkStays)
     ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
     writeFile(elsewhere + "/Tolvane.plist", xmlArray(numbered("01-/A.app #", 12)));
     ASSERT_EQ(::symlink("dotfiles/Tolvane.plist", slotFile().c_str()), 0);
-    store.cfgButtons[0] = "01-/X.app";
+    store.slotKeys[0] = "01-/X.app";
     ASSERT_TRUE(writeStore(store).empty());
     struct stat st {};
     ASSERT_EQ(::lstat(slotFile().c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(readStringList(elsewhere + "/Tolvane.plist").value, store.cfgButtons);
+    EXPECT_EQ(readStringList(elsewhere + "/Tolvane.plist").value, store.slotKeys);
 }
 
 TEST(PlistText, WhatAnXmlPropertyListCanCarry)

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <random>
 
-#include "backup/engine.h"
-#include "backup/journal.h"
+#include "core/backup/engine.h"
+#include "core/backup/journal.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -98,7 +98,7 @@ protected:
     void setLive(const std::string& version)
     {
         for (const std::string& item : items()) {
-            ASSERT_TRUE(removeFileAtPath(item).ok());
+            ASSERT_TRUE(removeTree(item).ok());
             const std::string source = dir_ / ("template" + version + "/u/.config/" + item.substr(item.rfind('/') + 1));
             ASSERT_TRUE(copyPath(source, item).ok());
         }
@@ -141,7 +141,7 @@ protected:
 
     void expectCleanAfterRecovery()
     {
-        const Report recovery = deletePrefs(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
+        const Report recovery = deleteSlot(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
         EXPECT_TRUE(recovery.allSucceeded());
         const std::vector<std::string> left = test::temporaryNamesUnder(dir_ / "install");
         EXPECT_TRUE(left.empty()) << left.front();
@@ -161,10 +161,10 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
     SCOPED_TRACE("seed " + std::to_string(seed_));
     setLive("A");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(savePrefs(slot()).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot()).allSucceeded());
     const Tree oldBackup = test::describeBackup(slotFolder());
     setLive("B");
-    const auto duration = runChild(&savePrefs, std::nullopt);
+    const auto duration = runChild(&saveSlot, std::nullopt);
     const Tree newBackup = test::describeBackup(slotFolder());
     ASSERT_NE(oldBackup, newBackup);
     const std::vector<Tree> live = liveItems();
@@ -173,11 +173,11 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
         moveAside_ = kill % 2 == 1;
         SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         setLive("A");
-        ASSERT_TRUE(savePrefs(slot()).allSucceeded());
+        ASSERT_TRUE(saveSlot(slot()).allSucceeded());
         setLive("B");
         const auto delay = randomDelay(duration);
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
-        runChild(&savePrefs, delay);
+        runChild(&saveSlot, delay);
         const Tree backup = test::describeBackup(slotFolder());
         EXPECT_TRUE(backup == oldBackup || backup == newBackup);
         EXPECT_TRUE(linkedNamesAreOneFile(slotFolder() + items()[0]));
@@ -195,11 +195,11 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
     SCOPED_TRACE("seed " + std::to_string(seed_));
     testing::internal::CaptureStderr();
     setLive("A");
-    ASSERT_TRUE(savePrefs(slot()).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot()).allSucceeded());
     const std::vector<Tree> restored = liveItems();
     setLive("B");
     const std::vector<Tree> before = liveItems();
-    const auto duration = runChild(&restorePrefs, std::nullopt);
+    const auto duration = runChild(&restoreSlot, std::nullopt);
     ASSERT_EQ(liveItems(), restored);
 
     for (int kill = 0; kill < 2 * kKills; ++kill) {
@@ -208,7 +208,7 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
         setLive("B");
         const auto delay = randomDelay(duration);
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
-        runChild(&restorePrefs, delay);
+        runChild(&restoreSlot, delay);
         for (int pass = 0; pass < 2; ++pass) {
             const std::vector<Tree> now = liveItems();
             for (std::size_t i = 0; i < now.size(); ++i)

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "backup/dirs.h"
+#include "core/backup/dirs.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -150,12 +150,12 @@ TEST(DirectoriesToAdd, Cases)
 TEST(DirectoryOK, FolderThereOrMadeElseFalse)
 {
     TempDir dir;
-    EXPECT_TRUE(directoryOK(dir.path()));
-    EXPECT_TRUE(directoryOK(dir / "new"));
+    EXPECT_TRUE(ensureDirectory(dir.path()));
+    EXPECT_TRUE(ensureDirectory(dir / "new"));
     EXPECT_TRUE(test::exists(dir / "new"));
     test::writeFile(dir / "file", "");
-    EXPECT_FALSE(directoryOK(dir / "file"));
-    EXPECT_FALSE(directoryOK(dir / "missing/parent"));
+    EXPECT_FALSE(ensureDirectory(dir / "file"));
+    EXPECT_FALSE(ensureDirectory(dir / "missing/parent"));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "backup/engine.h"
-#include "backup/manifest.h"
+#include "core/backup/engine.h"
+#include "core/backup/manifest.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -67,7 +67,7 @@ protected:
 TEST_F(Engine, SaveCopiesEachItemToItsAbsolutePathInTheSlotFolder)
 {
     testing::internal::CaptureStderr();
-    const Report report = savePrefs(slot({file(), folder()}));
+    const Report report = saveSlot(slot({file(), folder()}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(report.allSucceeded());
     EXPECT_EQ(report.itemsDone(), 2u);
@@ -80,13 +80,13 @@ TEST_F(Engine, SaveCopiesEachItemToItsAbsolutePathInTheSlotFolder)
 TEST_F(Engine, RestoreReplacesFilesAndWholeFolders)
 {
     const auto savedFolder = test::describeItem(folder());
-    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
     test::writeFile(file(), "conf v2");
     test::writeFile(folder() + "/a.txt", "a v2");
     test::writeFile(folder() + "/added-later", "gone after restore");
 
     testing::internal::CaptureStderr();
-    const Report report = restorePrefs(slot({file(), folder()}));
+    const Report report = restoreSlot(slot({file(), folder()}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(report.allSucceeded());
     EXPECT_EQ(report.itemsDone(), 2u);
@@ -98,13 +98,13 @@ TEST_F(Engine, RestoreReplacesFilesAndWholeFolders)
 
 TEST_F(Engine, RestoreReplacesAFolderByAFileAndAFileByAFolder)
 {
-    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
     const auto savedFolder = test::describeItem(folder());
-    ASSERT_TRUE(removeFileAtPath(file()).ok());
+    ASSERT_TRUE(removeTree(file()).ok());
     test::makeDirs(file() + "/now-a-folder");
-    ASSERT_TRUE(removeFileAtPath(folder()).ok());
+    ASSERT_TRUE(removeTree(folder()).ok());
     test::writeFile(folder(), "now a file");
-    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    EXPECT_TRUE(restoreSlot(slot({file(), folder()})).allSucceeded());
     EXPECT_EQ(test::readFile(file()), "conf v1");
     EXPECT_EQ(test::describeItem(folder()), savedFolder);
     expectNoTemporaryNames();
@@ -112,14 +112,14 @@ TEST_F(Engine, RestoreReplacesAFolderByAFileAndAFileByAFolder)
 
 TEST_F(Engine, DeleteRemovesItemsAndLeavesTheBackupForALaterRestore)
 {
-    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
     const auto backup = test::describeTree(slotFolder());
-    const Report report = deletePrefs(slot({file(), folder()}));
+    const Report report = deleteSlot(slot({file(), folder()}));
     EXPECT_EQ(report.itemsDone(), 2u);
     EXPECT_FALSE(test::exists(file()));
     EXPECT_FALSE(test::exists(folder()));
     EXPECT_EQ(test::describeTree(slotFolder()), backup);
-    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    EXPECT_TRUE(restoreSlot(slot({file(), folder()})).allSucceeded());
     EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
 }
 
@@ -127,7 +127,7 @@ TEST_F(Engine, ItemMissingAtSaveIsLeftOutAndTheOthersAreSaved)
 {
     const std::string missing = home() + "/.config/never-there";
     testing::internal::CaptureStderr();
-    const Report report = savePrefs(slot({missing, file()}));
+    const Report report = saveSlot(slot({missing, file()}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(report.allSucceeded());
     EXPECT_EQ(outcomeOf(report, missing), Outcome::Missing);
@@ -144,25 +144,25 @@ TEST_F(Engine, FolderThatWasOnlyOnTheWayToASavedItemHasNoBackupCopy)
 {
     const std::string inner = folder() + "/sub/b.txt";
     const std::string parent = home() + "/.config";
-    ASSERT_TRUE(savePrefs(slot({inner})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({inner})).allSucceeded());
     test::writeFile(folder() + "/a.txt", "a v2, written after the save");
     test::writeFile(inner, "b v2");
     const auto before = test::describeItem(parent);
     for (const std::string& listed : {parent, folder(), folder() + "/sub"}) {
-        const Report report = restorePrefs(slot({listed}));
+        const Report report = restoreSlot(slot({listed}));
         EXPECT_EQ(outcomeOf(report, listed), Outcome::NoBackupCopy) << listed;
         EXPECT_EQ(test::describeItem(parent), before) << listed;
     }
     // Listed with the item itself, the item alone is restored.
-    const Report both = restorePrefs(slot({parent, inner}));
+    const Report both = restoreSlot(slot({parent, inner}));
     EXPECT_EQ(outcomeOf(both, parent), Outcome::NoBackupCopy);
     EXPECT_EQ(outcomeOf(both, inner), Outcome::Restored);
     EXPECT_EQ(test::readFile(inner), "b v1");
     EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v2, written after the save");
     // A file inside a saved folder is covered by the folder's copy.
-    ASSERT_TRUE(savePrefs(slot({folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     test::writeFile(inner, "b v3");
-    EXPECT_EQ(outcomeOf(restorePrefs(slot({inner})), inner), Outcome::Restored);
+    EXPECT_EQ(outcomeOf(restoreSlot(slot({inner})), inner), Outcome::Restored);
     EXPECT_EQ(test::readFile(inner), "b v1");
     expectNoTemporaryNames();
 }
@@ -171,15 +171,15 @@ TEST_F(Engine, FolderThatWasOnlyOnTheWayToASavedItemHasNoBackupCopy)
 // copy in them counts. A record that cannot be read restores nothing.
 TEST_F(Engine, BackupWithoutARecordIsRestoredAsSavedAndAnUnreadableRecordTouchesNothing)
 {
-    ASSERT_TRUE(savePrefs(slot({folder(), file()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder(), file()})).allSucceeded());
     ASSERT_EQ(::unlink((slotFolder() + "/" + kManifestName).c_str()), 0);
     test::writeFile(folder() + "/a.txt", "a v2");
-    EXPECT_TRUE(restorePrefs(slot({folder(), file()})).allSucceeded());
+    EXPECT_TRUE(restoreSlot(slot({folder(), file()})).allSucceeded());
     EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v1");
 
     test::writeFile(slotFolder() + "/" + kManifestName, "not a record");
     test::writeFile(folder() + "/a.txt", "a v2");
-    const Report report = restorePrefs(slot({folder()}));
+    const Report report = restoreSlot(slot({folder()}));
     EXPECT_EQ(outcomeOf(report, folder()), Outcome::Failed);
     EXPECT_NE(report.items[0].reason.find("record of saved items cannot be read"), std::string::npos) << report.items[0].reason;
     EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v2");
@@ -188,9 +188,9 @@ TEST_F(Engine, BackupWithoutARecordIsRestoredAsSavedAndAnUnreadableRecordTouches
 TEST_F(Engine, ItemMissingAtSaveSaysPlainlyThatItsEarlierCopyIsGone)
 {
     const std::string never = home() + "/.config/never-there";
-    ASSERT_TRUE(savePrefs(slot({file(), folder(), never})).allSucceeded());
-    ASSERT_TRUE(removeFileAtPath(folder()).ok());  // the application wiped its settings
-    const Report report = savePrefs(slot({file(), folder(), never}));
+    ASSERT_TRUE(saveSlot(slot({file(), folder(), never})).allSucceeded());
+    ASSERT_TRUE(removeTree(folder()).ok());  // the application wiped its settings
+    const Report report = saveSlot(slot({file(), folder(), never}));
     EXPECT_EQ(outcomeOf(report, folder()), Outcome::Missing);
     const auto reasonOf = [&](const std::string& path) {
         for (const ItemReport& item : report.items)
@@ -232,15 +232,15 @@ TEST_F(Engine, RoundTripKeepsLinkedNamesHolesPipesAndSockets)
     };
     const blkcnt_t sparseBlocks = blocksOf(sparse);
 
-    const Report save = savePrefs(slot({folder()}));
+    const Report save = saveSlot(slot({folder()}));
     EXPECT_TRUE(save.allSucceeded());
     EXPECT_EQ(save.items.size(), 1u) << "nothing left out";
     EXPECT_EQ(test::describeItem(slotFolder() + folder()), live);
     EXPECT_EQ(linksOf(slotFolder() + data + "/db"), 2u);
     EXPECT_LE(blocksOf(slotFolder() + sparse), sparseBlocks + 64);
 
-    ASSERT_TRUE(removeFileAtPath(folder()).ok());
-    const Report restore = restorePrefs(slot({folder()}));
+    ASSERT_TRUE(removeTree(folder()).ok());
+    const Report restore = restoreSlot(slot({folder()}));
     EXPECT_TRUE(restore.allSucceeded());
     EXPECT_EQ(restore.items.size(), 1u);
     EXPECT_EQ(test::describeItem(folder()), live);
@@ -262,15 +262,15 @@ TEST_F(Engine, FolderWithAnItemInsideOrAnItemTwiceEndsAsIfListedOnce)
         tree.erase(kManifestName);
         return tree;
     };
-    ASSERT_TRUE(savePrefs(slot({folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     const auto once = copies();
     const std::vector<std::vector<std::string>> lists = {
         {folder(), inner}, {inner, folder()}, {folder(), folder()}};
     for (const auto& list : lists) {
-        EXPECT_TRUE(savePrefs(slot(list)).allSucceeded());
+        EXPECT_TRUE(saveSlot(slot(list)).allSucceeded());
         EXPECT_EQ(copies(), once);
         test::writeFile(inner, "changed");
-        EXPECT_TRUE(restorePrefs(slot(list)).allSucceeded());
+        EXPECT_TRUE(restoreSlot(slot(list)).allSucceeded());
         EXPECT_EQ(test::readFile(inner), "b v1");
     }
     expectNoTemporaryNames();
@@ -278,28 +278,28 @@ TEST_F(Engine, FolderWithAnItemInsideOrAnItemTwiceEndsAsIfListedOnce)
 
 TEST_F(Engine, EmptyListSaveDropsTheSlotBackupAndRestoreAndDeleteDoNothing)
 {
-    ASSERT_TRUE(savePrefs(slot({file()})).allSucceeded());
-    const Report save = savePrefs(slot({}));
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    const Report save = saveSlot(slot({}));
     EXPECT_TRUE(save.items.empty());
     EXPECT_FALSE(test::exists(slotFolder()));
-    EXPECT_TRUE(restorePrefs(slot({})).items.empty());
-    EXPECT_TRUE(deletePrefs(slot({})).items.empty());
+    EXPECT_TRUE(restoreSlot(slot({})).items.empty());
+    EXPECT_TRUE(deleteSlot(slot({})).items.empty());
     EXPECT_EQ(test::readFile(file()), "conf v1");
 }
 
 TEST_F(Engine, UnassignedSlotUsesUnaUnassigned)
 {
-    EXPECT_TRUE(savePrefs(slot({file()}, "Unassigned")).allSucceeded());
+    EXPECT_TRUE(saveSlot(slot({file()}, "Unassigned")).allSucceeded());
     EXPECT_EQ(test::readFile(install() + "/SavedPrefs/UnaUnassigned" + file()), "conf v1");
-    savePrefs(slot({}, "Unassigned"));
+    saveSlot(slot({}, "Unassigned"));
     EXPECT_FALSE(test::exists(install() + "/SavedPrefs/UnaUnassigned"));
 }
 
 TEST_F(Engine, RestoreMakesVanishedParentFoldersAgain)
 {
-    ASSERT_TRUE(savePrefs(slot({folder() + "/sub/b.txt"})).allSucceeded());
-    ASSERT_TRUE(removeFileAtPath(home() + "/.config").ok());
-    EXPECT_TRUE(restorePrefs(slot({folder() + "/sub/b.txt"})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder() + "/sub/b.txt"})).allSucceeded());
+    ASSERT_TRUE(removeTree(home() + "/.config").ok());
+    EXPECT_TRUE(restoreSlot(slot({folder() + "/sub/b.txt"})).allSucceeded());
     EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
     struct stat st {};
     ASSERT_EQ(::stat((folder() + "/sub").c_str(), &st), 0);
@@ -310,9 +310,9 @@ TEST_F(Engine, RestoreMakesVanishedParentFoldersAgain)
 
 TEST_F(Engine, RestoreWithoutABackupCopyLeavesTheLiveItemUntouched)
 {
-    ASSERT_TRUE(savePrefs(slot({file()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
     const auto live = test::describeItem(folder());
-    const Report report = restorePrefs(slot({folder(), file()}));
+    const Report report = restoreSlot(slot({folder(), file()}));
     EXPECT_EQ(outcomeOf(report, folder()), Outcome::NoBackupCopy);
     EXPECT_EQ(outcomeOf(report, file()), Outcome::Restored);
     EXPECT_EQ(test::describeItem(folder()), live);
@@ -324,19 +324,19 @@ TEST_F(Engine, LinksAreSavedAndRestoredAsLinks)
     const std::string loop = home() + "/.config/app/loop";
     ASSERT_EQ(::symlink("/", link.c_str()), 0);
     ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
-    const Report save = savePrefs(slot({link, folder()}));
+    const Report save = saveSlot(slot({link, folder()}));
     ASSERT_TRUE(save.allSucceeded());
     EXPECT_EQ(test::describeItem(slotFolder() + link).at("."), "link -> /");
     // The listed link, not the link inside the folder, is named once.
     ASSERT_EQ(save.items.size(), 2u);
     EXPECT_EQ(save.items[0].reason, "the backup holds a link to /, not /'s content");
     EXPECT_EQ(save.items[1].reason, "");
-    ASSERT_TRUE(removeFileAtPath(link).ok());
-    ASSERT_TRUE(removeFileAtPath(loop).ok());
-    EXPECT_TRUE(restorePrefs(slot({link, folder()})).allSucceeded());
+    ASSERT_TRUE(removeTree(link).ok());
+    ASSERT_TRUE(removeTree(loop).ok());
+    EXPECT_TRUE(restoreSlot(slot({link, folder()})).allSucceeded());
     EXPECT_EQ(test::describeItem(link).at("."), "link -> /");
     EXPECT_EQ(test::describeItem(loop).at("."), "link -> loop");
-    EXPECT_TRUE(deletePrefs(slot({link})).allSucceeded());
+    EXPECT_TRUE(deleteSlot(slot({link})).allSucceeded());
     EXPECT_TRUE(test::exists("/bin") || test::exists("/usr"));  // the link went, not its target
 }
 
@@ -352,12 +352,12 @@ TEST_F(Engine, ItemReachedThroughALinkInAListedFolderNeverLeadsOutOfTheBackup)
     ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
     const std::string inner = link + "/db";
     for (const auto& list : std::vector<std::vector<std::string>>{{folder(), inner}, {inner, folder()}}) {
-        const Report save = savePrefs(slot(list));
+        const Report save = saveSlot(slot(list));
         EXPECT_EQ(test::readFile(elsewhere + "/db"), "live db");
         EXPECT_EQ(outcomeOf(save, folder()), Outcome::Copied);
         EXPECT_EQ(test::describeItem(slotFolder() + link).at("."), "link -> " + elsewhere);
         test::writeFile(folder() + "/a.txt", "a v2");
-        const Report restore = restorePrefs(slot(list));
+        const Report restore = restoreSlot(slot(list));
         EXPECT_EQ(outcomeOf(restore, folder()), Outcome::Restored);
         EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v1");
         EXPECT_EQ(test::readFile(elsewhere + "/db"), "live db");
@@ -370,11 +370,11 @@ TEST_F(Engine, NameThatIsNotUtf8IsSavedRestoredAndDeleted)
 {
     const std::string odd = home() + "/.config/r\xe9glages-\xff";
     test::writeFile(odd, "odd");
-    ASSERT_TRUE(savePrefs(slot({odd})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({odd})).allSucceeded());
     test::writeFile(odd, "changed");
-    ASSERT_TRUE(restorePrefs(slot({odd})).allSucceeded());
+    ASSERT_TRUE(restoreSlot(slot({odd})).allSucceeded());
     EXPECT_EQ(test::readFile(odd), "odd");
-    ASSERT_TRUE(deletePrefs(slot({odd})).allSucceeded());
+    ASSERT_TRUE(deleteSlot(slot({odd})).allSucceeded());
     EXPECT_FALSE(test::exists(odd));
 }
 
@@ -382,8 +382,8 @@ TEST_F(Engine, ReadOnlyItemsAreSavedAndRestored)
 {
     ::chmod(file().c_str(), 0444);
     ::chmod(folder().c_str(), 0555);
-    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
-    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    EXPECT_TRUE(restoreSlot(slot({file(), folder()})).allSucceeded());
     struct stat st {};
     ASSERT_EQ(::stat(file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -410,13 +410,13 @@ TEST_F(EngineAsNobody, FailingCopyInTheMiddleOfASaveKeepsTheEarlierBackupExactly
 {
     const std::string secret = home() + "/.config/secret";
     test::writeFile(secret, "s");
-    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({file(), folder()})); }));
+    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({file(), folder()})); }));
     const auto earlier = test::describeTree(install());
     test::writeFile(file(), "conf v2");
     ::chown(secret.c_str(), 0, 0);
     ::chmod(secret.c_str(), 0600);  // root's: nobody cannot read it
 
-    const auto report = test::runAsNobody([&] { return savePrefs(slot({file(), secret, folder()})); });
+    const auto report = test::runAsNobody([&] { return saveSlot(slot({file(), secret, folder()})); });
     ASSERT_TRUE(report);
     EXPECT_FALSE(report->allSucceeded());
     EXPECT_EQ(outcomeOf(*report, secret), Outcome::Failed);
@@ -428,11 +428,11 @@ TEST_F(EngineAsNobody, FailingCopyInTheMiddleOfASaveKeepsTheEarlierBackupExactly
 
 TEST_F(EngineAsNobody, UnreadableFileInsideAListedFolderFailsTheSave)
 {
-    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({folder()})); }));
+    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({folder()})); }));
     const auto earlier = test::describeTree(install());
     ::chown((folder() + "/sub/b.txt").c_str(), 0, 0);
     ::chmod((folder() + "/sub/b.txt").c_str(), 0600);
-    const auto report = test::runAsNobody([&] { return savePrefs(slot({folder()})); });
+    const auto report = test::runAsNobody([&] { return saveSlot(slot({folder()})); });
     ASSERT_TRUE(report);
     EXPECT_EQ(outcomeOf(*report, folder()), Outcome::Failed);
     EXPECT_EQ(test::describeTree(install()), earlier);
@@ -440,10 +440,10 @@ TEST_F(EngineAsNobody, UnreadableFileInsideAListedFolderFailsTheSave)
 
 TEST_F(EngineAsNobody, RestoreIntoAnUnwritableFolderFailsAndLeavesTheLiveItem)
 {
-    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({file()})); }));
+    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({file()})); }));
     test::writeFile(file(), "conf v2");
     ::chown((home() + "/.config").c_str(), 0, 0);
-    const auto report = test::runAsNobody([&] { return restorePrefs(slot({file()})); });
+    const auto report = test::runAsNobody([&] { return restoreSlot(slot({file()})); });
     ASSERT_TRUE(report);
     EXPECT_EQ(outcomeOf(*report, file()), Outcome::Failed);
     EXPECT_NE(report->items.at(0).reason.find("Permission denied"), std::string::npos) << report->items.at(0).reason;
@@ -458,16 +458,16 @@ TEST_F(EngineAsNobody, ReadOnlyFolderInsideAnItemIsSavedTwiceRestoredAndDeleted)
 {
     ::chmod((folder() + "/sub").c_str(), 0555);
     for (int round = 0; round < 2; ++round) {
-        const auto save = test::runAsNobody([&] { return savePrefs(slot({folder()})); });
+        const auto save = test::runAsNobody([&] { return saveSlot(slot({folder()})); });
         ASSERT_TRUE(save);
         EXPECT_TRUE(save->allSucceeded()) << save->items.back().reason;
     }
-    const auto restore = test::runAsNobody([&] { return restorePrefs(slot({folder()})); });
+    const auto restore = test::runAsNobody([&] { return restoreSlot(slot({folder()})); });
     ASSERT_TRUE(restore);
     EXPECT_TRUE(restore->allSucceeded()) << restore->items.back().reason;
     EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
     expectNoTemporaryNames();
-    const auto removal = test::runAsNobody([&] { return deletePrefs(slot({folder()})); });
+    const auto removal = test::runAsNobody([&] { return deleteSlot(slot({folder()})); });
     ASSERT_TRUE(removal);
     EXPECT_TRUE(removal->allSucceeded());
     EXPECT_FALSE(test::exists(folder()));
@@ -479,12 +479,12 @@ TEST_F(EngineAsNobody, ReadOnlyFolderInsideAnItemIsSavedTwiceRestoredAndDeleted)
 // any slot meets it again.
 TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAndHoldsUpNothing)
 {
-    ASSERT_TRUE(test::runAsNobody([&] { return savePrefs(slot({folder(), file()})); }));
+    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({folder(), file()})); }));
     const std::string locked = folder() + "/locked";
     test::makeDirs(locked);
     test::writeFile(locked + "/root's", "r");  // root's folder and file: nobody cannot remove them
 
-    const auto restore = test::runAsNobody([&] { return restorePrefs(slot({folder(), file()})); });
+    const auto restore = test::runAsNobody([&] { return restoreSlot(slot({folder(), file()})); });
     ASSERT_TRUE(restore);
     EXPECT_EQ(restore->items.size(), 2u) << "clean-up problems are no items";
     EXPECT_EQ(restore->itemsDone(), 2u);
@@ -498,11 +498,11 @@ TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAn
     expectNoTemporaryNames();
 
     const auto other = test::runAsNobody([&] {
-        return savePrefs(SlotContext{install(), "04-/Applications/Mail.app", {file()}, home()});
+        return saveSlot(SlotContext{install(), "04-/Applications/Mail.app", {file()}, home()});
     });
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->allSucceeded());
-    const auto again = test::runAsNobody([&] { return restorePrefs(slot({folder()})); });
+    const auto again = test::runAsNobody([&] { return restoreSlot(slot({folder()})); });
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->allSucceeded());
 }
@@ -510,7 +510,7 @@ TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAn
 TEST_F(EngineAsNobody, UnwritableInstallFolderFailsEverySaveItem)
 {
     ::chown(install().c_str(), 0, 0);
-    const auto report = test::runAsNobody([&] { return savePrefs(slot({file(), folder()})); });
+    const auto report = test::runAsNobody([&] { return saveSlot(slot({file(), folder()})); });
     ASSERT_TRUE(report);
     ASSERT_EQ(report->items.size(), 2u);
     for (const ItemReport& item : report->items) {

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "backup/fileops.h"
+#include "core/backup/fileops.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -76,15 +76,15 @@ TEST(FileExists, LinksCountAndAreNeverFolders)
     ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
     ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "tofolder").c_str()), 0);
     bool isDirectory = true;
-    EXPECT_TRUE(fileExistsAtPath(dir / "dangling", isDirectory));
+    EXPECT_TRUE(pathExists(dir / "dangling", isDirectory));
     EXPECT_FALSE(isDirectory);
-    EXPECT_TRUE(fileExistsAtPath(dir / "tofolder", isDirectory));
+    EXPECT_TRUE(pathExists(dir / "tofolder", isDirectory));
     EXPECT_FALSE(isDirectory);
-    EXPECT_TRUE(fileExistsAtPath(dir.path(), isDirectory));
+    EXPECT_TRUE(pathExists(dir.path(), isDirectory));
     EXPECT_TRUE(isDirectory);
-    EXPECT_FALSE(fileExistsAtPath(dir / "none"));
+    EXPECT_FALSE(pathExists(dir / "none"));
     int error = 0;
-    EXPECT_FALSE(createDirectoryAtPath(dir.path(), &error));
+    EXPECT_FALSE(makeDirectory(dir.path(), &error));
     EXPECT_EQ(error, EEXIST);
 }
 
@@ -319,8 +319,8 @@ TEST(Copy, NamesTooDeepToLinkGetCopiesOfTheirOwn)
     EXPECT_STREQ(bytes, "end");
     EXPECT_EQ(bottom.st_nlink + again.st_nlink, 2u) << "two plain files";
     // Too deep for the temporary folder's own clean-up.
-    EXPECT_TRUE(removeFileAtPath(dir / "copy").ok());
-    EXPECT_TRUE(removeFileAtPath(dir / "source").ok());
+    EXPECT_TRUE(removeTree(dir / "copy").ok());
+    EXPECT_TRUE(removeTree(dir / "source").ok());
 }
 
 TEST(CopyAndRemove, NamesThatAreNotUtf8AreHandledLikeAnyOther)
@@ -331,7 +331,7 @@ TEST(CopyAndRemove, NamesThatAreNotUtf8AreHandledLikeAnyOther)
     test::writeFile(dir / ("tree/" + odd + "/" + odd), "bytes");
     ASSERT_TRUE(copyPath(dir / "tree", dir / "copy").ok());
     EXPECT_EQ(test::readFile(dir / ("copy/" + odd + "/" + odd)), "bytes");
-    ASSERT_TRUE(removeFileAtPath(dir / ("copy/" + odd)).ok());
+    ASSERT_TRUE(removeTree(dir / ("copy/" + odd)).ok());
     EXPECT_TRUE(test::describeTree(dir / "copy").empty());
 }
 
@@ -358,10 +358,10 @@ TEST(CopyAndRemove, TenThousandLevelsDeepWithoutRunningOutOfStackOrDescriptors)
     ASSERT_TRUE(copy.ok()) << copy.errors.front().reason;
     EXPECT_EQ(test::measureDeepTree(dir / "copy"), std::make_pair(kDepth, true));
 
-    const RemoveResult removed = removeFileAtPath(dir / "copy");
+    const RemoveResult removed = removeTree(dir / "copy");
     EXPECT_TRUE(removed.ok()) << removed.errors.front().reason;
     EXPECT_FALSE(test::exists(dir / "copy"));
-    ASSERT_TRUE(removeFileAtPath(dir / "source").ok());
+    ASSERT_TRUE(removeTree(dir / "source").ok());
     EXPECT_EQ(test::openFdCount(), fdsBefore) << "descriptors leaked";
 }
 
@@ -376,20 +376,20 @@ TEST(Remove, LinksInsideAreRemovedNotFollowed)
     ASSERT_EQ(::symlink("/", (dir / "tree/sub/root").c_str()), 0);
     ::chmod((dir / "tree/sub").c_str(), 0500);  // root may still remove; owner-only modes are no obstacle
 
-    EXPECT_TRUE(removeFileAtPath(dir / "tree").ok());
+    EXPECT_TRUE(removeTree(dir / "tree").ok());
     EXPECT_FALSE(test::exists(dir / "tree"));
     EXPECT_EQ(test::readFile(dir / "outside/keep"), "k");
     // A listed link goes itself; its target stays.
     ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "link").c_str()), 0);
-    EXPECT_TRUE(removeFileAtPath(dir / "link").ok());
+    EXPECT_TRUE(removeTree(dir / "link").ok());
     EXPECT_EQ(test::readFile(dir / "outside/keep"), "k");
 }
 
 TEST(Remove, NothingThereIsHarmless)
 {
     TempDir dir;
-    EXPECT_TRUE(removeFileAtPath(dir / "none").ok());
-    EXPECT_TRUE(removeFileAtPath(dir / "no/such/parent").ok());
+    EXPECT_TRUE(removeTree(dir / "none").ok());
+    EXPECT_TRUE(removeTree(dir / "no/such/parent").ok());
 }
 
 class AsNobody : public ::testing::Test {
@@ -473,7 +473,7 @@ TEST_F(AsNobody, RemovalGoesOnPastWhatItMayNotRemove)
 
     const auto report = test::runAsNobody([&] {
         Report r;
-        for (const Problem& p : removeFileAtPath(tree).errors)
+        for (const Problem& p : removeTree(tree).errors)
             r.add(p.path, Outcome::Failed, p.reason);
         return r;
     });

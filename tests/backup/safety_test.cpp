@@ -7,10 +7,10 @@
 
 #include <fstream>
 
-#include "backup/engine.h"
-#include "backup/journal.h"
+#include "core/backup/engine.h"
+#include "core/backup/journal.h"
 #include "backup/support/helpers.h"
-#include "backup/tempnames.h"
+#include "core/backup/tempnames.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -60,7 +60,7 @@ TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
         {"//.tolva-saved-items/x", "has the name a backup keeps its record of saved items under"},
     };
     const std::string slotFolder = install() + "/SavedPrefs/03-Safari";
-    for (auto operation : {&savePrefs, &restorePrefs, &deletePrefs}) {
+    for (auto operation : {&saveSlot, &restoreSlot, &deleteSlot}) {
         for (const auto& [item, reason] : unsafe) {
             test::writeFile(slotFolder + "/keep", "backup");
             const Report report = operation(slot({item, good()}));
@@ -70,7 +70,7 @@ TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
             EXPECT_NE(report.items[1].outcome, Outcome::Refused) << item;
             EXPECT_TRUE(test::exists(home())) << item;
             EXPECT_TRUE(test::exists(dir_ / "alias")) << item;
-            if (operation == &savePrefs) {
+            if (operation == &saveSlot) {
                 // The new backup holds the safe item and nothing of the refused one.
                 EXPECT_EQ(test::readFile(slotFolder + good()), "good") << item;
                 EXPECT_FALSE(test::exists(slotFolder + "/keep")) << item;
@@ -79,7 +79,7 @@ TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
             } else {
                 EXPECT_EQ(test::readFile(slotFolder + "/keep"), "backup") << item;
             }
-            if (operation == &deletePrefs)
+            if (operation == &deleteSlot)
                 test::writeFile(good(), "good");  // the safe item went; put it back
         }
     }
@@ -93,13 +93,13 @@ TEST_F(Refusals, UnsafeSlotKeysRefuseTheWholeOperation)
     test::makeDirs(install() + "/SavedPrefs/x");
     const auto before = test::describeTree(dir_.path());
     for (const std::string& key : keys) {
-        for (auto operation : {&savePrefs, &restorePrefs}) {
+        for (auto operation : {&saveSlot, &restoreSlot}) {
             const Report report = operation(slot({good()}, key));
             ASSERT_EQ(report.items.size(), 1u) << key;
             EXPECT_EQ(report.items[0].outcome, Outcome::Refused) << key;
             EXPECT_EQ(test::describeTree(dir_.path()), before) << key;
         }
-        EXPECT_EQ(savePrefs(slot({}, key)).items.at(0).outcome, Outcome::Refused) << key;
+        EXPECT_EQ(saveSlot(slot({}, key)).items.at(0).outcome, Outcome::Refused) << key;
         EXPECT_EQ(test::describeTree(dir_.path()), before) << key;
     }
 }

@@ -12,12 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "backup/journal.h"
-#include "store/keys.h"
-#include "window/completion.h"
+#include "core/backup/journal.h"
+#include "core/store/keys.h"
+#include "gui/completion.h"
 #include "support/window_fixture.h"
-#include "ui_MainWindow.h"
-#include "window/drawer.h"
+#include "ui_main_window.h"
+#include "gui/drawer.h"
 
 using tolva::StringList;
 using tolva::test::exists;
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(readFile(slotFolder + items.file), std::string("safari settings v1"));
         QCOMPARE(readFile(slotFolder + items.folder + "/deep/state"), std::string("safari state v1"));
         QCOMPARE(count(logged, "Copy operation.\n"), 2);
-        QCOMPARE(c.actual, std::optional<std::string>(key));
+        QCOMPARE(c.currentKey, std::optional<std::string>(key));
         QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
 
         // Restore brings back a changed file and a removed folder.
@@ -178,7 +178,7 @@ private slots:
             click(c, tabIndex, 5);
             QCOMPARE(f.services.alerts.size(), size_t(1));  // no completion alert
             QVERIFY(f.services.reports.empty());
-            QCOMPARE(c.actual, std::optional<std::string>(key));
+            QCOMPARE(c.currentKey, std::optional<std::string>(key));
             QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
             QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
             QCOMPARE(readFile(f.dir / ("SavedPrefs/05-Mail" + items.file)), std::string("mail settings v1"));
@@ -196,7 +196,7 @@ private slots:
         click(c, 0, 1);
         QVERIFY(f.services.alerts.empty());
         QVERIFY(f.services.panels.empty());
-        QCOMPARE(c.actual, std::optional<std::string>("Unassigned"));
+        QCOMPARE(c.currentKey, std::optional<std::string>("Unassigned"));
         QCOMPARE(c.txtsave[0]->text(), QStringLiteral("Typed"));  // refreshed
     }
 
@@ -374,13 +374,13 @@ private slots:
             QCOMPARE(readFile(items.folder + "/deep/state"), std::string("safari state v1"));
             QVERIFY(!exists(aside));
             QVERIFY(!exists(f.dir / "SavedPrefs"));
-            QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
+            QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
             QVERIFY(f.services.reports.empty());
         } else {
             QVERIFY(exists(aside));
             QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
-            QCOMPARE(c.cfgButtons[2], key);
-            QCOMPARE(f.onDisk().cfgButtons[2], key);
+            QCOMPARE(c.slotKeys[2], key);
+            QCOMPARE(f.onDisk().slotKeys[2], key);
             QCOMPARE(f.services.reports.size(), size_t(1));
             QCOMPARE(f.services.reports[0].title, QStringLiteral("Nothing was reset"));
             QVERIFY2(f.services.reports[0].details.contains(QString::fromStdString(aside)),
@@ -411,19 +411,19 @@ private slots:
         QCOMPARE(f.services.alerts[0].message, QStringLiteral("Press RESET to reset all Buttons info."));
         QCOMPARE(f.services.alerts[0].defaultButton, QStringLiteral("RESET"));
         QCOMPARE(f.services.alerts[0].otherButton, std::optional<QString>(QStringLiteral("Exit")));
-        QCOMPARE(c.cfgButtons[2], key);
-        QCOMPARE(c.actual, std::optional<std::string>(key));
+        QCOMPARE(c.slotKeys[2], key);
+        QCOMPARE(c.currentKey, std::optional<std::string>(key));
         QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
         QCOMPARE(c.txt[2]->text(), QStringLiteral("My Safari"));
-        QCOMPARE(f.onDisk().cfgButtons[2], key);
-        QCOMPARE(f.onDisk().aElencoFilesDS.at(key), items.list());
+        QCOMPARE(f.onDisk().slotKeys[2], key);
+        QCOMPARE(f.onDisk().preferenceLists.at(key), items.list());
 
         // Confirmed: slots, lists, fields, backup tree; names and items stay.
         c.mnuResetAllBtn();
-        QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
-        QVERIFY(c.aElencoFilesDS.empty());
-        QVERIFY(!c.actual.has_value());
-        QCOMPARE(c.aElencoNomiButton[2], std::string("My Safari"));
+        QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
+        QVERIFY(c.preferenceLists.empty());
+        QVERIFY(!c.currentKey.has_value());
+        QCOMPARE(c.slotNames[2], std::string("My Safari"));
         QCOMPARE(c.txt[2]->text(), QStringLiteral("Unassigned"));
         QCOMPARE(c.txtsave[2]->text(), QStringLiteral("Unassigned"));
         QVERIFY(c.btn[2]->icon().isNull() && c.btnsave[2]->icon().isNull());
@@ -431,10 +431,10 @@ private slots:
         QCOMPARE(c.elencoFiles->model()->rowCount(), 0);
         QVERIFY(!exists(f.dir / "SavedPrefs"));
         QVERIFY(exists(items.file) && exists(items.folder));
-        const tolva::StoreFields disk = f.onDisk();
-        QCOMPARE(disk.cfgButtons, StringList(12, "Unassigned"));
-        QVERIFY(disk.aElencoFilesDS.empty());
-        QCOMPARE(disk.aElencoNomiButton[2], std::string("My Safari"));
+        const tolva::StoreData disk = f.onDisk();
+        QCOMPARE(disk.slotKeys, StringList(12, "Unassigned"));
+        QVERIFY(disk.preferenceLists.empty());
+        QCOMPARE(disk.slotNames[2], std::string("My Safari"));
         // An empty dictionary, which loads as it stands, not an empty array.
         const auto lists = tolva::readStringListMap(f.dir / "TolvaneFiles.plist");
         QVERIFY(lists.status == tolva::PlistReadStatus::Ok);

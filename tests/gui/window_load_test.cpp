@@ -8,11 +8,11 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "backup/bundle.h"
-#include "controller.h"
+#include "core/backup/bundle.h"
+#include "gui/controller.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
-#include "ui_MainWindow.h"
+#include "ui_main_window.h"
 
 class WindowLoad : public QObject {
     Q_OBJECT
@@ -60,14 +60,14 @@ private slots:
     {
         tolva::test::TempDir dir;
         tolva::overrideBundlePath(dir / "Tolva.app");
-        tolva::StoreFields seed;
-        seed.strPathConfiguration = dir / "Tolvane.plist";
-        seed.strPathConfigurationFiles = dir / "TolvaneFiles.plist";
-        seed.strPathConfigurationBtnNames = dir / "TolvaneBtnNames.plist";
-        seed.cfgButtons.assign(12, "Unassigned");
-        seed.cfgButtons[2] = "03-/Applications/Safari.app";
+        tolva::StoreData seed;
+        seed.slotFile = dir / "Tolvane.plist";
+        seed.preferenceListFile = dir / "TolvaneFiles.plist";
+        seed.slotNameFile = dir / "TolvaneBtnNames.plist";
+        seed.slotKeys.assign(12, "Unassigned");
+        seed.slotKeys[2] = "03-/Applications/Safari.app";
         for (int i = 1; i <= 12; ++i)
-            seed.aElencoNomiButton.push_back("Name " + std::to_string(i));
+            seed.slotNames.push_back("Name " + std::to_string(i));
         QVERIFY(tolva::writeStore(seed).empty());
 
         QMainWindow window;
@@ -78,11 +78,11 @@ private slots:
         owner.connectOutlets(&window);
         owner.awakeFromNib();
         QVERIFY(services.alerts.empty());
-        QCOMPARE(owner.cfgButtons, seed.cfgButtons);
+        QCOMPARE(owner.slotKeys, seed.slotKeys);
         QCOMPARE(owner.txt[2]->text(), QStringLiteral("Name 3"));
         QCOMPARE(owner.txtsave[2]->text(), QStringLiteral("Name 3"));
         QCOMPARE(owner.txtdelete[11]->text(), QStringLiteral("Name 12"));
-        QVERIFY(!owner.actual.has_value());
+        QVERIFY(!owner.currentKey.has_value());
         tolva::overrideBundlePath("");
     }
 };

@@ -23,13 +23,13 @@
 #include <chrono>
 #include <thread>
 
-#include "store/keys.h"
-#include "ui_MainWindow.h"
+#include "core/store/keys.h"
+#include "ui_main_window.h"
 #include "support/window_fixture.h"
-#include "window/drawer.h"
-#include "window/open_panel.h"
-#include "window/qt_window_services.h"
-#include "window/report_dialog.h"
+#include "gui/drawer.h"
+#include "gui/open_panel.h"
+#include "gui/qt_window_services.h"
+#include "gui/report_dialog.h"
 
 using tolva::StringList;
 using tolva::test::WindowFixture;
@@ -116,8 +116,8 @@ private slots:
         StringList eleven(11, "01-/x.app");
         f.seed(eleven, names("Kept"));
         controller& c = f.start();
-        QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
-        QCOMPARE(c.aElencoNomiButton, names("Kept"));  // a valid name file survives
+        QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
+        QCOMPARE(c.slotNames, names("Kept"));  // a valid name file survives
         for (int i = 0; i < 12; ++i) {
             QCOMPARE(c.txt[i]->text(), QStringLiteral("Unassigned"));
             QCOMPARE(c.txtrestore[i]->text(), QStringLiteral("Unassigned"));
@@ -151,8 +151,8 @@ private slots:
         controller& c = f.start();
         c.txt[4]->setText(QStringLiteral("Mail"));
         c.txtChanged(c.txt[4]);
-        QCOMPARE(c.aElencoNomiButton[4], std::string("Mail"));
-        QCOMPARE(f.onDisk().aElencoNomiButton[4], std::string("Mail"));
+        QCOMPARE(c.slotNames[4], std::string("Mail"));
+        QCOMPARE(f.onDisk().slotNames[4], std::string("Mail"));
         QCOMPARE(c.txtsave[4]->text(), QStringLiteral("Old 5"));
         c.tab->setCurrentIndex(1);  // a change of tab refreshes
         QCOMPARE(c.txtsave[4]->text(), QStringLiteral("Mail"));
@@ -178,7 +178,7 @@ private slots:
         c.txt[9]->setText(QStringLiteral("Edited"));
         c.txtChanged(c.txt[9]);
         for (int i = 0; i < 12; ++i)
-            QCOMPARE(c.aElencoNomiButton[i], std::string(i == index ? "Edited" : "Unassigned"));
+            QCOMPARE(c.slotNames[i], std::string(i == index ? "Edited" : "Unassigned"));
     }
 
     void nameWithControlCharactersIsRefused()
@@ -187,7 +187,7 @@ private slots:
         controller& c = f.start();
         c.txt[0]->setText(QStringLiteral("bad\x01name"));
         c.txtChanged(c.txt[0]);
-        QCOMPARE(c.aElencoNomiButton[0], std::string("Unassigned"));
+        QCOMPARE(c.slotNames[0], std::string("Unassigned"));
         QCOMPARE(c.txt[0]->text(), QStringLiteral("Unassigned"));
         QCOMPARE(f.services.alerts.size(), size_t(1));
     }
@@ -208,30 +208,30 @@ private slots:
         QCOMPARE(f.services.panels.back().title, QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"));
         QVERIFY(!f.services.panels.back().allowsMultipleSelection);
         QVERIFY(!f.services.panels.back().canChooseDirectories);
-        QCOMPARE(c.cfgButtons[2], key);
-        QCOMPARE(c.actual, std::optional<std::string>(key));
+        QCOMPARE(c.slotKeys[2], key);
+        QCOMPARE(c.currentKey, std::optional<std::string>(key));
         QCOMPARE(c.txt[2]->text(), QStringLiteral("Editor 2.1"));
         QCOMPARE(c.txtsave[2]->text(), QStringLiteral("Editor 2.1"));
-        QCOMPARE(c.aElencoNomiButton[2], std::string("Name 3"));  // the stored name is untouched
+        QCOMPARE(c.slotNames[2], std::string("Name 3"));  // the stored name is untouched
         QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
-        QVERIFY(c.aElencoFilesDS.at(key).empty());
-        QCOMPARE(f.onDisk().cfgButtons[2], key);
+        QVERIFY(c.preferenceLists.at(key).empty());
+        QCOMPARE(f.onDisk().slotKeys[2], key);
 
         // The same application again empties its list.
-        c.aElencoFilesDS[key] = {"/a"};
+        c.preferenceLists[key] = {"/a"};
         f.services.panelAnswers.push_back(QStringList{QString::fromStdString(app)});
         c.chooseImage(c.btn[2]);
-        QVERIFY(c.aElencoFilesDS.at(key).empty());
+        QVERIFY(c.preferenceLists.at(key).empty());
 
         // Another application: new key, the old list stays in the store.
-        c.aElencoFilesDS[key] = {"/kept"};
+        c.preferenceLists[key] = {"/kept"};
         const std::string other = f.dir / "Other.app";
         QVERIFY(QDir().mkpath(QString::fromStdString(other)));
         f.services.panelAnswers.push_back(QStringList{QString::fromStdString(other)});
         c.chooseImage(c.btn[2]);
-        QCOMPARE(c.cfgButtons[2], "03-" + other);
-        QCOMPARE(c.aElencoFilesDS.at(key), StringList{"/kept"});
-        QCOMPARE(f.onDisk().aElencoFilesDS.at(key), StringList{"/kept"});
+        QCOMPARE(c.slotKeys[2], "03-" + other);
+        QCOMPARE(c.preferenceLists.at(key), StringList{"/kept"});
+        QCOMPARE(f.onDisk().preferenceLists.at(key), StringList{"/kept"});
     }
 
     void cancelledAssignmentStillRefreshes()
@@ -245,8 +245,8 @@ private slots:
         QVERIFY(tolva::drawer::isOpen(c.drawerFF));
         QVERIFY(f.services.alerts.empty());
         QCOMPARE(f.services.panels.size(), size_t(1));
-        QCOMPARE(c.actual, std::optional<std::string>("Unassigned"));
-        QCOMPARE(c.cfgButtons, StringList(12, "Unassigned"));
+        QCOMPARE(c.currentKey, std::optional<std::string>("Unassigned"));
+        QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
         QCOMPARE(c.txtsave[0]->text(), QStringLiteral("Typed"));
         QCOMPARE(c.selectedApp->title(), QStringLiteral("Unassigned"));
         QVERIFY(f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
@@ -263,9 +263,9 @@ private slots:
         c.btnAddPreferenceFile();
         c.btnDelPreferenceFile();
         QVERIFY(f.services.panels.empty());
-        QVERIFY(c.aElencoFilesDS.empty());
+        QVERIFY(c.preferenceLists.empty());
 
-        c.actual = c.cfgButtons[0];
+        c.currentKey = c.slotKeys[0];
         c.updateGui();
         f.services.panelAnswers.push_back(QStringList{"/p/a.plist", "/p/folder"});
         f.services.panelAnswers.push_back(QStringList{"/p/a.plist"});
@@ -274,23 +274,23 @@ private slots:
         QCOMPARE(f.services.panels[0].title, QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
         QVERIFY(f.services.panels[0].allowsMultipleSelection && f.services.panels[0].canChooseDirectories);
         const StringList expected = {"/p/a.plist", "/p/folder", "/p/a.plist"};
-        QCOMPARE(c.aElencoFilesDS.at(*c.actual), expected);
-        QCOMPARE(f.onDisk().aElencoFilesDS.at(*c.actual), expected);
+        QCOMPARE(c.preferenceLists.at(*c.currentKey), expected);
+        QCOMPARE(f.onDisk().preferenceLists.at(*c.currentKey), expected);
         QCOMPARE(c.elencoFiles->model()->rowCount(), 3);
         QCOMPARE(c.elencoFiles->model()->index(1, 0).data().toString(), QStringLiteral("/p/folder"));
 
         // No selection removes nothing; the selected row goes.
         c.btnDelPreferenceFile();
-        QCOMPARE(c.aElencoFilesDS.at(*c.actual), expected);
+        QCOMPARE(c.preferenceLists.at(*c.currentKey), expected);
         c.elencoFiles->selectRow(1);
         c.btnDelPreferenceFile();
-        QCOMPARE(c.aElencoFilesDS.at(*c.actual), (StringList{"/p/a.plist", "/p/a.plist"}));
-        QCOMPARE(f.onDisk().aElencoFilesDS.at(*c.actual), (StringList{"/p/a.plist", "/p/a.plist"}));
+        QCOMPARE(c.preferenceLists.at(*c.currentKey), (StringList{"/p/a.plist", "/p/a.plist"}));
+        QCOMPARE(f.onDisk().preferenceLists.at(*c.currentKey), (StringList{"/p/a.plist", "/p/a.plist"}));
         QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
 
         // A cancelled panel changes nothing.
         c.btnAddPreferenceFile();
-        QCOMPARE(c.aElencoFilesDS.at(*c.actual).size(), size_t(2));
+        QCOMPARE(c.preferenceLists.at(*c.currentKey).size(), size_t(2));
     }
 
     void desktopEntryShowsItsThemeIcon()
@@ -331,7 +331,7 @@ private slots:
         f.services.alertAnswers.push_back(tolva::kAlertOther);
         c.tab->setCurrentIndex(0);
         c.btnsave[2]->click();
-        QCOMPARE(c.actual, std::optional<std::string>(key.toStdString()));
+        QCOMPARE(c.currentKey, std::optional<std::string>(key.toStdString()));
         // "&&" shows one "&"; a single "&" would underline the next letter
         // and make Alt with it a shortcut.
         QCOMPARE(c.selectedApp->title(), QString(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -376,7 +376,7 @@ private slots:
         WindowFixture f;
         f.seed(keysWith({{1, "01-/Applications/A.app"}}), names("N"));
         controller& c = f.start();
-        c.actual = c.cfgButtons[0];
+        c.currentKey = c.slotKeys[0];
         c.updateGui();
         c.chooseImage(c.btn[0]);
         c.btnAddPreferenceFile();

@@ -10,14 +10,14 @@
 
 #include <random>
 
-#include "backup/engine.h"
+#include "core/backup/engine.h"
 #include "backup/support/helpers.h"
-#include "store/instance_lock.h"
-#include "store/store.h"
+#include "core/store/instance_lock.h"
+#include "core/store/store.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
-#include "ui_MainWindow.h"  // makes the build generate it for the fixture
+#include "ui_main_window.h"  // makes the build generate it for the fixture
 
 namespace tolva {
 namespace {
@@ -110,14 +110,14 @@ protected:
 TEST_F(Faults, SaveThatDoesNotFitKeepsTheEarlierBackupAndSaysNoSpace)
 {
     MOUNT_OR_SKIP(mount_.tmpfs(install(), "1m"));
-    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
     const Tree earlier = test::describeTree(install());
 
     const std::string big = home() + "/.config/big.db";
     test::writeFile(big, noise(3 << 20));
     test::writeFile(file(), "conf v2");
     const Tree live = test::describeTree(home());
-    const Report report = savePrefs(slot({file(), folder(), big}));
+    const Report report = saveSlot(slot({file(), folder(), big}));
 
     EXPECT_EQ(outcomeOf(report, big), Outcome::Failed);
     EXPECT_NE(reasonOf(report, big).find("No space left on device"), std::string::npos) << reasonOf(report, big);
@@ -127,24 +127,24 @@ TEST_F(Faults, SaveThatDoesNotFitKeepsTheEarlierBackupAndSaysNoSpace)
     EXPECT_EQ(test::describeTree(home()), live);
 
     // The kept backup still restores.
-    EXPECT_TRUE(restorePrefs(slot({file()})).allSucceeded());
+    EXPECT_TRUE(restoreSlot(slot({file()})).allSucceeded());
     EXPECT_EQ(test::readFile(file()), "conf v1");
 }
 
 TEST_F(Faults, StoreWriteThatDoesNotFitLeavesTheThreeFilesWhole)
 {
     MOUNT_OR_SKIP(mount_.tmpfs(install(), "256k"));
-    StoreFields store;
+    StoreData store;
     loadStore(store, install());
-    store.cfgButtons[2] = kKey;
-    store.aElencoFilesDS[kKey] = {file(), folder()};
+    store.slotKeys[2] = kKey;
+    store.preferenceLists[kKey] = {file(), folder()};
     ASSERT_TRUE(writeStore(store).empty());
     const Tree before = storeFilesIn(install());
     ASSERT_EQ(before.size(), 3u);
 
     ASSERT_TRUE(fillUp(install()));
-    store.aElencoFilesDS[kKey] = StringList(400, home() + "/" + std::string(200, 'p'));
-    store.aElencoNomiButton[2] = "Renamed";
+    store.preferenceLists[kKey] = StringList(400, home() + "/" + std::string(200, 'p'));
+    store.slotNames[2] = "Renamed";
     const std::vector<std::string> failures = writeStore(store);
     ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures.front().find("No space left on device"), std::string::npos) << failures.front();
@@ -153,10 +153,10 @@ TEST_F(Faults, StoreWriteThatDoesNotFitLeavesTheThreeFilesWhole)
     // Once there is room again, the next write goes through whole.
     ASSERT_EQ(::unlink((install() + "/filler").c_str()), 0);
     EXPECT_TRUE(writeStore(store).empty());
-    StoreFields again;
+    StoreData again;
     loadStore(again, install());
-    EXPECT_EQ(again.aElencoFilesDS, store.aElencoFilesDS);
-    EXPECT_EQ(again.aElencoNomiButton, store.aElencoNomiButton);
+    EXPECT_EQ(again.preferenceLists, store.preferenceLists);
+    EXPECT_EQ(again.slotNames, store.slotNames);
 }
 
 TEST_F(Faults, FullDiskWarnsOnceInTheWindowAndKeepsTheFiles)
@@ -171,7 +171,7 @@ TEST_F(Faults, FullDiskWarnsOnceInTheWindowAndKeepsTheFiles)
     const Tree before = storeFilesIn(f.dir.path());
 
     ASSERT_TRUE(fillUp(f.dir.path()));
-    c.actual = kKey;
+    c.currentKey = kKey;
     QStringList many;
     for (int i = 0; i < 2000; ++i)
         many << QString::fromStdString(home() + "/" + std::string(200, 'p') + std::to_string(i));
@@ -209,7 +209,7 @@ TEST_F(Faults, ReadOnlyInstallFolderIsWarnedOnceAndNothingIsLost)
     // Changes made now cannot be kept; they say so once, at start, not again.
     c.txt[1]->setText(QStringLiteral("Typed"));
     c.txtChanged(c.txt[1]);
-    c.actual = kKey;
+    c.currentKey = kKey;
     f.services.panelAnswers.push_back(QStringList{QString::fromStdString(folder())});
     c.btnAddPreferenceFile();
     c.applicationWillTerminate();
@@ -218,7 +218,7 @@ TEST_F(Faults, ReadOnlyInstallFolderIsWarnedOnceAndNothingIsLost)
 
     // A save there fails item by item with the system's reason; nothing live moves.
     const Tree live = test::describeTree(home());
-    const Report report = savePrefs(SlotContext{f.dir.path(), kKey, {file(), folder()}, home()});
+    const Report report = saveSlot(SlotContext{f.dir.path(), kKey, {file(), folder()}, home()});
     ASSERT_EQ(report.items.size(), 2u);
     for (const ItemReport& item : report.items) {
         EXPECT_EQ(item.outcome, Outcome::Failed) << item.path;
@@ -230,13 +230,13 @@ TEST_F(Faults, ReadOnlyInstallFolderIsWarnedOnceAndNothingIsLost)
 
 TEST_F(Faults, RestoreIntoAReadOnlyFolderLeavesTheLiveItemsUntouched)
 {
-    ASSERT_TRUE(savePrefs(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
     test::writeFile(file(), "conf v2");
     test::writeFile(folder() + "/a.txt", "a v2");
     const Tree live = test::describeTree(home());
     MOUNT_OR_SKIP(mount_.readOnly(home() + "/.config"));
 
-    const Report report = restorePrefs(slot({file(), folder()}));
+    const Report report = restoreSlot(slot({file(), folder()}));
     ASSERT_EQ(report.items.size(), 2u);
     for (const ItemReport& item : report.items) {
         EXPECT_EQ(item.outcome, Outcome::Failed) << item.path;
@@ -247,7 +247,7 @@ TEST_F(Faults, RestoreIntoAReadOnlyFolderLeavesTheLiveItemsUntouched)
 
     // Writable again, the same restore goes through.
     mount_.unmount();
-    EXPECT_TRUE(restorePrefs(slot({file(), folder()})).allSucceeded());
+    EXPECT_TRUE(restoreSlot(slot({file(), folder()})).allSucceeded());
     EXPECT_EQ(test::readFile(file()), "conf v1");
     EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v1");
 }

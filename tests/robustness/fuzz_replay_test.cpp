@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "backup/plist_file.h"
+#include "core/backup/plist_file.h"
 #include "fuzz_check.h"
-#include "store/store.h"
+#include "core/store/store.h"
 
 namespace tolva {
 namespace {
@@ -81,12 +81,12 @@ TEST(FuzzCorpusReplay, StoreFilesAreWrittenWholeAndReadBackByAnotherReader)
         replay(file, fuzz::storeRoundTrip);
         // What the store wrote for this input, as our reader and plistlib see it.
         const std::string folder = fuzz::storeFolder();
-        StoreFields written;
+        StoreData written;
         loadStore(written, folder);
         QJsonObject lists;
-        for (const auto& [key, list] : written.aElencoFilesDS)
+        for (const auto& [key, list] : written.preferenceLists)
             lists.insert(QString::fromStdString(key), asJson(list));
-        const QJsonArray expected{asJson(written.cfgButtons), lists, asJson(written.aElencoNomiButton)};
+        const QJsonArray expected{asJson(written.slotKeys), lists, asJson(written.slotNames)};
         EXPECT_EQ(readByPlistlib(folder), expected) << file.filename();
     }
 }

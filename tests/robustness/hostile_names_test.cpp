@@ -12,14 +12,14 @@
 #include <QFile>
 #include <QTableView>
 
-#include "backup/engine.h"
-#include "backup/fileops.h"
+#include "core/backup/engine.h"
+#include "core/backup/fileops.h"
 #include "backup/support/helpers.h"
-#include "store/keys.h"
-#include "store/store.h"
+#include "core/store/keys.h"
+#include "core/store/store.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
-#include "ui_MainWindow.h"  // makes the build generate it for the fixture
+#include "ui_main_window.h"  // makes the build generate it for the fixture
 
 namespace tolva {
 namespace {
@@ -110,7 +110,7 @@ TEST_F(HostileNames, ListedItemsAndWhatTheyHoldAreSavedRestoredAndDeleted)
     items.push_back(folder);
     const Tree original = test::describeTree(settings());
 
-    const Report saved = savePrefs(slot(items));
+    const Report saved = saveSlot(slot(items));
     ASSERT_EQ(saved.items.size(), items.size());
     expectAll(saved, Outcome::Copied);
     const std::string slotFolder = install() + "/SavedPrefs/03-Safari";
@@ -119,14 +119,14 @@ TEST_F(HostileNames, ListedItemsAndWhatTheyHoldAreSavedRestoredAndDeleted)
 
     for (const std::string& name : kHostileNames) {
         test::writeFile(settings() + "/" + name, "changed");
-        ASSERT_TRUE(removeFileAtPath(folder + "/" + name).ok());
+        ASSERT_TRUE(removeTree(folder + "/" + name).ok());
     }
-    expectAll(restorePrefs(slot(items)), Outcome::Restored);
+    expectAll(restoreSlot(slot(items)), Outcome::Restored);
     EXPECT_EQ(test::describeTree(settings()), original);
 
-    expectAll(deletePrefs(slot(items)), Outcome::Removed);
+    expectAll(deleteSlot(slot(items)), Outcome::Removed);
     EXPECT_EQ(namesIn(settings()), std::vector<std::string>());
-    expectAll(restorePrefs(slot(items)), Outcome::Restored);
+    expectAll(restoreSlot(slot(items)), Outcome::Restored);
     EXPECT_EQ(test::describeTree(settings()), original);
     // Only the user's own look-alike (listed, and inside the folder) carries
     // the temporary prefix.
@@ -157,7 +157,7 @@ TEST_F(HostileNames, SlotKeysEachGetTheirOwnBackupOrAreRefusedWithAReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        const Report saved = savePrefs(slot({item}, c.key));
+        const Report saved = saveSlot(slot({item}, c.key));
         ASSERT_EQ(saved.items.size(), 1u);
         if (c.folderName.empty()) {
             EXPECT_NE(saved.items[0].outcome, Outcome::Copied);
@@ -201,29 +201,29 @@ TEST_F(HostileNames, LongPathsAndTenThousandLevels)
     ASSERT_TRUE(test::buildDeepTree(deep, 10000));
     const std::vector<std::string> items = {longFile, deep};
 
-    expectAll(savePrefs(slot(items)), Outcome::Copied);
+    expectAll(saveSlot(slot(items)), Outcome::Copied);
     test::writeFile(longFile, "long v2");
-    ASSERT_TRUE(removeFileAtPath(deep).ok());
-    expectAll(restorePrefs(slot(items)), Outcome::Restored);
+    ASSERT_TRUE(removeTree(deep).ok());
+    expectAll(restoreSlot(slot(items)), Outcome::Restored);
     EXPECT_EQ(test::readFile(longFile), "long v1");
     EXPECT_EQ(test::measureDeepTree(deep), std::make_pair(10000, true));
 
-    expectAll(deletePrefs(slot(items)), Outcome::Removed);
+    expectAll(deleteSlot(slot(items)), Outcome::Removed);
     EXPECT_EQ(test::measureDeepTree(deep).first, -1);
     EXPECT_FALSE(test::exists(longFile));
     // The temporary folder's own clean-up walks by whole paths.
-    EXPECT_TRUE(removeFileAtPath(install() + "/SavedPrefs").ok());
+    EXPECT_TRUE(removeTree(install() + "/SavedPrefs").ok());
 }
 
 TEST_F(HostileNames, ItemWhoseBackupPathWouldPassPathMaxFailsClearly)
 {
     const std::string fine = settings() + "/fine.conf";
     test::writeFile(fine, "fine v1");
-    ASSERT_TRUE(savePrefs(slot({fine})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({fine})).allSucceeded());
     const auto earlier = test::describeTree(install());
     const std::string longFile = longPathBelow(settings() + "/b", PATH_MAX - 1);
 
-    const Report saved = savePrefs(slot({fine, longFile}));
+    const Report saved = saveSlot(slot({fine, longFile}));
     ASSERT_EQ(saved.items.size(), 2u);
     EXPECT_EQ(saved.items[1].outcome, Outcome::Failed);
     EXPECT_NE(saved.items[1].reason.find("File name too long"), std::string::npos) << saved.items[1].reason;
@@ -231,7 +231,7 @@ TEST_F(HostileNames, ItemWhoseBackupPathWouldPassPathMaxFailsClearly)
     EXPECT_EQ(test::describeTree(install()), earlier);
     EXPECT_EQ(test::readFile(longFile), "long v1");
 
-    const Report restored = restorePrefs(slot({fine, longFile}));
+    const Report restored = restoreSlot(slot({fine, longFile}));
     EXPECT_EQ(restored.items[0].outcome, Outcome::Restored);
     EXPECT_EQ(restored.items[1].outcome, Outcome::NoBackupCopy) << restored.items[1].reason;
     EXPECT_EQ(test::readFile(longFile), "long v1");
@@ -255,14 +255,14 @@ TEST_F(HostileNames, HundredThousandFilesInOneFolder)
     const std::vector<std::string> original = namesIn(folder);
     ASSERT_EQ(original.size(), std::size_t(kFiles));
 
-    expectAll(savePrefs(slot({folder})), Outcome::Copied);
+    expectAll(saveSlot(slot({folder})), Outcome::Copied);
     ASSERT_EQ(::unlink((folder + "/entry-500").c_str()), 0);
     test::writeFile(folder + "/entry-99999", "changed");
     test::writeFile(folder + "/stray", "new");
-    expectAll(restorePrefs(slot({folder})), Outcome::Restored);
+    expectAll(restoreSlot(slot({folder})), Outcome::Restored);
     EXPECT_EQ(namesIn(folder), original);
     EXPECT_EQ(test::readFile(folder + "/entry-99999"), "entry-99999");
-    expectAll(deletePrefs(slot({folder})), Outcome::Removed);
+    expectAll(deleteSlot(slot({folder})), Outcome::Removed);
     EXPECT_FALSE(test::exists(folder));
 }
 
@@ -270,29 +270,29 @@ TEST_F(HostileNames, HundredThousandFilesInOneFolder)
 TEST(HostileStore, TextsAndTenThousandEntriesReadBackExactly)
 {
     test::TempDir dir;
-    StoreFields store;
+    StoreData store;
     loadStore(store, dir.path());
     const std::vector<std::string> texts = {
         "03-/Applications/%@ %n \"Q\"\n-x.app", "--", "<key>&amp;]]>", "tab\tnew\nline", std::string(10000, 'w'),
         "\xe8\xa8\xad\xe5\xae\x9a", "%@",
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        store.cfgButtons[i] = texts[i];
-        store.aElencoNomiButton[i] = texts[i];
-        store.aElencoFilesDS[texts[i]] = texts;
+        store.slotKeys[i] = texts[i];
+        store.slotNames[i] = texts[i];
+        store.preferenceLists[texts[i]] = texts;
     }
     StringList many;
     for (int i = 0; i < 10000; ++i)
         many.push_back("/home/u/.config/item \"" + std::to_string(i) + "\"\n%n");
-    store.aElencoFilesDS["12-/opt/Many.app"] = many;
+    store.preferenceLists["12-/opt/Many.app"] = many;
     ASSERT_TRUE(writeStore(store).empty());
 
-    StoreFields again;
+    StoreData again;
     const LoadOutcome outcome = loadStore(again, dir.path());
     EXPECT_TRUE(outcome.keysGaveTwelve && outcome.notes.empty());
-    EXPECT_EQ(again.cfgButtons, store.cfgButtons);
-    EXPECT_EQ(again.aElencoNomiButton, store.aElencoNomiButton);
-    EXPECT_EQ(again.aElencoFilesDS, store.aElencoFilesDS);
+    EXPECT_EQ(again.slotKeys, store.slotKeys);
+    EXPECT_EQ(again.slotNames, store.slotNames);
+    EXPECT_EQ(again.preferenceLists, store.preferenceLists);
 }
 
 TEST(HostileWindow, ItemsThatCannotBeStoredAreRefusedAndTheOthersKept)
@@ -306,7 +306,7 @@ TEST(HostileWindow, ItemsThatCannotBeStoredAreRefusedAndTheOthersKept)
     keys[0] = kKey;
     f.seed(keys, StringList(12, "Unassigned"));
     controller& c = f.start();
-    c.actual = kKey;
+    c.currentKey = kKey;
     c.updateGui();
 
     const QStringList storable = {QStringLiteral("/p/line\nbreak"), QStringLiteral("/p/%@ %n \"q\" 'r'"),
@@ -318,8 +318,8 @@ TEST(HostileWindow, ItemsThatCannotBeStoredAreRefusedAndTheOthersKept)
     StringList expected;
     for (const QString& path : storable)
         expected.push_back(path.toStdString());
-    EXPECT_EQ(c.aElencoFilesDS.at(kKey), expected);
-    EXPECT_EQ(f.onDisk().aElencoFilesDS.at(kKey), expected);
+    EXPECT_EQ(c.preferenceLists.at(kKey), expected);
+    EXPECT_EQ(f.onDisk().preferenceLists.at(kKey), expected);
     ASSERT_EQ(f.services.alerts.size(), 1u);
     EXPECT_EQ(f.services.alerts[0].title, QStringLiteral("Some items were not added"));
     for (const QString& path : refused)
@@ -336,7 +336,7 @@ TEST(HostileWindow, TenThousandItemsInTheDrawer)
         many.push_back("/home/u/.config/item-" + std::to_string(i));
     f.seed(keys, StringList(12, "Unassigned"), {{kKey, many}});
     controller& c = f.start();
-    c.actual = kKey;
+    c.currentKey = kKey;
     c.updateGui();
     ASSERT_EQ(c.elencoFiles->model()->rowCount(), 10000);
     EXPECT_EQ(c.elencoFiles->model()->index(9999, 0).data().toString(), QStringLiteral("/home/u/.config/item-9999"));
@@ -344,7 +344,7 @@ TEST(HostileWindow, TenThousandItemsInTheDrawer)
     c.elencoFiles->selectRow(5000);
     c.btnDelPreferenceFile();
     many.erase(many.begin() + 5000);
-    EXPECT_EQ(f.onDisk().aElencoFilesDS.at(kKey), many);
+    EXPECT_EQ(f.onDisk().preferenceLists.at(kKey), many);
     EXPECT_EQ(c.elencoFiles->model()->rowCount(), 9999);
 }
 

@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "backup/engine.h"
-#include "backup/journal.h"
+#include "core/backup/engine.h"
+#include "core/backup/journal.h"
 #include "backup/support/helpers.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
@@ -72,9 +72,9 @@ protected:
     void expectOtherSlotsUnaffected()
     {
         const SlotContext mail = slot({other()}, "04-/Applications/Mail.app");
-        const Report save = savePrefs(mail);
+        const Report save = saveSlot(mail);
         EXPECT_TRUE(save.allSucceeded() && save.cleanup.empty());
-        const Report restore = restorePrefs(mail);
+        const Report restore = restoreSlot(mail);
         EXPECT_TRUE(restore.allSucceeded() && restore.cleanup.empty());
     }
     bool flag(const std::string& path, int which)
@@ -126,13 +126,13 @@ TEST_P(MountInside, RestoreRefusesTheItemAndLeavesItAndTheMountUntouched)
 {
     const std::string at = mountPerCase();
     MOUNT_OR_SKIP(!at.empty());
-    ASSERT_TRUE(savePrefs(slot({folder(), other()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder(), other()})).allSucceeded());
     test::writeFile(at + "/m2", "written after the save");
     test::writeFile(folder() + "/a.conf", "a v2");
     test::writeFile(other(), "other v2");
     const auto before = test::describeItem(folder());
 
-    const Report report = restorePrefs(slot({folder(), other()}));
+    const Report report = restoreSlot(slot({folder(), other()}));
     const ItemReport* item = reportOf(report, folder());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->outcome, Outcome::Refused);
@@ -148,7 +148,7 @@ TEST_P(MountInside, DeleteRemovesWhatIsOnTheItemsOwnFileSystemAndNamesTheMountLe
 {
     const std::string at = mountPerCase();
     MOUNT_OR_SKIP(!at.empty());
-    const Report report = deletePrefs(slot({folder()}));
+    const Report report = deleteSlot(slot({folder()}));
     const ItemReport* item = reportOf(report, folder());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->outcome, Outcome::Failed);
@@ -177,14 +177,14 @@ class FlaggedFile : public LiveObstacles, public ::testing::WithParamInterface<F
 
 TEST_P(FlaggedFile, RestoreRefusesTheItemUntouchedAndOtherSlotsGoOn)
 {
-    ASSERT_TRUE(savePrefs(slot({folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     const std::string locked = folder() + "/sub/b.conf";
     test::writeFile(folder() + "/a.conf", "a v2");
     if (!flag(locked, GetParam().flag))
         GTEST_SKIP() << "this file system does not take the flag: " << std::strerror(errno);
     const auto before = test::describeItem(folder());
 
-    const Report report = restorePrefs(slot({folder()}));
+    const Report report = restoreSlot(slot({folder()}));
     const ItemReport* item = reportOf(report, folder());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->outcome, Outcome::Refused);
@@ -194,7 +194,7 @@ TEST_P(FlaggedFile, RestoreRefusesTheItemUntouchedAndOtherSlotsGoOn)
     expectOtherSlotsUnaffected();
 
     // Delete removes all else and says which file stayed and why.
-    const Report removal = deletePrefs(slot({folder()}));
+    const Report removal = deleteSlot(slot({folder()}));
     ASSERT_TRUE(reportOf(removal, folder()));
     EXPECT_NE(reportOf(removal, folder())->reason.find(GetParam().words), std::string::npos)
         << reportOf(removal, folder())->reason;
@@ -223,13 +223,13 @@ TEST_F(LiveObstacles, LeftoverThatCannotBeRemovedIsReportedOnceAndHoldsUpNothing
     int error = 0;
     ASSERT_TRUE(journal.add({folder(), leftover, home() + "/.config/.tolva-tmp-old-00000000000000ff-app"}, error));
 
-    const Report first = savePrefs(slot({folder()}));
+    const Report first = saveSlot(slot({folder()}));
     EXPECT_TRUE(first.items.size() == 1 && first.items[0].outcome == Outcome::Copied);
     ASSERT_EQ(first.cleanup.size(), 1u);
     EXPECT_NE(first.cleanup[0].find(folder() + ".tolva-leftover"), std::string::npos) << first.cleanup[0];
     flagged_.push_back(folder() + ".tolva-leftover/stuck");
     expectOtherSlotsUnaffected();
-    const Report again = restorePrefs(slot({folder()}));
+    const Report again = restoreSlot(slot({folder()}));
     EXPECT_TRUE(again.allSucceeded() && again.cleanup.empty());
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "window/window_services.h"
+#include "gui/window_services.h"
 
 namespace tolva::test {
 

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "backup/bundle.h"
-#include "controller.h"
-#include "store/store.h"
+#include "core/backup/bundle.h"
+#include "gui/controller.h"
+#include "core/store/store.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
-#include "ui_MainWindow.h"
+#include "ui_main_window.h"
 
 namespace tolva::test {
 
@@ -32,13 +32,13 @@ struct WindowFixture {
     // Writes the three files as a previous run would have left them.
     void seed(const StringList& keys, const StringList& names, const StringListMap& lists = {})
     {
-        StoreFields files;
-        files.strPathConfiguration = slotFilePath(dir.path());
-        files.strPathConfigurationFiles = preferenceListFilePath(dir.path());
-        files.strPathConfigurationBtnNames = slotNameFilePath(dir.path());
-        files.cfgButtons = keys;
-        files.aElencoNomiButton = names;
-        files.aElencoFilesDS = lists;
+        StoreData files;
+        files.slotFile = slotFilePath(dir.path());
+        files.preferenceListFile = preferenceListFilePath(dir.path());
+        files.slotNameFile = slotNameFilePath(dir.path());
+        files.slotKeys = keys;
+        files.slotNames = names;
+        files.preferenceLists = lists;
         writeStore(files);
     }
 
@@ -51,9 +51,9 @@ struct WindowFixture {
     }
 
     // What the files on disk hold now.
-    StoreFields onDisk() const
+    StoreData onDisk() const
     {
-        StoreFields files;
+        StoreData files;
         loadStore(files, dir.path());
         return files;
     }

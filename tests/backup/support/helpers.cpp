@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "backup/manifest.h"
-#include "backup/tempnames.h"
+#include "core/backup/manifest.h"
+#include "core/backup/tempnames.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "backup/report.h"
+#include "core/backup/report.h"
 
 namespace tolva::test {
 

@@ -1,0 +1,82 @@
+#include "core/backup/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/backup/fd.h"
+#include "core/backup/paths.h"
+#include "core/backup/tempnames.h"
+
+namespace tolva {
+namespace {
+
+// 0 or errno. A file system that cannot sync folders (EINVAL) has nothing to sync.
+int syncFolder(const std::string& folder)
+{
+    UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return errno;
+    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+}  // namespace
+
+// Written with plain system calls rather than QSaveFile: Qt 6.4's QSaveFile
+// can miss a failed flush of its buffer at commit (a full disk) and rename a
+// cut-short file over the old one.
+std::optional<std::string> writeFileAtomically(const std::string& givenPath, const std::string& bytes)
+{
+    // A file kept elsewhere through a link is replaced where it is; the link stays.
+    std::string path = givenPath;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* target = ::realpath(path.c_str(), nullptr);
+        if (!target)
+            return errorText(errno);
+        path = target;
+        std::free(target);
+    }
+    const std::string folder = parentPath(path);
+    // The new file keeps the old one's permission bits; a first one gets
+    // 0666 less the umask, as any new file would.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+
+    std::string temporary = (folder.empty() ? std::string(".") : folder) + "/" + kTemporaryPrefix + "write-XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd)
+        return errorText(errno);
+    auto fail = [&](int error) -> std::optional<std::string> {
+        fd.reset();
+        ::unlink(temporary.c_str());
+        return errorText(error);
+    };
+    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(errno);
+    // The rename is durable only once the folder itself is synced.
+    if (const int error = syncFolder(folder))
+        return "the new file is in place but may not be on the disk yet: " + errorText(error);
+    return std::nullopt;
+}
+
+bool canCreateFilesIn(const std::string& folder)
+{
+    std::string probe = (folder.empty() ? std::string(".") : folder) + "/.tolva-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+}  // namespace tolva

@@ -1,0 +1,61 @@
+// Reading one folder during a walk. A cursor streams the folder's entries;
+// when a walk goes deeper than it has descriptors for, the cursor is
+// "parked": the entries still unread are kept in memory and its descriptor
+// closed. It is reopened later through ".." of its child, and only if that is
+// still the very same folder (device and inode), so a folder moved meanwhile
+// never leads the walk elsewhere.
+#pragma once
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "core/backup/fd.h"
+
+namespace tolva {
+
+struct DirEntryView {
+    const char* name = nullptr;
+    unsigned char type = DT_UNKNOWN;
+};
+
+class DirCursor {
+public:
+    // Takes ownership of fd, an open folder whose identity is id.
+    DirCursor(int fd, FileId id);
+    ~DirCursor();
+    DirCursor(DirCursor&& other) noexcept;
+    DirCursor& operator=(DirCursor&&) = delete;
+    DirCursor(const DirCursor&) = delete;
+    DirCursor& operator=(const DirCursor&) = delete;
+
+    // The folder's descriptor; -1 while parked.
+    int fd() const;
+    FileId id() const { return id_; }
+    bool parked() const { return parked_; }
+
+    // The next entry other than "." and ".."; false at the end or on a read
+    // error (error then holds errno, else 0). The view lasts until the next call.
+    bool next(DirEntryView& entry, int& error);
+
+    // Keeps the unread entries and closes the descriptor. Returns errno or 0.
+    int park();
+    // Reopens through ".." of childFd; fails with ESTALE if that is not this folder.
+    int resume(int childFd);
+
+private:
+    DIR* dir_ = nullptr;       // streaming
+    UniqueFd fd_;              // while reading from the kept entries
+    FileId id_;
+    bool parked_ = false;
+    bool buffered_ = false;
+    std::vector<std::string> names_;
+    std::vector<unsigned char> types_;
+    std::size_t pos_ = 0;
+};
+
+// Opens the parent of childFd through ".." and checks it is `expected`.
+int reopenParent(int childFd, FileId expected, int& error);
+
+}  // namespace tolva

@@ -1,0 +1,65 @@
+// Save, restore and delete of one slot's preference items.
+//
+// Backup tree: <install folder>/SavedPrefs/<slot backup folder name>/<item's
+// absolute path>, e.g. SavedPrefs/03-Safari/home/u/.config/safari.conf.
+//
+// Nothing here holds state: everything comes in as arguments, and every
+// operation answers with a report, item by item. A failure never stops the
+// other items, and no live item or earlier backup is lost on the way: new
+// content is made under a temporary name and swapped in whole (see journal.h).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/backup/fileops.h"
+#include "core/backup/report.h"
+
+namespace tolva {
+
+class Journal;
+
+struct SlotContext {
+    std::string installFolder;       // the folder holding the application bundle
+    std::string slotKey;             // "Unassigned" or "03-/path/to/App.app"
+    std::vector<std::string> items;  // the preference list; empty when there is none
+    std::string homeFolder;          // never acted on, nor anything holding it
+    // Told before each item: its number (from 1), the count, the item.
+    std::function<void(std::size_t number, std::size_t count, const std::string& item)> progress = nullptr;
+};
+
+// <installFolder>/SavedPrefs
+std::string backupFolderPath(const std::string& installFolder);
+// <installFolder>/SavedPrefs/<slot backup folder name of the key>
+std::string slotBackupFolderPath(const SlotContext& slot);
+// The item's absolute path nested under the slot backup folder.
+std::string backupCopyPath(const std::string& slotBackupFolder, const std::string& item);
+
+// Replaces the slot's backup by a copy of every listed item that exists. The
+// earlier backup stays exactly as it was unless every existing item copied whole.
+Report saveSlot(const SlotContext& slot);
+// Replaces each listed item that has a backup copy by that copy.
+Report restoreSlot(const SlotContext& slot);
+// Removes each listed item outright. The backup tree is not touched.
+Report deleteSlot(const SlotContext& slot);
+
+// Copies the live item at path to its backup copy path under toDestination
+// (the folder the item's absolute path nests under). Logs "Copy operation.".
+void saveItem(const std::string& path, const std::string& toDestination, Report& report);
+// Copies the backup copy at path beside the live item toDestination, then
+// swaps it into place. Logs "Restore operation.".
+void restoreItem(const std::string& path, const std::string& toDestination, Report& report,
+                           Journal* journal = nullptr);
+// Removes the item outright: nothing goes to a trash, whatever the name says.
+void deleteItem(const std::string& path, Report& report);
+
+// Rolls back what an operation killed midway left behind (each of the three
+// operations does this first). Returns what could not be settled.
+std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder);
+// True while an interrupted operation still holds a user's item aside (its
+// record could not be settled): the backup tree must not be removed then.
+bool interruptedOperationPending(const std::string& installFolder);
+
+}  // namespace tolva

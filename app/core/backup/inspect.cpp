@@ -1,0 +1,122 @@
+// The walk is iterative with a bounded number of open folders, like the copy
+// and the removal, so a deep tree cannot exhaust the stack or descriptors.
+#include "core/backup/inspect.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "core/backup/dircursor.h"
+#include "core/backup/entry_facts.h"
+#include "core/backup/fd.h"
+#include "core/backup/fileops.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::size_t kOpenFolders = 64;
+
+std::optional<std::string> obstacleIn(const EntryFacts& facts, const std::string& path)
+{
+    if (facts.mountRoot)
+        return "another file system is mounted at " + path + "; a restore would take it away with the folder";
+    if (facts.immutable)
+        return path + " is marked immutable (chattr +i), so the version it belongs to could never be removed";
+    if (facts.appendOnly)
+        return path + " is marked append-only (chattr +a), so the version it belongs to could never be removed";
+    return std::nullopt;
+}
+
+struct Frame {
+    DirCursor dir;
+    dev_t device;
+    std::size_t pathLength;  // path length before this folder's name
+};
+
+}  // namespace
+
+std::optional<std::string> obstacleToReplacing(const std::string& path)
+{
+    std::string parentPath;
+    std::string name;
+    splitParent(path, parentPath, name);
+    UniqueFd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat parentStat {};
+    if (!parent || ::fstat(parent.get(), &parentStat) != 0)
+        return std::nullopt;  // the restore itself says why it cannot reach the folder
+    EntryFacts facts;
+    if (const int error = entryFactsAt(parent.get(), name.c_str(), parentStat.st_dev, facts))
+        return error == ENOENT ? std::nullopt : std::optional<std::string>(path + ": " + errorText(error));
+    if (auto why = obstacleIn(facts, path))
+        return why;
+    if (!facts.isDirectory)
+        return std::nullopt;
+
+    std::string at = path;
+    std::deque<Frame> stack;
+    std::size_t firstOpen = 0;
+    auto enter = [&](int dirFd, const char* entryName, dev_t device) -> std::optional<std::string> {
+        const int fd = openDirectoryAt(dirFd, entryName);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+                return std::nullopt;  // gone or changed meanwhile: nothing to look into
+            return at + ": " + errorText(error);
+        }
+        if (stack.size() - firstOpen >= kOpenFolders) {
+            if (const int error = stack[firstOpen].dir.park())
+                return at + ": " + errorText(error);
+            ++firstOpen;
+        }
+        stack.push_back(Frame{DirCursor(fd, fileIdOf(st)), device, 0});
+        return std::nullopt;
+    };
+    if (auto why = enter(parent.get(), name.c_str(), facts.device))
+        return why;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        DirEntryView entry;
+        int error = 0;
+        if (top.dir.next(entry, error)) {
+            const std::size_t length = at.size();
+            at += '/';
+            at += entry.name;
+            if ((error = entryFactsAt(top.dir.fd(), entry.name, top.device, facts)) != 0 && error != ENOENT)
+                return at + ": " + errorText(error);
+            if (!error) {
+                if (auto why = obstacleIn(facts, at))
+                    return why;
+                if (facts.isDirectory) {
+                    const std::size_t depth = stack.size();
+                    if (auto why = enter(top.dir.fd(), entry.name, facts.device))
+                        return why;
+                    if (stack.size() > depth) {
+                        stack.back().pathLength = length;
+                        continue;
+                    }
+                }
+            }
+            at.resize(length);
+            continue;
+        }
+        if (error)
+            return at + ": " + errorText(error);
+        // Back up one level, reopening a parked parent through "..".
+        if (stack.size() >= 2 && stack[stack.size() - 2].dir.parked()) {
+            if (const int resumeError = stack[stack.size() - 2].dir.resume(top.dir.fd()))
+                return at + ": the folder changed while it was looked at: " + errorText(resumeError);
+            --firstOpen;
+        }
+        at.resize(top.pathLength);
+        stack.pop_back();
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolva

@@ -1,0 +1,84 @@
+// What lets an operation killed at any instant be rolled back at the next
+// one. Before the engine makes a temporary name beside a live item (or beside
+// a slot backup folder), it records the live path and the two temporary
+// paths it may use in a journal file in the backup folder. Recovery then acts
+// on recorded names only, so a user's file that merely looks like one of ours
+// is never touched:
+//   - an "old" copy (a live item put aside) goes back in place when the live
+//     item is missing, and is removed only when the live item is there;
+//   - a "new" copy (made but not yet swapped in, or the previous content
+//     after an exchange) is removed.
+// A copy that cannot be removed (an immutable file in it, a mount point) is
+// renamed "<live>.tolva-leftover" and reported once; a record is kept for
+// the next time only while a user's item is still put aside.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/backup/fd.h"
+#include "core/backup/fileops.h"
+
+namespace tolva {
+
+struct JournalRecord {
+    std::string live;
+    std::string newCopy;
+    std::string oldCopy;
+};
+
+class Journal {
+public:
+    // backupFolder: the folder holding the slot backup folders. It may not
+    // exist; the journal then stays unusable and records are not kept.
+    explicit Journal(std::string backupFolder);
+
+    // Rolls back what an interrupted operation left, then forgets it.
+    std::vector<Problem> recover();
+
+    // Makes a record durable before its temporary names are used. False (with
+    // error) when it could not be written; the caller may go on without it.
+    bool add(const JournalRecord& record, int& error);
+
+    // Settles this operation's own records the same way and removes the
+    // journal when nothing is left over.
+    std::vector<Problem> finish();
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::vector<JournalRecord> read(int& error) const;
+    // Settles every record; reports the problems of those from firstReported on.
+    std::vector<Problem> settleFrom(std::size_t firstReported);
+    int rewrite(const std::vector<JournalRecord>& records) const;
+
+    std::string path_;
+    UniqueFd fd_;
+    std::size_t recordsBefore_ = 0;
+};
+
+struct SettledRecord {
+    std::vector<Problem> problems;
+    bool keep = false;  // a user's item is still put aside: recover it again next time
+};
+
+// Settles one record as recovery does (see above).
+SettledRecord settleRecord(const JournalRecord& record);
+
+// Removes a copy that is no longer needed (the previous version after a
+// swap, or one never swapped in). What cannot be removed is renamed
+// "<live>.tolva-leftover" so that nothing retries it; the problem names it.
+std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live);
+
+// Puts newName in place of liveName in the open folder dirFd. Afterwards
+// leftover names what holds the previous live item, if anything does (newName
+// after an exchange, oldName after a move aside); the caller removes it.
+// Returns 0 or errno; on failure the live item is as it was.
+int swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
+                  const std::string& oldName, std::string& leftover);
+
+// Tests only: swap by moving the live item aside, as on a file system that
+// cannot exchange two names, so that a kill there can be tried.
+void forceMoveAsideSwap(bool force);
+
+}  // namespace tolva

@@ -1,0 +1,73 @@
+// On disk: a first line naming the format, then each item's path followed by
+// a NUL byte, since a path may hold any byte but NUL (new lines included).
+#include "core/backup/manifest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/backup/fd.h"
+#include "core/backup/paths.h"
+#include "core/backup/safety.h"
+
+namespace tolva {
+namespace {
+
+const std::string kHeader = "Tolva saved items 1\n";
+
+}  // namespace
+
+Manifest::Manifest(std::vector<std::string> items)
+{
+    for (const std::string& item : items)
+        items_.push_back(normalizedPath(item));
+}
+
+bool Manifest::covers(const std::string& item) const
+{
+    const std::string path = normalizedPath(item);
+    return std::any_of(items_.begin(), items_.end(),
+                       [&](const std::string& saved) { return isSameOrBelow(path, saved); });
+}
+
+int Manifest::write(int slotFolderFd) const
+{
+    std::string data = kHeader;
+    for (const std::string& item : items_) {
+        data += item;
+        data += '\0';
+    }
+    UniqueFd fd(::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd)
+        return errno;
+    return writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 ? 0 : errno;
+}
+
+std::optional<Manifest> Manifest::read(const std::string& slotFolder, int& error)
+{
+    error = 0;
+    const std::string path = joinPath(slotFolder, kManifestName);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            error = errno;
+        return std::nullopt;
+    }
+    std::string data;
+    if ((error = readAll(fd.get(), data)) != 0)
+        return std::nullopt;
+    if (data.compare(0, kHeader.size(), kHeader) != 0 || (data.size() > kHeader.size() && data.back() != '\0')) {
+        error = EBADMSG;
+        return std::nullopt;
+    }
+    std::vector<std::string> items;
+    for (std::size_t at = kHeader.size(), end; at < data.size(); at = end + 1) {
+        end = data.find('\0', at);
+        items.push_back(data.substr(at, end - at));
+    }
+    return Manifest(std::move(items));
+}
+
+}  // namespace tolva

@@ -1,0 +1,33 @@
+// Path-string rules used throughout Tolva. Paths are byte strings ("/"
+// separates components); nothing here touches the file system.
+#pragma once
+
+#include <string>
+
+namespace tolva {
+
+// Joins with exactly one "/". An absolute component nests under the base:
+// "/a/b" + "/c/d.plist" gives "/a/b/c/d.plist"; "" + "c" gives "c".
+std::string joinPath(const std::string& base, const std::string& component);
+
+// "/a/b" -> "/a", "/a" -> "/", "/" -> "/", "a" -> "", trailing "/" ignored.
+std::string parentPath(const std::string& path);
+
+// The last component; "/" for "/", "" for "".
+std::string fileNameOf(const std::string& path);
+
+// Drops the last component's extension and its dot, if any. A leading dot
+// (".profile") is not an extension.
+std::string withoutExtension(const std::string& path);
+
+// Character-based substrings: characters are UTF-8 code points, so a
+// multi-byte character is never cut in half. Counts past the end clamp.
+std::string charactersFrom(const std::string& text, std::size_t index);
+std::string firstCharacters(const std::string& text, std::size_t length);
+
+// The leading decimal number of a text, as the platform's intValue reads it:
+// leading white space skipped, an optional sign, then digits; 0 when there is
+// no number. Saturates instead of overflowing.
+int leadingInteger(const std::string& text);
+
+}  // namespace tolva
