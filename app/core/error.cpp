@@ -1,12 +1,13 @@
 #include "core/error.h"
 
-#include <cstring>
+#include <system_error>
 
 namespace tolva {
 
 Error Error::fromErrno(int code, const std::string& what)
 {
-    return Error{code, what + ": " + std::strerror(code)};
+    // The category's message is thread-safe, unlike strerror.
+    return Error{code, what + ": " + std::generic_category().message(code)};
 }
 
 }  // namespace tolva
