@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return tolva::applicationMain(argc, argv);
+    return tolva::runApplication(argc, argv);
 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "support/window_fixture.h"
-#include "ui_main_window.h"  // makes the build generate it for the fixture
 
 namespace {
 
@@ -48,26 +47,26 @@ void measure(int entries, int rounds)
     for (int i = 0; i < entries; ++i)
         list.push_back("/home/someone/.config/bench/settings-file-" + std::to_string(i) + ".conf");
     f.seed(keys, tolva::StringList(12, "Bench"), {{kKey, list}});
-    controller& c = f.start();
-    f.window.show();
-    c.currentKey = kKey;
+    f.start();
+    f.window->show();
+    f.store->makeCurrent(1);
     QApplication::processEvents();
 
     std::vector<double> refresh, add, remove;
     for (int round = 0; round < rounds; ++round) {
         refresh.push_back(timeMs([&] {
-            c.updateGui();
-            c.elencoFiles->viewport()->repaint();
+            f.store->makeCurrent(1);  // the drawer shows the slot's list anew
+            f.list()->viewport()->repaint();
         }));
-        f.services.panelAnswers.push_back(QStringList{QStringLiteral("/home/someone/.config/bench/added.conf")});
+        f.dialogs.choices.push_back(QStringList{QStringLiteral("/home/someone/.config/bench/added.conf")});
         add.push_back(timeMs([&] {
-            c.btnAddPreferenceFile();
-            c.elencoFiles->viewport()->repaint();
+            f.addButton()->click();
+            f.list()->viewport()->repaint();
         }));
-        c.elencoFiles->selectRow(c.elencoFiles->model()->rowCount() - 1);
+        f.list()->selectRow(f.list()->model()->rowCount() - 1);
         remove.push_back(timeMs([&] {
-            c.btnDelPreferenceFile();
-            c.elencoFiles->viewport()->repaint();
+            f.removeButton()->click();
+            f.list()->viewport()->repaint();
         }));
     }
     std::printf("%6d entries: refresh %.2f ms, add one %.2f ms, remove one %.2f ms (medians of %d)\n", entries,

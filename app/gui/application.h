@@ -1,9 +1,9 @@
-// The application main routine: loads the main interface, creates the
-// controller, connects its outlets, wakes it and runs the event loop.
+// The application: one per install folder; makes the store and the main
+// window, shows it and runs the event loop.
 #pragma once
 
 namespace tolva {
 
-int applicationMain(int argc, char** argv);
+int runApplication(int argc, char** argv);
 
 }  // namespace tolva

@@ -50,7 +50,7 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
         completion.summary = done;
         return completion;
     }
-    completion.details = lines.join('\n');
+    completion.details = lines.join(QLatin1Char('\n'));
     if (through == listed) {
         const QString all = listed == 1 ? QStringLiteral("The item was %1.").arg(verb)
                                         : QStringLiteral("All %1 items %2.").arg(listed).arg(verb);

@@ -22,7 +22,7 @@ void prepareThemeLookup()
         return;
     prepared = true;
     const QString home = QFile::decodeName(homeDirectory().c_str());
-    QStringList paths = {home + "/.local/share/icons", QStringLiteral("/usr/share/icons")};
+    QStringList paths = {home + QStringLiteral("/.local/share/icons"), QStringLiteral("/usr/share/icons")};
     for (const QString& path : QIcon::themeSearchPaths())
         if (!paths.contains(path))
             paths << path;
@@ -51,11 +51,11 @@ QIcon desktopEntryIcon(const QString& path)
 // An application bundle's icon: the file its Info.plist names.
 QIcon bundleIcon(const QString& path)
 {
-    const auto info = QFile::encodeName(path + "/Contents/Info.plist").toStdString();
+    const auto info = QFile::encodeName(path + QStringLiteral("/Contents/Info.plist")).toStdString();
     const auto file = readStringForKey(info, "CFBundleIconFile");
     if (!file || file->empty())
         return {};
-    QString name = path + "/Contents/Resources/" + QString::fromStdString(*file);
+    QString name = path + QStringLiteral("/Contents/Resources/") + QString::fromStdString(*file);
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".icns");
     return imageOfFile(name);

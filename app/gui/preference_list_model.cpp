@@ -1,35 +1,32 @@
 #include "gui/preference_list_model.h"
 
-#include "gui/controller.h"
+#include <QFile>
+
+#include "core/store/slot_store.h"
 
 namespace tolva {
 
-PreferenceListModel::PreferenceListModel(const controller& owner, QObject* parent)
-    : QAbstractTableModel(parent), owner_(owner)
+PreferenceListModel::PreferenceListModel(const SlotStore& store, QObject* parent)
+    : QAbstractListModel(parent), m_store(store)
 {
+    connect(&store, &SlotStore::currentListChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
 }
 
 int PreferenceListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : owner_.numberOfRowsInTableView();
-}
-
-int PreferenceListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
+    return parent.isValid() ? 0 : static_cast<int>(m_store.currentList().size());
 }
 
 QVariant PreferenceListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    const StringList& list = m_store.currentList();
+    if (!index.isValid() || index.row() >= int(list.size()) || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    return owner_.tableView(index.row());
-}
-
-void PreferenceListModel::reloadData()
-{
-    beginResetModel();
-    endResetModel();
+    // Paths are bytes; the locale's file name encoding shows them.
+    return QFile::decodeName(list[index.row()].c_str());
 }
 
 }  // namespace tolva

@@ -1,27 +1,24 @@
-// The drawer table's data source: every question goes to the controller.
+// The drawer's list: the current slot's settings files and folders, a row
+// each, as the store holds them.
 #pragma once
 
-#include <QAbstractTableModel>
-
-class controller;
+#include <QAbstractListModel>
 
 namespace tolva {
 
-class PreferenceListModel : public QAbstractTableModel {
+class SlotStore;
+
+class PreferenceListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    explicit PreferenceListModel(const controller& owner, QObject* parent = nullptr);
+    explicit PreferenceListModel(const SlotStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // reloadData: the table asks again for everything.
-    void reloadData();
-
 private:
-    const controller& owner_;
+    const SlotStore& m_store;
 };
 
 }  // namespace tolva

@@ -30,28 +30,28 @@ ReportDialog::ReportDialog(QWidget* parent, const QString& title, const QString&
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    details_ = new QPlainTextEdit(details, this);
-    details_->setReadOnly(true);
+    m_details = new QPlainTextEdit(details, this);
+    m_details->setReadOnly(true);
     // Long paths and reasons wrap, so each line reads whole without scrolling.
-    details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    details_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    details_->setAccessibleName(QStringLiteral("Items that did not go through"));
-    details_->setMinimumSize(640, 160);
-    layout->addWidget(details_);
+    m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_details->setAccessibleName(QStringLiteral("Items that did not go through"));
+    m_details->setMinimumSize(640, 160);
+    layout->addWidget(m_details);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
     copy->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(copy, &QPushButton::clicked, this,
-            [this, summary] { QApplication::clipboard()->setText(summary + "\n\n" + details_->toPlainText()); });
+            [this, summary] { QApplication::clipboard()->setText(summary + QStringLiteral("\n\n") + m_details->toPlainText()); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
 
 QString ReportDialog::detailsText() const
 {
-    return details_->toPlainText();
+    return m_details->toPlainText();
 }
 
 }  // namespace tolva

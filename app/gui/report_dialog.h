@@ -17,7 +17,7 @@ public:
     QString detailsText() const;
 
 private:
-    QPlainTextEdit* details_ = nullptr;
+    QPlainTextEdit* m_details = nullptr;
 };
 
 }  // namespace tolva

@@ -16,16 +16,16 @@
 #include "core/store/keys.h"
 #include "gui/completion.h"
 #include "support/window_fixture.h"
-#include "ui_main_window.h"
-#include "gui/drawer.h"
 
 using tolva::StringList;
 using tolva::test::exists;
 using tolva::test::readFile;
 using tolva::test::writeFile;
-using tolva::test::WindowFixture;
+using namespace tolva::test;
 
 Q_DECLARE_METATYPE(tolva::Report)
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,14 +91,6 @@ struct LiveItems {
 class Commands : public QObject {
     Q_OBJECT
 
-    // Clicks a slot's button on a tab (0 Save, 1 Restore, 2 Delete, 3 Configure).
-    static void click(controller& c, int tabIndex, int slot)
-    {
-        c.tab->setCurrentIndex(tabIndex);
-        const SlotButtons* buttons[] = {&c.btnsave, &c.btnrestore, &c.btndelete, &c.btn};
-        (*buttons[tabIndex])[slot - 1]->click();
-    }
-
 private slots:
     void saveRestoreDeleteOfSlotThree()
     {
@@ -108,53 +100,53 @@ private slots:
         StringList keys(12, "Unassigned");
         keys[2] = key;
         f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
-        controller& c = f.start();
+        f.start();
 
         // Save: the confirmation names the application; the copy nests the
         // item's whole path under the slot backup folder.
         CapturedLog log;
-        click(c, 0, 3);
+        f.click(SaveTab, 3);
         const std::string logged = log.text();
-        QCOMPARE(f.services.alerts.size(), size_t(2));
-        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for Safari ?"));
-        QCOMPARE(f.services.alerts[0].message, kSaveMessage);
-        QCOMPARE(f.services.alerts[0].defaultButton, QStringLiteral("SAVE"));
-        QVERIFY(!f.services.alerts[0].alternateButton);
-        QCOMPARE(f.services.alerts[0].otherButton, std::optional<QString>(QStringLiteral("Exit")));
-        QCOMPARE(f.services.alerts[1].title, QStringLiteral("Information"));
-        QCOMPARE(f.services.alerts[1].message, QStringLiteral("Preferences saved."));
-        QCOMPARE(f.services.alerts[1].defaultButton, QStringLiteral("OK"));
-        QVERIFY(!f.services.alerts[1].otherButton);
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for Safari ?"));
+        QCOMPARE(f.dialogs.alerts[0].message, kSaveMessage);
+        QCOMPARE(f.dialogs.alerts[0].confirmButton, QStringLiteral("SAVE"));
+        QVERIFY(!f.dialogs.alerts[0].alternateButton);
+        QCOMPARE(f.dialogs.alerts[0].cancelButton, std::optional<QString>(QStringLiteral("Exit")));
+        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Information"));
+        QCOMPARE(f.dialogs.alerts[1].message, QStringLiteral("Preferences saved."));
+        QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("OK"));
+        QVERIFY(!f.dialogs.alerts[1].cancelButton);
         const std::string slotFolder = f.dir / "SavedPrefs/03-Safari";
         QCOMPARE(readFile(slotFolder + items.file), std::string("safari settings v1"));
         QCOMPARE(readFile(slotFolder + items.folder + "/deep/state"), std::string("safari state v1"));
         QCOMPARE(count(logged, "Copy operation.\n"), 2);
-        QCOMPARE(c.currentKey, std::optional<std::string>(key));
-        QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
+        QCOMPARE(f.held().currentKey, std::optional<std::string>(key));
+        QCOMPARE(f.listBox()->title(), QString::fromStdString(key));
 
         // Restore brings back a changed file and a removed folder.
         writeFile(items.file, "changed");
         QVERIFY(QDir(QString::fromStdString(items.folder)).removeRecursively());
         CapturedLog restoreLog;
-        click(c, 1, 3);
-        QCOMPARE(f.services.alerts[2].title, QStringLiteral("Are you sure to RESTORE old preferences for Safari ?"));
-        QCOMPARE(f.services.alerts[2].message,
+        f.click(RestoreTab, 3);
+        QCOMPARE(f.dialogs.alerts[2].title, QStringLiteral("Are you sure to RESTORE old preferences for Safari ?"));
+        QCOMPARE(f.dialogs.alerts[2].message,
                  QStringLiteral("Please close the application, if it's currently open.\nPress RESTORE to overwrite "
                                 "current preferences."));
-        QCOMPARE(f.services.alerts[3].message, QStringLiteral("Preferences restored."));
+        QCOMPARE(f.dialogs.alerts[3].message, QStringLiteral("Preferences restored."));
         QCOMPARE(readFile(items.file), std::string("safari settings v1"));
         QCOMPARE(readFile(items.folder + "/deep/state"), std::string("safari state v1"));
         QCOMPARE(count(restoreLog.text(), "Restore operation.\n"), 2);
 
         // Delete removes the live items and leaves the backup alone.
-        click(c, 2, 3);
-        QCOMPARE(f.services.alerts[4].title, QStringLiteral("Are you sure to DELETE preferences for Safari ?"));
-        QCOMPARE(f.services.alerts[4].message,
+        f.click(DeleteTab, 3);
+        QCOMPARE(f.dialogs.alerts[4].title, QStringLiteral("Are you sure to DELETE preferences for Safari ?"));
+        QCOMPARE(f.dialogs.alerts[4].message,
                  QStringLiteral("Please close the application, if it's currently open.\nPress DELETE to delete."));
-        QCOMPARE(f.services.alerts[5].message, QStringLiteral("Preferences deleted."));
+        QCOMPARE(f.dialogs.alerts[5].message, QStringLiteral("Preferences deleted."));
         QVERIFY(!exists(items.file) && !exists(items.folder));
         QVERIFY(exists(slotFolder + items.file));
-        QVERIFY(f.services.reports.empty());
+        QVERIFY(f.dialogs.reports.empty());
     }
 
     void exitCancelsButStillMakesTheSlotCurrent()
@@ -166,38 +158,25 @@ private slots:
             StringList keys(12, "Unassigned");
             keys[4] = key;
             f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
-            controller& c = f.start();
+            f.start();
             // A backup of v1 and a live v2: any of the three commands run
             // in spite of "Exit" would change one of them.
-            f.services.alertAnswers.push_back(tolva::kAlertDefault);
-            click(c, 0, 5);
+            f.dialogs.answers.push_back(tolva::Answer::Confirm);
+            f.click(SaveTab, 5);
             writeFile(items.file, "mail settings v2");
-            f.services.alerts.clear();
-            f.services.reports.clear();
-            f.services.alertAnswers.push_back(tolva::kAlertOther);
-            click(c, tabIndex, 5);
-            QCOMPARE(f.services.alerts.size(), size_t(1));  // no completion alert
-            QVERIFY(f.services.reports.empty());
-            QCOMPARE(c.currentKey, std::optional<std::string>(key));
-            QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
-            QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
+            f.dialogs.alerts.clear();
+            f.dialogs.reports.clear();
+            f.dialogs.answers.push_back(tolva::Answer::Cancel);
+            f.click(static_cast<Tab>(tabIndex), 5);
+            QCOMPARE(f.dialogs.alerts.size(), size_t(1));  // no completion alert
+            QVERIFY(f.dialogs.reports.empty());
+            QCOMPARE(f.held().currentKey, std::optional<std::string>(key));
+            QCOMPARE(f.listBox()->title(), QString::fromStdString(key));
+            QCOMPARE(f.list()->model()->rowCount(), 2);
             QCOMPARE(readFile(f.dir / ("SavedPrefs/05-Mail" + items.file)), std::string("mail settings v1"));
             QCOMPARE(readFile(items.file), std::string("mail settings v2"));
             QVERIFY(exists(items.folder + "/deep/state"));
         }
-    }
-
-    void tabIdentifierOutsideOneToFourOnlyMakesTheSlotCurrent()
-    {
-        WindowFixture f;
-        controller& c = f.start();
-        c.tab->widget(0)->setProperty("identifier", QStringLiteral("7"));
-        c.txt[0]->setText(QStringLiteral("Typed"));
-        click(c, 0, 1);
-        QVERIFY(f.services.alerts.empty());
-        QVERIFY(f.services.panels.empty());
-        QCOMPARE(c.currentKey, std::optional<std::string>("Unassigned"));
-        QCOMPARE(c.txtsave[0]->text(), QStringLiteral("Typed"));  // refreshed
     }
 
     void sameApplicationInTwoSlotsIsKeptApart()
@@ -208,10 +187,10 @@ private slots:
         keys[2] = "03-/Applications/Safari.app";
         keys[4] = "05-/Applications/Safari.app";
         f.seed(keys, StringList(12, "Unassigned"), {{keys[2], {three.file}}, {keys[4], {five.file}}});
-        controller& c = f.start();
-        click(c, 0, 3);
-        click(c, 0, 5);
-        QCOMPARE(f.services.alerts[0].title, f.services.alerts[2].title);
+        f.start();
+        f.click(SaveTab, 3);
+        f.click(SaveTab, 5);
+        QCOMPARE(f.dialogs.alerts[0].title, f.dialogs.alerts[2].title);
         QVERIFY(exists(f.dir / "SavedPrefs/03-Safari" + three.file));
         QVERIFY(!exists(f.dir / "SavedPrefs/03-Safari" + five.file));
         QVERIFY(exists(f.dir / "SavedPrefs/05-Safari" + five.file));
@@ -223,9 +202,9 @@ private slots:
         WindowFixture f;
         LiveItems items(f.dir, "shared");
         f.seed(StringList(12, "Unassigned"), StringList(12, "Unassigned"), {{"Unassigned", {items.file}}});
-        controller& c = f.start();
-        click(c, 0, 9);
-        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for Unassigned ?"));
+        f.start();
+        f.click(SaveTab, 9);
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for Unassigned ?"));
         QVERIFY(exists(f.dir / "SavedPrefs/UnaUnassigned" + items.file));
     }
 
@@ -235,10 +214,10 @@ private slots:
         StringList keys(12, "Unassigned");
         keys[6] = "07-/Applications/Tools/My.App 100%@.app";
         f.seed(keys, StringList(12, "Unassigned"));
-        controller& c = f.start();
-        f.services.alertAnswers.push_back(tolva::kAlertOther);
-        click(c, 0, 7);
-        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for My.App 100%@ ?"));
+        f.start();
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        f.click(SaveTab, 7);
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to SAVE new preferences for My.App 100%@ ?"));
     }
 
     void saveWithAMissingItemReportsIt()
@@ -250,11 +229,11 @@ private slots:
         StringList keys(12, "Unassigned");
         keys[1] = key;
         f.seed(keys, StringList(12, "Unassigned"), {{key, {items.file, missing, items.folder}}});
-        controller& c = f.start();
-        click(c, 0, 2);
-        QCOMPARE(f.services.alerts.size(), size_t(1));  // the confirmation; the report replaces the alert
-        QCOMPARE(f.services.reports.size(), size_t(1));
-        const auto& report = f.services.reports[0];
+        f.start();
+        f.click(SaveTab, 2);
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));  // the confirmation; the report replaces the alert
+        QCOMPARE(f.dialogs.reports.size(), size_t(1));
+        const auto& report = f.dialogs.reports[0];
         QCOMPARE(report.title, QStringLiteral("Information"));
         QVERIFY2(report.summary.startsWith(QStringLiteral("2 of 3 items saved.")), qPrintable(report.summary));
         QVERIFY2(report.details.contains(QString::fromStdString(missing)), qPrintable(report.details));
@@ -276,10 +255,10 @@ private slots:
         StringList keys(12, "Unassigned");
         keys[3] = key;
         f.seed(keys, StringList(12, "Unassigned"), {{key, {items.file, items.folder, listed}}});
-        controller& c = f.start();
-        click(c, 0, 4);
-        QVERIFY(f.services.reports.empty());
-        QCOMPARE(f.services.alerts.back().message, QStringLiteral("Preferences saved."));
+        f.start();
+        f.click(SaveTab, 4);
+        QVERIFY(f.dialogs.reports.empty());
+        QCOMPARE(f.dialogs.alerts.back().message, QStringLiteral("Preferences saved."));
         struct stat st {};
         QVERIFY(::lstat((f.dir / "SavedPrefs/04-Terminal" + inside).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
         QVERIFY(::lstat((f.dir / "SavedPrefs/04-Terminal" + listed).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
@@ -299,32 +278,32 @@ private slots:
         device.add("/h/app/tty", Outcome::SkippedSpecial, "a device can only be recreated by root; not copied", true);
         QTest::newRow("a device inside the only item")
             << device << QStringLiteral("The item was saved. Some special files inside it were left out; they are listed below.")
-            << QStringList{"/h/app/tty: skipped (a device can only be recreated by root; not copied)"};
+            << QStringList{u"/h/app/tty: skipped (a device can only be recreated by root; not copied)"_s};
         device.add("/h/two", Outcome::Copied);
         QTest::newRow("a device inside one of two")
             << device << QStringLiteral("All 2 items saved. Some special files inside them were left out; they are listed below.")
-            << QStringList{"/h/app/tty: skipped (a device can only be recreated by root; not copied)"};
+            << QStringList{u"/h/app/tty: skipped (a device can only be recreated by root; not copied)"_s};
         device.add("/h/gone", Outcome::Missing, "left out of the backup");
         QTest::newRow("a device inside and a missing item")
             << device
             << QStringLiteral("2 of 3 items saved. The others are listed below, each with the reason, "
                               "and so are special files left out of folders.")
-            << QStringList{"/h/app/tty: skipped (a device can only be recreated by root; not copied)",
-                           "/h/gone: not there (left out of the backup)"};
+            << QStringList{u"/h/app/tty: skipped (a device can only be recreated by root; not copied)"_s,
+                           u"/h/gone: not there (left out of the backup)"_s};
         tolva::Report cleanup;
         cleanup.add("/h/app", Outcome::Copied);
         cleanup.items.back().cleanup.push_back("removing the previous version: /h/app.tolva-leftover: not removed entirely");
         QTest::newRow("one item with a clean-up problem")
             << cleanup << QStringLiteral("The item was saved. See the notes below.")
-            << QStringList{"/h/app: copied", "    removing the previous version: /h/app.tolva-leftover: not removed entirely"};
+            << QStringList{u"/h/app: copied"_s, u"    removing the previous version: /h/app.tolva-leftover: not removed entirely"_s};
         tolva::Report link;
         link.add("/h/.vimrc", Outcome::Copied, "the backup holds a link to /d/vimrc, not /d/vimrc's content");
         link.add("/h/app", Outcome::Copied);
         link.cleanup.push_back("after an earlier interrupted operation: /h/x: kept");
         QTest::newRow("a link item and an earlier operation's leftover")
             << link << QStringLiteral("All 2 items saved. See the notes below.")
-            << QStringList{"/h/.vimrc: copied (the backup holds a link to /d/vimrc, not /d/vimrc's content)",
-                           "after an earlier interrupted operation: /h/x: kept"};
+            << QStringList{u"/h/.vimrc: copied (the backup holds a link to /d/vimrc, not /d/vimrc's content)"_s,
+                           u"after an earlier interrupted operation: /h/x: kept"_s};
     }
     void completionCountsListedItemsOnly()
     {
@@ -335,7 +314,7 @@ private slots:
             tolva::describeCompletion(report, QStringLiteral("Preferences saved."), QStringLiteral("saved"));
         QVERIFY(!completion.everyItemWentThrough);
         QCOMPARE(completion.summary, summary);
-        QCOMPARE(completion.details.split('\n'), details);
+        QCOMPARE(completion.details.split(QLatin1Char('\n')), details);
     }
 
     // A restore cut off after putting the live folder aside left it hidden
@@ -356,8 +335,8 @@ private slots:
         StringList keys(12, "Unassigned");
         keys[2] = key;
         f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
-        controller& c = f.start();
-        click(c, 0, 3);
+        f.start();
+        f.click(SaveTab, 3);
         // The state a kill leaves between moving the live folder aside and
         // moving the restored copy in.
         const std::string parent = items.folder.substr(0, items.folder.rfind('/'));
@@ -368,23 +347,23 @@ private slots:
         int error = 0;
         QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}, error));
 
-        f.services.alerts.clear();
-        c.mnuResetAllBtn();
+        f.dialogs.alerts.clear();
+        f.resetAll();
         if (canPutBack) {
             QCOMPARE(readFile(items.folder + "/deep/state"), std::string("safari state v1"));
             QVERIFY(!exists(aside));
             QVERIFY(!exists(f.dir / "SavedPrefs"));
-            QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
-            QVERIFY(f.services.reports.empty());
+            QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
+            QVERIFY(f.dialogs.reports.empty());
         } else {
             QVERIFY(exists(aside));
             QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
-            QCOMPARE(c.slotKeys[2], key);
+            QCOMPARE(f.held().slotKeys[2], key);
             QCOMPARE(f.onDisk().slotKeys[2], key);
-            QCOMPARE(f.services.reports.size(), size_t(1));
-            QCOMPARE(f.services.reports[0].title, QStringLiteral("Nothing was reset"));
-            QVERIFY2(f.services.reports[0].details.contains(QString::fromStdString(aside)),
-                     qPrintable(f.services.reports[0].details));
+            QCOMPARE(f.dialogs.reports.size(), size_t(1));
+            QCOMPARE(f.dialogs.reports[0].title, QStringLiteral("Nothing was reset"));
+            QVERIFY2(f.dialogs.reports[0].details.contains(QString::fromStdString(aside)),
+                     qPrintable(f.dialogs.reports[0].details));
         }
     }
 
@@ -398,37 +377,37 @@ private slots:
         StringList names(12, "Unassigned");
         names[2] = "My Safari";
         f.seed(keys, names, {{key, items.list()}});
-        controller& c = f.start();
-        click(c, 0, 3);
+        f.start();
+        f.click(SaveTab, 3);
         QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
 
         // Cancelled: nothing changes.
-        f.services.alerts.clear();
-        f.services.alertAnswers.push_back(tolva::kAlertOther);
-        c.mnuResetAllBtn();
-        QCOMPARE(f.services.alerts.size(), size_t(1));
-        QCOMPARE(f.services.alerts[0].title, QStringLiteral("Are you sure to reset all Tolva data ?"));
-        QCOMPARE(f.services.alerts[0].message, QStringLiteral("Press RESET to reset all Buttons info."));
-        QCOMPARE(f.services.alerts[0].defaultButton, QStringLiteral("RESET"));
-        QCOMPARE(f.services.alerts[0].otherButton, std::optional<QString>(QStringLiteral("Exit")));
-        QCOMPARE(c.slotKeys[2], key);
-        QCOMPARE(c.currentKey, std::optional<std::string>(key));
+        f.dialogs.alerts.clear();
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        f.resetAll();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to reset all Tolva data ?"));
+        QCOMPARE(f.dialogs.alerts[0].message, QStringLiteral("Press RESET to reset all Buttons info."));
+        QCOMPARE(f.dialogs.alerts[0].confirmButton, QStringLiteral("RESET"));
+        QCOMPARE(f.dialogs.alerts[0].cancelButton, std::optional<QString>(QStringLiteral("Exit")));
+        QCOMPARE(f.held().slotKeys[2], key);
+        QCOMPARE(f.held().currentKey, std::optional<std::string>(key));
         QVERIFY(exists(f.dir / "SavedPrefs/03-Safari"));
-        QCOMPARE(c.txt[2]->text(), QStringLiteral("My Safari"));
+        QCOMPARE(f.nameField(ConfigureTab, 3)->text(), QStringLiteral("My Safari"));
         QCOMPARE(f.onDisk().slotKeys[2], key);
         QCOMPARE(f.onDisk().preferenceLists.at(key), items.list());
 
         // Confirmed: slots, lists, fields, backup tree; names and items stay.
-        c.mnuResetAllBtn();
-        QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
-        QVERIFY(c.preferenceLists.empty());
-        QVERIFY(!c.currentKey.has_value());
-        QCOMPARE(c.slotNames[2], std::string("My Safari"));
-        QCOMPARE(c.txt[2]->text(), QStringLiteral("Unassigned"));
-        QCOMPARE(c.txtsave[2]->text(), QStringLiteral("Unassigned"));
-        QVERIFY(c.btn[2]->icon().isNull() && c.btnsave[2]->icon().isNull());
-        QCOMPARE(c.selectedApp->title(), QStringLiteral("Select Preferences files and folders for ..."));
-        QCOMPARE(c.elencoFiles->model()->rowCount(), 0);
+        f.resetAll();
+        QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
+        QVERIFY(f.held().preferenceLists.empty());
+        QVERIFY(!f.held().currentKey.has_value());
+        QCOMPARE(f.held().slotNames[2], std::string("My Safari"));
+        QCOMPARE(f.nameField(ConfigureTab, 3)->text(), QStringLiteral("Unassigned"));
+        QCOMPARE(f.nameField(SaveTab, 3)->text(), QStringLiteral("Unassigned"));
+        QVERIFY(f.button(ConfigureTab, 3)->icon().isNull() && f.button(SaveTab, 3)->icon().isNull());
+        QCOMPARE(f.listBox()->title(), QStringLiteral("Select Preferences files and folders for ..."));
+        QCOMPARE(f.list()->model()->rowCount(), 0);
         QVERIFY(!exists(f.dir / "SavedPrefs"));
         QVERIFY(exists(items.file) && exists(items.folder));
         const tolva::StoreData disk = f.onDisk();

@@ -1,5 +1,6 @@
 // The window's behaviour: refresh, names, icons, assignment, the drawer.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDockWidget>
@@ -24,15 +25,15 @@
 #include <thread>
 
 #include "core/store/keys.h"
-#include "ui_main_window.h"
 #include "support/window_fixture.h"
-#include "gui/drawer.h"
-#include "gui/open_panel.h"
-#include "gui/qt_window_services.h"
+#include "gui/file_chooser.h"
+#include "gui/qt_dialogs.h"
 #include "gui/report_dialog.h"
 
 using tolva::StringList;
-using tolva::test::WindowFixture;
+using namespace tolva::test;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -115,15 +116,15 @@ private slots:
         WindowFixture f;
         StringList eleven(11, "01-/x.app");
         f.seed(eleven, names("Kept"));
-        controller& c = f.start();
-        QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
-        QCOMPARE(c.slotNames, names("Kept"));  // a valid name file survives
+        f.start();
+        QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
+        QCOMPARE(f.held().slotNames, names("Kept"));  // a valid name file survives
         for (int i = 0; i < 12; ++i) {
-            QCOMPARE(c.txt[i]->text(), QStringLiteral("Unassigned"));
-            QCOMPARE(c.txtrestore[i]->text(), QStringLiteral("Unassigned"));
+            QCOMPARE(f.nameField(ConfigureTab, i + 1)->text(), QStringLiteral("Unassigned"));
+            QCOMPARE(f.nameField(RestoreTab, i + 1)->text(), QStringLiteral("Unassigned"));
         }
-        QCOMPARE(c.selectedApp->title(), QStringLiteral("Select Preferences files and folders for ..."));
-        QVERIFY(!f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
+        QCOMPARE(f.listBox()->title(), QStringLiteral("Select Preferences files and folders for ..."));
+        QVERIFY(!f.addButton()->isEnabled());
         QVERIFY(tolva::test::exists(f.dir / "Tolvane.plist.unreadable"));
     }
 
@@ -132,64 +133,61 @@ private slots:
         WindowFixture f;
         writePng(f.dir / "red.png", Qt::red);
         f.seed(keysWith({{2, "02-" + (f.dir / "red.png")}}), names("Slot"));
-        controller& c = f.start();
-        QVERIFY(!c.btn[1]->icon().isNull());
-        QCOMPARE(QColor(centreOf(c.btn[1])), QColor(Qt::red));  // the image itself, not a file icon
-        QCOMPARE(QColor(centreOf(c.btnsave[1])), QColor(Qt::red));
-        QVERIFY(c.btn[0]->icon().isNull());  // "Unassigned" names no file: no icon
-        QVERIFY(c.btndelete[0]->icon().isNull());
-        QCOMPARE(c.txtdelete[1]->text(), QStringLiteral("Slot 2"));
-        QVERIFY(c.btn[1]->toolTip().contains(QStringLiteral("Slot 2")));
-        QVERIFY(c.btn[1]->toolTip().contains(QString::fromStdString("02-" + (f.dir / "red.png"))));
-        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
+        f.start();
+        QVERIFY(!f.button(ConfigureTab, 2)->icon().isNull());
+        QCOMPARE(QColor(centreOf(f.button(ConfigureTab, 2))), QColor(Qt::red));  // the image itself, not a file icon
+        QCOMPARE(QColor(centreOf(f.button(SaveTab, 2))), QColor(Qt::red));
+        QVERIFY(f.button(ConfigureTab, 1)->icon().isNull());  // "Unassigned" names no file: no icon
+        QVERIFY(f.button(DeleteTab, 1)->icon().isNull());
+        QCOMPARE(f.nameField(DeleteTab, 2)->text(), QStringLiteral("Slot 2"));
+        QVERIFY(f.button(ConfigureTab, 2)->toolTip().contains(QStringLiteral("Slot 2")));
+        QVERIFY(f.button(ConfigureTab, 2)->toolTip().contains(QString::fromStdString("02-" + (f.dir / "red.png"))));
+        QVERIFY(!f.drawer()->isHidden());
     }
 
-    void nameEditReachesStoreAndFileAndMirrorsOnlyAtTheNextRefresh()
+    // One model feeds the four tabs: an edited name shows on each at once.
+    void nameEditReachesStoreAndFileAndEveryTab()
     {
         WindowFixture f;
         f.seed(StringList(12, "Unassigned"), names("Old"));
-        controller& c = f.start();
-        c.txt[4]->setText(QStringLiteral("Mail"));
-        c.txtChanged(c.txt[4]);
-        QCOMPARE(c.slotNames[4], std::string("Mail"));
+        f.start();
+        f.rename(5, QStringLiteral("Mail"));
+        QCOMPARE(f.held().slotNames[4], std::string("Mail"));
         QCOMPARE(f.onDisk().slotNames[4], std::string("Mail"));
-        QCOMPARE(c.txtsave[4]->text(), QStringLiteral("Old 5"));
-        c.tab->setCurrentIndex(1);  // a change of tab refreshes
-        QCOMPARE(c.txtsave[4]->text(), QStringLiteral("Mail"));
-        QCOMPARE(c.txtrestore[4]->text(), QStringLiteral("Mail"));
+        for (Tab tab : {SaveTab, RestoreTab, DeleteTab})
+            QCOMPARE(f.nameField(tab, 5)->text(), QStringLiteral("Mail"));
+        QVERIFY(f.button(SaveTab, 5)->toolTip().startsWith(QStringLiteral("Mail\n")));
     }
 
-    void placeholderWithoutANumberEditsSlotOne_data()
+    void eachNameFieldEditsItsOwnSlot_data()
     {
-        QTest::addColumn<QString>("placeholder");
-        QTest::addColumn<int>("index");
-        QTest::newRow("empty") << QString() << 0;
-        QTest::newRow("not a number") << QStringLiteral("abc") << 0;
-        QTest::newRow("leading blanks") << QStringLiteral("  7x") << 7;
-        QTest::newRow("outside 0 to 11") << QStringLiteral("12") << -1;
+        QTest::addColumn<int>("slot");
+        QTest::newRow("first") << 1;
+        QTest::newRow("tenth") << 10;
+        QTest::newRow("last") << 12;
     }
-    void placeholderWithoutANumberEditsSlotOne()
+    void eachNameFieldEditsItsOwnSlot()
     {
-        QFETCH(QString, placeholder);
-        QFETCH(int, index);
+        QFETCH(int, slot);
         WindowFixture f;
-        controller& c = f.start();
-        c.txt[9]->setPlaceholderText(placeholder);
-        c.txt[9]->setText(QStringLiteral("Edited"));
-        c.txtChanged(c.txt[9]);
+        f.start();
+        QLineEdit* field = f.nameField(ConfigureTab, slot);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Edited"));
+        QTest::keyClick(field, Qt::Key_Return);
         for (int i = 0; i < 12; ++i)
-            QCOMPARE(c.slotNames[i], std::string(i == index ? "Edited" : "Unassigned"));
+            QCOMPARE(f.held().slotNames[i], std::string(i == slot - 1 ? "Edited" : "Unassigned"));
     }
 
     void nameWithControlCharactersIsRefused()
     {
         WindowFixture f;
-        controller& c = f.start();
-        c.txt[0]->setText(QStringLiteral("bad\x01name"));
-        c.txtChanged(c.txt[0]);
-        QCOMPARE(c.slotNames[0], std::string("Unassigned"));
-        QCOMPARE(c.txt[0]->text(), QStringLiteral("Unassigned"));
-        QCOMPARE(f.services.alerts.size(), size_t(1));
+        f.start();
+        f.rename(1, QStringLiteral("bad\x01name"));
+        QCOMPARE(f.held().slotNames[0], std::string("Unassigned"));
+        QCOMPARE(f.nameField(ConfigureTab, 1)->text(), QStringLiteral("Unassigned"));
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
     }
 
     void assigningAnApplication()
@@ -198,99 +196,96 @@ private slots:
         const std::string app = f.dir / "Editor 2.1.app";
         QVERIFY(QDir().mkpath(QString::fromStdString(app)));
         f.seed(StringList(12, "Unassigned"), names("Name"));
-        controller& c = f.start();
-        c.tab->setCurrentIndex(3);
+        f.start();
+        f.tabs()->setCurrentIndex(3);
 
         // A first assignment: new key, name field, empty list, current slot.
-        f.services.panelAnswers.push_back(QStringList{QString::fromStdString(app)});
-        c.chooseImage(c.btn[2]);
+        f.dialogs.choices.push_back(QStringList{QString::fromStdString(app)});
+        f.click(ConfigureTab, 3);
         const std::string key = "03-" + app;
-        QCOMPARE(f.services.panels.back().title, QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"));
-        QVERIFY(!f.services.panels.back().allowsMultipleSelection);
-        QVERIFY(!f.services.panels.back().canChooseDirectories);
-        QCOMPARE(c.slotKeys[2], key);
-        QCOMPARE(c.currentKey, std::optional<std::string>(key));
-        QCOMPARE(c.txt[2]->text(), QStringLiteral("Editor 2.1"));
-        QCOMPARE(c.txtsave[2]->text(), QStringLiteral("Editor 2.1"));
-        QCOMPARE(c.slotNames[2], std::string("Name 3"));  // the stored name is untouched
-        QCOMPARE(c.selectedApp->title(), QString::fromStdString(key));
-        QVERIFY(c.preferenceLists.at(key).empty());
+        QCOMPARE(f.dialogs.fileChoices.back().title, QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"));
+        QVERIFY(!f.dialogs.fileChoices.back().multipleSelection);
+        QVERIFY(!f.dialogs.fileChoices.back().foldersToo);
+        QCOMPARE(f.held().slotKeys[2], key);
+        QCOMPARE(f.held().currentKey, std::optional<std::string>(key));
+        QCOMPARE(f.nameField(ConfigureTab, 3)->text(), QStringLiteral("Editor 2.1"));
+        QCOMPARE(f.nameField(SaveTab, 3)->text(), QStringLiteral("Editor 2.1"));
+        QCOMPARE(f.held().slotNames[2], std::string("Name 3"));  // the stored name is untouched
+        QCOMPARE(f.listBox()->title(), QString::fromStdString(key));
+        QVERIFY(f.held().preferenceLists.at(key).empty());
         QCOMPARE(f.onDisk().slotKeys[2], key);
 
         // The same application again empties its list.
-        c.preferenceLists[key] = {"/a"};
-        f.services.panelAnswers.push_back(QStringList{QString::fromStdString(app)});
-        c.chooseImage(c.btn[2]);
-        QVERIFY(c.preferenceLists.at(key).empty());
+        f.store->setCurrentList({"/a"});
+        f.dialogs.choices.push_back(QStringList{QString::fromStdString(app)});
+        f.click(ConfigureTab, 3);
+        QVERIFY(f.held().preferenceLists.at(key).empty());
 
         // Another application: new key, the old list stays in the store.
-        c.preferenceLists[key] = {"/kept"};
+        f.store->setCurrentList({"/kept"});
         const std::string other = f.dir / "Other.app";
         QVERIFY(QDir().mkpath(QString::fromStdString(other)));
-        f.services.panelAnswers.push_back(QStringList{QString::fromStdString(other)});
-        c.chooseImage(c.btn[2]);
-        QCOMPARE(c.slotKeys[2], "03-" + other);
-        QCOMPARE(c.preferenceLists.at(key), StringList{"/kept"});
+        f.dialogs.choices.push_back(QStringList{QString::fromStdString(other)});
+        f.click(ConfigureTab, 3);
+        QCOMPARE(f.held().slotKeys[2], "03-" + other);
+        QCOMPARE(f.held().preferenceLists.at(key), StringList{"/kept"});
         QCOMPARE(f.onDisk().preferenceLists.at(key), StringList{"/kept"});
     }
 
-    void cancelledAssignmentStillRefreshes()
+    void cancelledAssignmentStillMakesTheSlotCurrent()
     {
         WindowFixture f;
-        controller& c = f.start();
-        c.tab->setCurrentIndex(3);
-        tolva::drawer::close(c.drawerFF);
-        c.txt[0]->setText(QStringLiteral("Typed"));
-        c.excuteCmd(c.btn[0]);  // the Configure tab opens the drawer and the panel; it is cancelled
-        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
-        QVERIFY(f.services.alerts.empty());
-        QCOMPARE(f.services.panels.size(), size_t(1));
-        QCOMPARE(c.currentKey, std::optional<std::string>("Unassigned"));
-        QCOMPARE(c.slotKeys, StringList(12, "Unassigned"));
-        QCOMPARE(c.txtsave[0]->text(), QStringLiteral("Typed"));
-        QCOMPARE(c.selectedApp->title(), QStringLiteral("Unassigned"));
-        QVERIFY(f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
+        f.start();
+        f.tabs()->setCurrentIndex(3);
+        f.drawer()->hide();
+        f.click(ConfigureTab, 1);  // the Configure tab opens the drawer and the panel; it is cancelled
+        QVERIFY(!f.drawer()->isHidden());
+        QVERIFY(f.dialogs.alerts.empty());
+        QCOMPARE(f.dialogs.fileChoices.size(), size_t(1));
+        QCOMPARE(f.held().currentKey, std::optional<std::string>("Unassigned"));
+        QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
+        QCOMPARE(f.listBox()->title(), QStringLiteral("Unassigned"));
+        QVERIFY(f.addButton()->isEnabled());
     }
 
     void addingAndRemovingPreferenceItems()
     {
         WindowFixture f;
         f.seed(keysWith({{1, "01-/Applications/A.app"}}), names("N"));
-        controller& c = f.start();
+        f.start();
 
         // With no current slot key nothing can be added or removed.
-        QVERIFY(!f.window.findChild<QAbstractButton*>("btnAddPreferenceFile")->isEnabled());
-        c.btnAddPreferenceFile();
-        c.btnDelPreferenceFile();
-        QVERIFY(f.services.panels.empty());
-        QVERIFY(c.preferenceLists.empty());
+        QVERIFY(!f.addButton()->isEnabled());
+        f.addButton()->click();
+        f.removeButton()->click();
+        QVERIFY(f.dialogs.fileChoices.empty());
+        QVERIFY(f.held().preferenceLists.empty());
 
-        c.currentKey = c.slotKeys[0];
-        c.updateGui();
-        f.services.panelAnswers.push_back(QStringList{"/p/a.plist", "/p/folder"});
-        f.services.panelAnswers.push_back(QStringList{"/p/a.plist"});
-        c.btnAddPreferenceFile();
-        c.btnAddPreferenceFile();
-        QCOMPARE(f.services.panels[0].title, QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
-        QVERIFY(f.services.panels[0].allowsMultipleSelection && f.services.panels[0].canChooseDirectories);
+        f.store->makeCurrent(1);
+        f.dialogs.choices.push_back(QStringList{u"/p/a.plist"_s, u"/p/folder"_s});
+        f.dialogs.choices.push_back(QStringList{u"/p/a.plist"_s});
+        f.addButton()->click();
+        f.addButton()->click();
+        QCOMPARE(f.dialogs.fileChoices[0].title, QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
+        QVERIFY(f.dialogs.fileChoices[0].multipleSelection && f.dialogs.fileChoices[0].foldersToo);
         const StringList expected = {"/p/a.plist", "/p/folder", "/p/a.plist"};
-        QCOMPARE(c.preferenceLists.at(*c.currentKey), expected);
-        QCOMPARE(f.onDisk().preferenceLists.at(*c.currentKey), expected);
-        QCOMPARE(c.elencoFiles->model()->rowCount(), 3);
-        QCOMPARE(c.elencoFiles->model()->index(1, 0).data().toString(), QStringLiteral("/p/folder"));
+        QCOMPARE(f.held().preferenceLists.at(*f.held().currentKey), expected);
+        QCOMPARE(f.onDisk().preferenceLists.at(*f.held().currentKey), expected);
+        QCOMPARE(f.list()->model()->rowCount(), 3);
+        QCOMPARE(f.list()->model()->index(1, 0).data().toString(), QStringLiteral("/p/folder"));
 
         // No selection removes nothing; the selected row goes.
-        c.btnDelPreferenceFile();
-        QCOMPARE(c.preferenceLists.at(*c.currentKey), expected);
-        c.elencoFiles->selectRow(1);
-        c.btnDelPreferenceFile();
-        QCOMPARE(c.preferenceLists.at(*c.currentKey), (StringList{"/p/a.plist", "/p/a.plist"}));
-        QCOMPARE(f.onDisk().preferenceLists.at(*c.currentKey), (StringList{"/p/a.plist", "/p/a.plist"}));
-        QCOMPARE(c.elencoFiles->model()->rowCount(), 2);
+        f.removeButton()->click();
+        QCOMPARE(f.held().preferenceLists.at(*f.held().currentKey), expected);
+        f.list()->selectRow(1);
+        f.removeButton()->click();
+        QCOMPARE(f.held().preferenceLists.at(*f.held().currentKey), (StringList{"/p/a.plist", "/p/a.plist"}));
+        QCOMPARE(f.onDisk().preferenceLists.at(*f.held().currentKey), (StringList{"/p/a.plist", "/p/a.plist"}));
+        QCOMPARE(f.list()->model()->rowCount(), 2);
 
         // A cancelled panel changes nothing.
-        c.btnAddPreferenceFile();
-        QCOMPARE(c.preferenceLists.at(*c.currentKey).size(), size_t(2));
+        f.addButton()->click();
+        QCOMPARE(f.held().preferenceLists.at(*f.held().currentKey).size(), size_t(2));
     }
 
     void desktopEntryShowsItsThemeIcon()
@@ -308,9 +303,9 @@ private slots:
                                "# comment\n[Desktop Entry]\nType=Application\nName=Editor\n"
                                "Icon = tolva-test-editor\nExec=editor %F\n[Desktop Action new]\nIcon=other\n");
         f.seed(keysWith({{4, "04-" + (f.dir / "editor.desktop")}}), names("N"));
-        controller& c = f.start();
-        QVERIFY(!c.btn[3]->icon().isNull());
-        QCOMPARE(QColor(centreOf(c.btn[3])), QColor(Qt::green));
+        f.start();
+        QVERIFY(!f.button(ConfigureTab, 4)->icon().isNull());
+        QCOMPARE(QColor(centreOf(f.button(ConfigureTab, 4))), QColor(Qt::green));
         qputenv("HOME", oldHome);
     }
 
@@ -327,45 +322,66 @@ private slots:
         QFETCH(QString, key);
         WindowFixture f;
         f.seed(keysWith({{3, key.toStdString()}}), names("N"));
-        controller& c = f.start();
-        f.services.alertAnswers.push_back(tolva::kAlertOther);
-        c.tab->setCurrentIndex(0);
-        c.btnsave[2]->click();
-        QCOMPARE(c.currentKey, std::optional<std::string>(key.toStdString()));
+        f.start();
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        f.click(SaveTab, 3);
+        QCOMPARE(f.held().currentKey, std::optional<std::string>(key.toStdString()));
         // "&&" shows one "&"; a single "&" would underline the next letter
         // and make Alt with it a shortcut.
-        QCOMPARE(c.selectedApp->title(), QString(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        QVERIFY(QKeySequence::mnemonic(c.selectedApp->title()).isEmpty());
+        QCOMPARE(f.listBox()->title(), QString(key).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QVERIFY(QKeySequence::mnemonic(f.listBox()->title()).isEmpty());
     }
 
     void drawerFollowsTheTabs()
     {
         WindowFixture f;
-        controller& c = f.start();
-        f.window.show();
-        QVERIFY(tolva::drawer::isOpen(c.drawerFF));  // opened at start on any tab
-        c.tab->setCurrentIndex(3);
-        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
-        c.tab->setCurrentIndex(0);
-        QVERIFY(!tolva::drawer::isOpen(c.drawerFF));
-        c.tab->setCurrentIndex(3);
-        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
-        QVERIFY(c.drawerFF->widget()->minimumWidth() == 200 && c.drawerFF->widget()->maximumWidth() == 600);
+        f.start();
+        f.window->show();
+        QVERIFY(!f.drawer()->isHidden());  // opened at start on any tab
+        f.tabs()->setCurrentIndex(3);
+        QVERIFY(!f.drawer()->isHidden());
+        f.tabs()->setCurrentIndex(0);
+        QVERIFY(f.drawer()->isHidden());
+        f.tabs()->setCurrentIndex(3);
+        QVERIFY(!f.drawer()->isHidden());
+        // Once shown, the user may narrow or widen the drawer within these.
+        QTRY_COMPARE(f.drawer()->widget()->minimumWidth(), 200);
+        QCOMPARE(f.drawer()->widget()->maximumWidth(), 600);
+    }
+
+    // The dock can only be widened once the window is shown: the drawer
+    // opens at its content width at the first start, whichever tab shows.
+    void drawerOpensAtItsContentWidth_data()
+    {
+        QTest::addColumn<int>("firstTab");
+        QTest::newRow("Save") << int(SaveTab);
+        QTest::newRow("Configure") << int(ConfigureTab);
+    }
+    void drawerOpensAtItsContentWidth()
+    {
+        QFETCH(int, firstTab);
+        WindowFixture f;
+        f.tabs()->setCurrentIndex(firstTab);
+        f.window->show();
+        f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTRY_COMPARE(f.drawer()->width(), 440);
     }
 
     void fitsA1280By800ScreenWithTheDrawerOpen()
     {
         WindowFixture f;
-        controller& c = f.start();
-        c.tab->setCurrentIndex(3);
-        f.window.show();
-        QVERIFY(tolva::drawer::isOpen(c.drawerFF));
-        const QSize smallest = f.window.minimumSizeHint().expandedTo(f.window.minimumSize());
+        f.start();
+        f.tabs()->setCurrentIndex(3);
+        f.window->show();
+        QVERIFY(!f.drawer()->isHidden());
+        QTRY_COMPARE(f.drawer()->widget()->minimumWidth(), 200);
+        const QSize smallest = f.window->minimumSizeHint().expandedTo(f.window->minimumSize());
         // Less the room a desktop's panel and the title bar take.
         QVERIFY2(smallest.width() <= 1280 && smallest.height() <= 800 - 80,
                  qPrintable(QStringLiteral("needs %1 x %2").arg(smallest.width()).arg(smallest.height())));
-        f.window.resize(1280, 720);
-        QCOMPARE(f.window.size(), QSize(1280, 720));
+        f.window->resize(1280, 720);
+        QCOMPARE(f.window->size(), QSize(1280, 720));
     }
 
     void panelsStartWhereTheSettingsAre()
@@ -375,50 +391,67 @@ private slots:
         qputenv("HOME", QByteArray::fromStdString(home.path()));
         WindowFixture f;
         f.seed(keysWith({{1, "01-/Applications/A.app"}}), names("N"));
-        controller& c = f.start();
-        c.currentKey = c.slotKeys[0];
-        c.updateGui();
-        c.chooseImage(c.btn[0]);
-        c.btnAddPreferenceFile();
+        f.start();
+        f.store->makeCurrent(1);
+        f.click(ConfigureTab, 1);
+        f.addButton()->click();
         QDir().mkpath(QString::fromStdString(home / "Library/Preferences"));
-        c.btnAddPreferenceFile();
+        f.addButton()->click();
         qputenv("HOME", savedHome);
-        QCOMPARE(f.services.panels.size(), size_t(3));
+        QCOMPARE(f.dialogs.fileChoices.size(), size_t(3));
 #ifdef Q_OS_MACOS
-        QCOMPARE(f.services.panels[0].startFolder, QStringLiteral("/Applications"));
+        QCOMPARE(f.dialogs.fileChoices[0].startFolder, QStringLiteral("/Applications"));
 #else
-        QCOMPARE(f.services.panels[0].startFolder, QStringLiteral("/usr/share/applications"));
+        QCOMPARE(f.dialogs.fileChoices[0].startFolder, QStringLiteral("/usr/share/applications"));
 #endif
-        QCOMPARE(f.services.panels[1].startFolder, QString::fromStdString(home / ".config"));
-        QCOMPARE(f.services.panels[2].startFolder, QString::fromStdString(home / "Library/Preferences"));
+        QCOMPARE(f.dialogs.fileChoices[1].startFolder, QString::fromStdString(home / ".config"));
+        QCOMPARE(f.dialogs.fileChoices[2].startFolder, QString::fromStdString(home / "Library/Preferences"));
     }
 
     void keyboardAloneReachesAndPressesSlotButtons()
     {
         WindowFixture f;
-        controller& c = f.start();
-        f.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        f.services.alertAnswers = {tolva::kAlertOther, tolva::kAlertOther};
-        c.tab->setCurrentIndex(0);
-        c.btnsave[0]->setFocus();
-        QTest::keyClick(c.btnsave[0], Qt::Key_Return);
-        QTRY_COMPARE(f.services.alerts.size(), size_t(1));
-        QTest::keyClick(c.btnsave[0], Qt::Key_Space);
-        QTRY_COMPARE(f.services.alerts.size(), size_t(2));
+        f.start();
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.dialogs.answers = {tolva::Answer::Cancel, tolva::Answer::Cancel};
+        f.tabs()->setCurrentIndex(0);
+        f.button(SaveTab, 1)->setFocus();
+        QTest::keyClick(f.button(SaveTab, 1), Qt::Key_Return);
+        QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
+        QTest::keyClick(f.button(SaveTab, 1), Qt::Key_Space);
+        QTRY_COMPARE(f.dialogs.alerts.size(), size_t(2));
         // Tab moves from a slot button to its name field, then to the next slot.
-        QVERIFY(c.btnsave[0]->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(c.btnsave[0]->nextInFocusChain(), static_cast<QWidget*>(c.txtsave[0]));
-        QCOMPARE(c.txtsave[0]->nextInFocusChain(), static_cast<QWidget*>(c.btnsave[1]));
-        QCOMPARE(c.btnsave[0]->accessibleName(), QStringLiteral("Save slot 1"));
-        QCOMPARE(c.btn[11]->accessibleName(), QStringLiteral("Configure slot 12"));
-        QCOMPARE(c.txtrestore[4]->accessibleName(), QStringLiteral("Name of slot 5"));
-        QCOMPARE(c.elencoFiles->accessibleName(), QStringLiteral("Settings files and folders"));
+        QVERIFY(f.button(SaveTab, 1)->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(f.button(SaveTab, 1)->nextInFocusChain(), static_cast<QWidget*>(f.nameField(SaveTab, 1)));
+        QCOMPARE(f.nameField(SaveTab, 1)->nextInFocusChain(), static_cast<QWidget*>(f.button(SaveTab, 2)));
+        QCOMPARE(f.button(SaveTab, 1)->accessibleName(), QStringLiteral("Save slot 1"));
+        QCOMPARE(f.button(ConfigureTab, 12)->accessibleName(), QStringLiteral("Configure slot 12"));
+        QCOMPARE(f.nameField(RestoreTab, 5)->accessibleName(), QStringLiteral("Name of slot 5"));
+        QCOMPARE(f.list()->accessibleName(), QStringLiteral("Settings files and folders"));
+    }
+
+    // A screen reader's press returns at once: the confirmation opens from
+    // the event loop, not inside the press.
+    void accessiblePressReturnsBeforeTheConfirmation()
+    {
+        WindowFixture f;
+        f.start();
+        f.window->show();
+        f.dialogs.answers = {tolva::Answer::Cancel};
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(f.button(RestoreTab, 4));
+        QVERIFY(button && button->actionInterface());
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Restore slot 4"));
+        f.tabs()->setCurrentIndex(RestoreTab);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(f.dialogs.alerts.empty());
+        QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Unassigned ?"));
     }
 
     void longWorkShowsAModalProgressDialog()
     {
-        tolva::QtWindowServices services;
+        tolva::QtDialogs dialogs;
         QString seen;
         QTimer probe;
         probe.setInterval(100);
@@ -427,7 +460,7 @@ private slots:
                 seen = dialog->labelText();
         });
         probe.start();
-        services.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
+        dialogs.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
             for (std::size_t i = 1; i <= 3; ++i) {
                 progress(i, 3, "/items/" + std::to_string(i));
                 std::this_thread::sleep_for(std::chrono::milliseconds(350));
@@ -448,13 +481,13 @@ private slots:
     {
         QFETCH(QString, input);
         WindowFixture f;
-        controller& c = f.start();
-        c.tab->setCurrentIndex(0);
-        f.window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        c.btnsave[0]->setFocus();
-        f.services.alertAnswers = {tolva::kAlertOther, tolva::kAlertOther};  // a command that ran only asks
-        QAbstractButton* button = c.btnsave[0];
+        f.start();
+        f.tabs()->setCurrentIndex(0);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.button(SaveTab, 1)->setFocus();
+        f.dialogs.answers = {tolva::Answer::Cancel, tolva::Answer::Cancel};  // a command that ran only asks
+        QAbstractButton* button = f.button(SaveTab, 1);
         const auto give = [&] {
             if (input == QLatin1String("click")) {
                 const QPointF at = QRectF(button->rect()).center();
@@ -467,34 +500,34 @@ private slots:
                 for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
                     QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
             } else {
-                f.window.windowHandle()->close();  // as the window manager asks
+                f.window->windowHandle()->close();  // as the window manager asks
             }
         };
 
         // Given both before the progress dialog shows and while it shows.
-        tolva::QtWindowServices services;
-        services.setParentWindow(&f.window);
+        tolva::QtDialogs dialogs;
+        dialogs.setParentWindow(f.window.get());
         QTimer::singleShot(50, give);
         QTimer::singleShot(600, give);
-        services.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
+        dialogs.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
             progress(1, 1, "/items/1");
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
         });
         QTest::qWait(200);  // whatever was only held back arrives now
-        QVERIFY(f.services.alerts.empty());
-        QVERIFY(f.window.isVisible());
+        QVERIFY(f.dialogs.alerts.empty());
+        QVERIFY(f.window->isVisible());
 
         // Once the work is done the window takes input again.
         give();
         if (input == QLatin1String("close"))
-            QTRY_VERIFY(!f.window.isVisible());
+            QTRY_VERIFY(!f.window->isVisible());
         else
-            QTRY_COMPARE(f.services.alerts.size(), size_t(1));
+            QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
     }
 
     void completionReportCanBeReadAndCopied()
     {
-        tolva::QtWindowServices services;
+        tolva::QtDialogs dialogs;
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<tolva::ReportDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -504,39 +537,38 @@ private slots:
                     button->click();
             QTest::keyClick(dialog, Qt::Key_Return);
         });
-        services.showReport(QStringLiteral("Information"), QStringLiteral("1 of 3 items saved."),
+        dialogs.showReport(QStringLiteral("Information"), QStringLiteral("1 of 3 items saved."),
                             QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
         QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("No space left on device")));
     }
 
-    void realDialogsAnswerAsTheAlertPanelAndOpenPanelDo()
+    void realDialogsAnswerAsAsked()
     {
-        tolva::QtWindowServices services;
-        // The default button answers 1, "Exit" (the escape button) -1.
+        tolva::QtDialogs dialogs;
+        // The confirm button answers Confirm; "Exit" (the escape button) Cancel.
         QTimer::singleShot(0, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             QCOMPARE(box->text(), QStringLiteral("Are you sure to SAVE new preferences for 100% ?"));
             box->defaultButton()->click();
         });
-        QCOMPARE(services.runAlertPanel(QStringLiteral("Are you sure to SAVE new preferences for 100% ?"),
-                                        QStringLiteral("m"), QStringLiteral("SAVE"), std::nullopt,
-                                        QStringLiteral("Exit")),
-                 tolva::kAlertDefault);
+        QCOMPARE(dialogs.ask({QStringLiteral("Are you sure to SAVE new preferences for 100% ?"), QStringLiteral("m"),
+                                QStringLiteral("SAVE"), std::nullopt, QStringLiteral("Exit")}),
+                 tolva::Answer::Confirm);
         QTimer::singleShot(0, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QCOMPARE(services.runAlertPanel(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("SAVE"),
-                                        std::nullopt, QStringLiteral("Exit")),
-                 tolva::kAlertOther);
+        QCOMPARE(dialogs.ask({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("SAVE"), std::nullopt,
+                                QStringLiteral("Exit")}),
+                 tolva::Answer::Cancel);
 
         // The add panel takes files and folders together.
         tolva::test::TempDir dir;
         QVERIFY(QDir().mkpath(QString::fromStdString(dir / "folder")));
         tolva::test::writeFile(dir / "file.plist", "x");
-        tolva::OpenPanelRequest request{QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"),
+        tolva::FileChoice request{QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"),
                                         QString::fromStdString(dir.path()), true, true};
         QTimer::singleShot(100, [] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -550,7 +582,7 @@ private slots:
             QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
             buttons->button(QDialogButtonBox::Open)->click();
         });
-        const auto chosen = services.runOpenPanel(request);
+        const auto chosen = dialogs.chooseFiles(request);
         QVERIFY(chosen.has_value());
         QCOMPARE(*chosen, QStringList{QString::fromStdString(dir / "folder")});
     }
@@ -563,14 +595,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("chosen");
         QTest::newRow("a file and a folder together")
-            << QList<QStringList>{{"file.plist", "folder"}} << QString() << QStringList{"file.plist", "folder"};
+            << QList<QStringList>{{u"file.plist"_s, u"folder"_s}} << QString() << QStringList{u"file.plist"_s, u"folder"_s};
         QTest::newRow("a folder alone after a file")
-            << QList<QStringList>{{"file.plist"}, {"folder"}} << QString() << QStringList{"folder"};
+            << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s}} << QString() << QStringList{u"folder"_s};
         QTest::newRow("two folders after a file")
-            << QList<QStringList>{{"file.plist"}, {"folder", "other"}} << QString() << QStringList{"folder", "other"};
-        QTest::newRow("a file alone") << QList<QStringList>{{"file.plist"}} << QString() << QStringList{"file.plist"};
+            << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s, u"other"_s}} << QString() << QStringList{u"folder"_s, u"other"_s};
+        QTest::newRow("a file alone") << QList<QStringList>{{u"file.plist"_s}} << QString() << QStringList{u"file.plist"_s};
         QTest::newRow("a folder typed over a selected file")
-            << QList<QStringList>{{"file.plist"}} << QStringLiteral("other") << QStringList{"other"};
+            << QList<QStringList>{{u"file.plist"_s}} << QStringLiteral("other") << QStringList{u"other"_s};
     }
     void addPanelTakesEverySelectedItem()
     {
@@ -602,13 +634,13 @@ private slots:
             if (auto* left = QApplication::activeModalWidget())
                 left->close();
         });
-        tolva::QtWindowServices services;
-        const auto result = services.runOpenPanel(
+        tolva::QtDialogs dialogs;
+        const auto result = dialogs.chooseFiles(
             {QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"), QString::fromStdString(dir.path()), true, true});
         QStringList expected;
         for (const QString& name : chosen)
             expected << QString::fromStdString(dir / name.toStdString());
-        QCOMPARE(result.value_or(QStringList{"(cancelled)"}), expected);
+        QCOMPARE(result.value_or(QStringList{u"(cancelled)"_s}), expected);
     }
 
     // The application panel chooses an application bundle as one item and
@@ -644,8 +676,8 @@ private slots:
             if (auto* left = QApplication::activeModalWidget())
                 left->close();
         });
-        tolva::QtWindowServices services;
-        const auto result = services.runOpenPanel({QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"),
+        tolva::QtDialogs dialogs;
+        const auto result = dialogs.chooseFiles({QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"),
                                                    QString::fromStdString(dir.path()), false, false});
         if (entered) {
             QVERIFY(!result);

@@ -17,7 +17,6 @@
 #include "support/mounts.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
-#include "ui_main_window.h"  // makes the build generate it for the fixture
 
 namespace tolva {
 namespace {
@@ -166,25 +165,25 @@ TEST_F(Faults, FullDiskWarnsOnceInTheWindowAndKeepsTheFiles)
     StringList keys(12, "Unassigned");
     keys[0] = kKey;
     f.seed(keys, StringList(12, "Unassigned"), {{kKey, {file()}}});
-    controller& c = f.start();
-    ASSERT_TRUE(f.services.alerts.empty());
+    f.start();
+    ASSERT_TRUE(f.dialogs.alerts.empty());
     const Tree before = storeFilesIn(f.dir.path());
 
     ASSERT_TRUE(fillUp(f.dir.path()));
-    c.currentKey = kKey;
+    f.store->makeCurrent(1);
     QStringList many;
     for (int i = 0; i < 2000; ++i)
         many << QString::fromStdString(home() + "/" + std::string(200, 'p') + std::to_string(i));
-    f.services.panelAnswers.push_back(many);
-    f.services.panelAnswers.push_back(QStringList{QString::fromStdString(folder())});
-    c.btnAddPreferenceFile();
-    c.btnAddPreferenceFile();
-    c.applicationWillTerminate();
+    f.dialogs.choices.push_back(many);
+    f.dialogs.choices.push_back(QStringList{QString::fromStdString(folder())});
+    f.addButton()->click();
+    f.addButton()->click();
+    f.store->write();  // as at quit
 
-    ASSERT_EQ(f.services.alerts.size(), 1u);
-    EXPECT_EQ(f.services.alerts[0].title, QStringLiteral("Tolva cannot save its settings"));
-    EXPECT_TRUE(f.services.alerts[0].message.contains(QStringLiteral("No space left on device")))
-        << f.services.alerts[0].message.toStdString();
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, QStringLiteral("Tolva cannot save its settings"));
+    EXPECT_TRUE(f.dialogs.alerts[0].message.contains(QStringLiteral("No space left on device")))
+        << f.dialogs.alerts[0].message.toStdString();
     EXPECT_EQ(storeFilesIn(f.dir.path()), before);
 }
 
@@ -201,19 +200,18 @@ TEST_F(Faults, ReadOnlyInstallFolderIsWarnedOnceAndNothingIsLost)
     MOUNT_OR_SKIP(mount_.readOnly(f.dir.path()));
 
     EXPECT_EQ(InstanceLock(f.dir.path()).state(), InstanceLock::State::Unavailable);
-    controller& c = f.start();
-    ASSERT_EQ(f.services.alerts.size(), 1u);
-    EXPECT_EQ(f.services.alerts[0].title, QStringLiteral("Tolva cannot save its settings"));
-    EXPECT_TRUE(f.services.alerts[0].message.contains(QString::fromStdString(f.dir.path())));
+    f.start();
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, QStringLiteral("Tolva cannot save its settings"));
+    EXPECT_TRUE(f.dialogs.alerts[0].message.contains(QString::fromStdString(f.dir.path())));
 
     // Changes made now cannot be kept; they say so once, at start, not again.
-    c.txt[1]->setText(QStringLiteral("Typed"));
-    c.txtChanged(c.txt[1]);
-    c.currentKey = kKey;
-    f.services.panelAnswers.push_back(QStringList{QString::fromStdString(folder())});
-    c.btnAddPreferenceFile();
-    c.applicationWillTerminate();
-    EXPECT_EQ(f.services.alerts.size(), 1u);
+    f.rename(2, QStringLiteral("Typed"));
+    f.store->makeCurrent(1);
+    f.dialogs.choices.push_back(QStringList{QString::fromStdString(folder())});
+    f.addButton()->click();
+    f.store->write();  // as at quit
+    EXPECT_EQ(f.dialogs.alerts.size(), 1u);
     EXPECT_EQ(test::describeTree(f.dir.path()), before);
 
     // A save there fails item by item with the system's reason; nothing live moves.

@@ -19,7 +19,6 @@
 #include "core/store/store.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
-#include "ui_main_window.h"  // makes the build generate it for the fixture
 
 namespace tolva {
 namespace {
@@ -305,25 +304,24 @@ TEST(HostileWindow, ItemsThatCannotBeStoredAreRefusedAndTheOthersKept)
     StringList keys(12, "Unassigned");
     keys[0] = kKey;
     f.seed(keys, StringList(12, "Unassigned"));
-    controller& c = f.start();
-    c.currentKey = kKey;
-    c.updateGui();
+    f.start();
+    f.store->makeCurrent(1);
 
     const QStringList storable = {QStringLiteral("/p/line\nbreak"), QStringLiteral("/p/%@ %n \"q\" 'r'"),
                                   QStringLiteral("/p/-rf"), QStringLiteral("/p/<a>&amp;")};
     const QStringList refused = {QStringLiteral("/p/bell\a"), QFile::decodeName(oddBytes.c_str())};
-    f.services.panelAnswers.push_back(storable + refused);
-    c.btnAddPreferenceFile();
+    f.dialogs.choices.push_back(storable + refused);
+    f.addButton()->click();
 
     StringList expected;
     for (const QString& path : storable)
         expected.push_back(path.toStdString());
-    EXPECT_EQ(c.preferenceLists.at(kKey), expected);
+    EXPECT_EQ(f.held().preferenceLists.at(kKey), expected);
     EXPECT_EQ(f.onDisk().preferenceLists.at(kKey), expected);
-    ASSERT_EQ(f.services.alerts.size(), 1u);
-    EXPECT_EQ(f.services.alerts[0].title, QStringLiteral("Some items were not added"));
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, QStringLiteral("Some items were not added"));
     for (const QString& path : refused)
-        EXPECT_TRUE(f.services.alerts[0].message.contains(path)) << path.toStdString();
+        EXPECT_TRUE(f.dialogs.alerts[0].message.contains(path)) << path.toStdString();
 }
 
 TEST(HostileWindow, TenThousandItemsInTheDrawer)
@@ -335,17 +333,16 @@ TEST(HostileWindow, TenThousandItemsInTheDrawer)
     for (int i = 0; i < 10000; ++i)
         many.push_back("/home/u/.config/item-" + std::to_string(i));
     f.seed(keys, StringList(12, "Unassigned"), {{kKey, many}});
-    controller& c = f.start();
-    c.currentKey = kKey;
-    c.updateGui();
-    ASSERT_EQ(c.elencoFiles->model()->rowCount(), 10000);
-    EXPECT_EQ(c.elencoFiles->model()->index(9999, 0).data().toString(), QStringLiteral("/home/u/.config/item-9999"));
+    f.start();
+    f.store->makeCurrent(1);
+    ASSERT_EQ(f.list()->model()->rowCount(), 10000);
+    EXPECT_EQ(f.list()->model()->index(9999, 0).data().toString(), QStringLiteral("/home/u/.config/item-9999"));
 
-    c.elencoFiles->selectRow(5000);
-    c.btnDelPreferenceFile();
+    f.list()->selectRow(5000);
+    f.removeButton()->click();
     many.erase(many.begin() + 5000);
     EXPECT_EQ(f.onDisk().preferenceLists.at(kKey), many);
-    EXPECT_EQ(c.elencoFiles->model()->rowCount(), 9999);
+    EXPECT_EQ(f.list()->model()->rowCount(), 9999);
 }
 
 }  // namespace

@@ -1,33 +1,57 @@
-// The real main window with a controller, scripted window services and a
-// temporary install folder.
+// The real main window on a store in a temporary install folder, with
+// scripted dialogs. Tests find the window's widgets by object name.
 #pragma once
 
-#include <QMainWindow>
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 
 #include <memory>
 
 #include "core/backup/bundle.h"
-#include "gui/controller.h"
+#include "core/store/slot_store.h"
 #include "core/store/store.h"
-#include "support/scripted_services.h"
+#include "gui/main_window.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "ui_main_window.h"
 
 namespace tolva::test {
 
+// The tabs in their order, and the suffix of their slot widgets' names.
+enum Tab { SaveTab = 0, RestoreTab = 1, DeleteTab = 2, ConfigureTab = 3 };
+
+inline QString slotWidgetName(const char* kind, Tab tab, int slot)
+{
+    static const char* const suffixes[] = {"save", "restore", "delete", ""};
+    return QStringLiteral("%1%2%3")
+        .arg(QLatin1String(kind))
+        .arg(slot, 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(suffixes[tab]));
+}
+
 struct WindowFixture {
     TempDir dir;
-    QMainWindow window;
-    Ui::MainWindow ui;
-    ScriptedServices services;
-    std::unique_ptr<controller> owner;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<SlotStore> store;
+    std::unique_ptr<MainWindow> window;
 
     WindowFixture()
     {
         overrideBundlePath(dir / "Tolva.app");
-        ui.setupUi(&window);
+        store = std::make_unique<SlotStore>(installFolder());
+        window = std::make_unique<MainWindow>(*store, dialogs);
     }
-    ~WindowFixture() { overrideBundlePath(""); }
+    ~WindowFixture()
+    {
+        window.reset();
+        overrideBundlePath("");
+    }
 
     // Writes the three files as a previous run would have left them.
     void seed(const StringList& keys, const StringList& names, const StringListMap& lists = {})
@@ -42,20 +66,50 @@ struct WindowFixture {
         writeStore(files);
     }
 
-    controller& start()
+    MainWindow& start()
     {
-        owner = std::make_unique<controller>(services);
-        owner->connectOutlets(&window);
-        owner->awakeFromNib();
-        return *owner;
+        window->start();
+        return *window;
     }
 
-    // What the files on disk hold now.
+    // What the store holds now, and what the files on disk hold.
+    const StoreData& held() const { return store->data(); }
     StoreData onDisk() const
     {
         StoreData files;
         loadStore(files, dir.path());
         return files;
+    }
+
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+    QToolButton* button(Tab tab, int slot) const { return find<QToolButton>(slotWidgetName("btn", tab, slot)); }
+    QLineEdit* nameField(Tab tab, int slot) const { return find<QLineEdit>(slotWidgetName("txt", tab, slot)); }
+    QTabWidget* tabs() const { return find<QTabWidget>(QStringLiteral("tabs")); }
+    QDockWidget* drawer() const { return find<QDockWidget>(QStringLiteral("drawer")); }
+    QGroupBox* listBox() const { return find<QGroupBox>(QStringLiteral("selectedApp")); }
+    QTableView* list() const { return find<QTableView>(QStringLiteral("preferenceList")); }
+    QAbstractButton* addButton() const { return find<QAbstractButton>(QStringLiteral("addItemsButton")); }
+    QAbstractButton* removeButton() const { return find<QAbstractButton>(QStringLiteral("removeItemButton")); }
+
+    // Clicks a slot's button on its tab, then lets the queued command run.
+    void click(Tab tab, int slot)
+    {
+        tabs()->setCurrentIndex(tab);
+        button(tab, slot)->click();
+        QCoreApplication::processEvents();
+    }
+    // Tolva › Reset All Buttons…
+    void resetAll() { find<QAction>(QStringLiteral("actionResetAllButtons"))->trigger(); }
+    // Types a new name into a Configure name field and ends the edit.
+    void rename(int slot, const QString& name)
+    {
+        QLineEdit* field = nameField(ConfigureTab, slot);
+        field->setText(name);
+        emit field->editingFinished();
     }
 };
 

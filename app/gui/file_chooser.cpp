@@ -1,4 +1,4 @@
-#include "gui/open_panel.h"
+#include "gui/file_chooser.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -29,7 +29,7 @@ public:
         const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const QString typed = edit && edit->isModified() ? edit->text().trimmed() : QString();
         const QFileInfo typedInfo(QDir(directory()).absoluteFilePath(typed));
-        if (!typed.isEmpty() && !typed.contains('"') && typedInfo.exists()) {
+        if (!typed.isEmpty() && !typed.contains(QLatin1Char('"')) && typedInfo.exists()) {
             paths << typedInfo.absoluteFilePath();
         } else {
             for (const QString& path : selectedFiles()) {
@@ -39,14 +39,14 @@ public:
         }
         if (paths.isEmpty())
             return;
-        chosen_ = paths;
+        m_chosen = paths;
         QDialog::accept();
     }
 
-    QStringList chosen() const { return chosen_; }
+    QStringList chosen() const { return m_chosen; }
 
 private:
-    QStringList chosen_;
+    QStringList m_chosen;
 };
 
 // An application bundle is a folder, but the application panel chooses it as
@@ -75,29 +75,29 @@ private:
 
 }  // namespace
 
-QFileDialog* makeOpenPanel(QWidget* parent, const OpenPanelRequest& request)
+QFileDialog* makeFileChooser(QWidget* parent, const FileChoice& choice)
 {
-    QFileDialog* dialog = request.canChooseDirectories ? static_cast<QFileDialog*>(new FilesAndFoldersDialog(parent))
+    QFileDialog* dialog = choice.foldersToo ? static_cast<QFileDialog*>(new FilesAndFoldersDialog(parent))
                                                        : new ApplicationDialog(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setWindowTitle(request.title);
-    dialog->setDirectory(request.startFolder);
+    dialog->setWindowTitle(choice.title);
+    dialog->setDirectory(choice.startFolder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setFileMode(choice.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontResolveSymlinks, true);
-    if (request.canChooseDirectories) {
+    if (choice.foldersToo) {
         for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
             if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
-                view->setSelectionMode(request.allowsMultipleSelection ? QAbstractItemView::ExtendedSelection
+                view->setSelectionMode(choice.multipleSelection ? QAbstractItemView::ExtendedSelection
                                                                        : QAbstractItemView::SingleSelection);
         }
     }
     return dialog;
 }
 
-std::optional<QStringList> runOpenPanelDialog(QWidget* parent, const OpenPanelRequest& request)
+std::optional<QStringList> runFileChooser(QWidget* parent, const FileChoice& choice)
 {
-    std::unique_ptr<QFileDialog> dialog(makeOpenPanel(parent, request));
+    std::unique_ptr<QFileDialog> dialog(makeFileChooser(parent, choice));
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     if (auto* both = dynamic_cast<FilesAndFoldersDialog*>(dialog.get()))

@@ -1,0 +1,66 @@
+// The store as an object the window watches: the twelve slots, their names,
+// each slot's preference list and the current slot, kept in step with the
+// three files in the install folder. Every change is written at once, and
+// told through a signal.
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/store/store.h"
+
+namespace tolva {
+
+class SlotStore : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SlotStore(std::string installFolder, QObject* parent = nullptr);
+
+    // Reads the three files (see loadStore); the notes go to the log.
+    LoadOutcome load();
+    // Writes the three files now. A file that cannot be written is logged
+    // and told through writeFailed; answers whether all three were written.
+    bool write();
+
+    const std::string& installFolder() const { return m_installFolder; }
+    const StoreData& data() const { return m_data; }
+    // Slots are numbered from 1 to kSlotCount.
+    const std::string& slotKey(int slot) const;
+    const std::string& slotName(int slot) const;
+    const std::optional<std::string>& currentKey() const { return m_data.currentKey; }
+    // The current slot's preference list; empty when there is none.
+    const StringList& currentList() const;
+
+    // Makes the slot's key the current one.
+    void makeCurrent(int slot);
+    // Gives the slot the application at `path`: a new key with an empty
+    // list, made current. Another key's list stays in the store.
+    void assignApplication(int slot, const std::string& path);
+    // Keeps a slot's name; the caller has checked it can be stored.
+    void renameSlot(int slot, const std::string& name);
+    // Replaces the current slot's preference list; nothing without one.
+    void setCurrentList(const StringList& list);
+    // Every slot unassigned, every list gone, no current slot; names stay.
+    void resetSlots();
+
+signals:
+    void slotChanged(int slot);
+    void slotsReset();
+    void currentSlotChanged();
+    // The current slot's list changed, or another slot became current.
+    void currentListChanged();
+    // One line per file that could not be written.
+    void writeFailed(const QString& reason);
+
+private:
+    bool validSlot(int slot) const { return slot >= 1 && slot <= int(m_data.slotKeys.size()); }
+
+    std::string m_installFolder;
+    StoreData m_data;
+};
+
+}  // namespace tolva

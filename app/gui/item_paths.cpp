@@ -1,0 +1,43 @@
+#include "gui/item_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/backup/bundle.h"
+#include "core/backup/fileops.h"
+#include "core/backup/paths.h"
+#include "core/backup/plist_file.h"
+
+namespace tolva {
+
+QString applicationsFolder()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/Applications");
+#else
+    return QStringLiteral("/usr/share/applications");
+#endif
+}
+
+QString preferencesFolder()
+{
+    const std::string home = homeDirectory();
+    const std::string library = joinPath(home, "Library/Preferences/");
+    if (QFileInfo(QFile::decodeName(library.c_str())).isDir())
+        return QFile::decodeName(library.c_str());
+    return QFile::decodeName(joinPath(home, ".config").c_str());
+}
+
+std::optional<std::string> storablePath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (QFile::decodeName(bytes) != path || !isPlistText(bytes.toStdString()))
+        return std::nullopt;
+    // A name that is not UTF-8 reaches us with U+FFFD in place of its odd
+    // bytes, which are lost: the path would name something else, or nothing.
+    if (path.contains(QChar::ReplacementCharacter) && !pathExists(bytes.toStdString()))
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+}  // namespace tolva

@@ -1,0 +1,23 @@
+// The dialogs on real Qt widgets.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "gui/dialogs.h"
+
+namespace tolva {
+
+class QtDialogs : public Dialogs {
+public:
+    Answer ask(const Alert& alert) override;
+    std::optional<QStringList> chooseFiles(const FileChoice& choice) override;
+    void showReport(const QString& title, const QString& summary, const QString& details) override;
+    void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override;
+    void setParentWindow(QWidget* window) override { m_parent = window; }
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace tolva

@@ -1,0 +1,139 @@
+#include "gui/slot_grid.h"
+
+#include <QAbstractItemModel>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/keyboard.h"
+
+namespace tolva {
+namespace {
+
+constexpr int kColumns = 4;
+
+struct ModeNames {
+    const char* suffix;  // of object names
+    const char* verb;    // of the buttons' accessible names
+};
+
+ModeNames namesOf(SlotGrid::Mode mode)
+{
+    switch (mode) {
+    case SlotGrid::Mode::Save:
+        return {"save", "Save"};
+    case SlotGrid::Mode::Restore:
+        return {"restore", "Restore"};
+    case SlotGrid::Mode::Delete:
+        return {"delete", "Delete"};
+    case SlotGrid::Mode::Configure:
+        break;
+    }
+    return {"", "Configure"};
+}
+
+}  // namespace
+
+SlotGrid::SlotGrid(QWidget* parent) : QWidget(parent), m_buttons(new QButtonGroup(this))
+{
+    connect(m_buttons, &QButtonGroup::idClicked, this, &SlotGrid::slotClicked);
+}
+
+void SlotGrid::setMode(Mode mode)
+{
+    if (layout())
+        return;
+    m_mode = mode;
+    const ModeNames names = namesOf(mode);
+    const QString suffix = QString::fromLatin1(names.suffix);
+    const bool editable = mode == Mode::Configure;
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(16);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const QString number = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
+        auto* cell = new QWidget(this);
+        cell->setObjectName(QStringLiteral("slot") + number + (editable ? QStringLiteral("configure") : suffix));
+        auto* column = new QVBoxLayout(cell);
+        column->setSpacing(4);
+        column->setContentsMargins(0, 0, 0, 0);
+
+        auto* button = new QToolButton(cell);
+        button->setObjectName(QStringLiteral("btn") + number + suffix);
+        button->setText(QString::number(slot));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(48, 48));
+        button->setMinimumSize(96, 84);
+        button->setAccessibleName(QStringLiteral("%1 slot %2").arg(QLatin1String(names.verb)).arg(slot));
+        button->setFocusPolicy(Qt::StrongFocus);
+        clickOnReturn(button);
+        m_buttons->addButton(button, slot);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+
+        auto* field = new QLineEdit(QStringLiteral("Unassigned"), cell);
+        field->setObjectName(QStringLiteral("txt") + number + suffix);
+        field->setAlignment(Qt::AlignCenter);
+        field->setAccessibleName(QStringLiteral("Name of slot %1").arg(slot));
+        if (editable) {
+            // Shown while the field is empty.
+            field->setPlaceholderText(QString::number(slot - 1));
+            connect(field, &QLineEdit::editingFinished, this, [this, slot, field] { emit nameEdited(slot, field->text()); });
+        } else {
+            field->setReadOnly(true);
+            field->setFrame(false);
+        }
+        m_names[slot - 1] = field;
+        column->addWidget(field);
+        grid->addWidget(cell, (slot - 1) / kColumns, (slot - 1) % kColumns);
+    }
+}
+
+QWidgetList SlotGrid::focusOrder() const
+{
+    QWidgetList order;
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        order << button(slot) << nameField(slot);
+    return order;
+}
+
+void SlotGrid::setModel(QAbstractItemModel* model)
+{
+    if (m_model)
+        m_model->disconnect(this);
+    m_model = model;
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                showRows(topLeft.row(), bottomRight.row());
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { showRows(0, kSlotCount - 1); });
+    showRows(0, kSlotCount - 1);
+}
+
+QToolButton* SlotGrid::button(int slot) const
+{
+    return qobject_cast<QToolButton*>(m_buttons->button(slot));
+}
+
+QLineEdit* SlotGrid::nameField(int slot) const
+{
+    return slot >= 1 && slot <= kSlotCount ? m_names[slot - 1] : nullptr;
+}
+
+void SlotGrid::showRows(int first, int last)
+{
+    for (int row = std::max(first, 0); row <= std::min(last, kSlotCount - 1); ++row) {
+        QToolButton* slotButton = button(row + 1);
+        if (!slotButton || !m_model)
+            continue;
+        const QModelIndex index = m_model->index(row, 0);
+        slotButton->setIcon(index.data(Qt::DecorationRole).value<QIcon>());
+        slotButton->setToolTip(index.data(Qt::ToolTipRole).toString());
+        m_names[row]->setText(index.data(Qt::DisplayRole).toString());
+    }
+}
+
+}  // namespace tolva

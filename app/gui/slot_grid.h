@@ -1,0 +1,55 @@
+// One tab's twelve slots: a button with the application's icon and the
+// slot's number above its name, four to a row. The grid shows what the slot
+// list model holds and reports presses as slotClicked(slot).
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+#include "core/store/store.h"
+
+class QAbstractItemModel;
+class QButtonGroup;
+class QLineEdit;
+class QToolButton;
+
+namespace tolva {
+
+class SlotGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the tab's buttons do; only the Configure tab's names can be edited.
+    enum class Mode { Save, Restore, Delete, Configure };
+    Q_ENUM(Mode)
+
+    explicit SlotGrid(QWidget* parent = nullptr);
+
+    // Builds the cells, named for the mode ("btn03save", "txt03save"; no
+    // suffix on the Configure tab). Called once.
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    // Rows 0 to 11 are slots 1 to 12: display, decoration and tool tip.
+    void setModel(QAbstractItemModel* model);
+
+    QToolButton* button(int slot) const;
+    QLineEdit* nameField(int slot) const;
+    // Each slot's button, then its name: the order Tab goes through them.
+    QWidgetList focusOrder() const;
+
+signals:
+    void slotClicked(int slot);
+    // The Configure tab's name field of `slot` ended an edit.
+    void nameEdited(int slot, const QString& name);
+
+private:
+    void showRows(int first, int last);
+
+    Mode m_mode = Mode::Save;
+    QButtonGroup* m_buttons = nullptr;
+    std::array<QLineEdit*, kSlotCount> m_names{};
+    QAbstractItemModel* m_model = nullptr;
+};
+
+}  // namespace tolva

@@ -1,0 +1,98 @@
+#include "gui/slot_list_model.h"
+
+#include <QFile>
+
+#include "core/store/keys.h"
+#include "core/store/slot_store.h"
+#include "gui/icon_reader.h"
+
+namespace tolva {
+namespace {
+
+// An image file shows itself; anything else shows its icon.
+QIcon iconFor(const std::string& path)
+{
+    const QString file = QFile::decodeName(path.c_str());
+    QIcon image = imageOfFile(file);
+    return image.isNull() ? iconOfFile(file) : image;
+}
+
+}  // namespace
+
+SlotListModel::SlotListModel(SlotStore& store, QObject* parent) : QAbstractListModel(parent), m_store(store)
+{
+    m_names.fill(QString::fromStdString(kUnassigned));
+    connect(&store, &SlotStore::slotChanged, this, &SlotListModel::changed);
+    connect(&store, &SlotStore::slotsReset, this, &SlotListModel::clearSlots);
+}
+
+int SlotListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kSlotCount;
+}
+
+QVariant SlotListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= kSlotCount)
+        return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_names[row];
+    case Qt::DecorationRole:
+        return m_icons[row];
+    case Qt::ToolTipRole:
+        return m_names[row] + QLatin1Char('\n') + QString::fromStdString(m_store.slotKey(row + 1));
+    default:
+        return {};
+    }
+}
+
+void SlotListModel::showStoredSlots()
+{
+    beginResetModel();
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        m_icons[slot - 1] = iconFor(pathPart(m_store.slotKey(slot)));
+        m_names[slot - 1] = QString::fromStdString(m_store.slotName(slot));
+    }
+    endResetModel();
+}
+
+void SlotListModel::showApplication(int slot, const QString& name, const std::string& path)
+{
+    if (slot < 1 || slot > kSlotCount)
+        return;
+    m_icons[slot - 1] = iconFor(path);
+    m_names[slot - 1] = name;
+    changed(slot);
+}
+
+void SlotListModel::showName(int slot, const QString& name)
+{
+    if (slot < 1 || slot > kSlotCount)
+        return;
+    m_names[slot - 1] = name;
+    changed(slot);
+}
+
+QString SlotListModel::shownName(int slot) const
+{
+    return slot >= 1 && slot <= kSlotCount ? m_names[slot - 1] : QString();
+}
+
+void SlotListModel::clearSlots()
+{
+    beginResetModel();
+    m_icons.fill(QIcon());
+    m_names.fill(QString::fromStdString(kUnassigned));
+    endResetModel();
+}
+
+void SlotListModel::changed(int slot)
+{
+    const QModelIndex index = this->index(slot - 1, 0);
+    emit dataChanged(index, index);
+}
+
+}  // namespace tolva
