@@ -96,7 +96,7 @@ void MainWindow::start()
     // unassigned, whatever the name file holds.
     if (outcome.keysGaveTwelve)
         m_slots->showStoredSlots();
-    m_ui->drawer->show();
+    openDrawer(true);
     showCurrentSlot();
 }
 
@@ -105,7 +105,11 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_shownBefore) {
         m_shownBefore = true;
-        QTimer::singleShot(0, this, [this] { m_ui->drawerContents->setMinimumWidth(kDrawerMinimumWidth); });
+        QTimer::singleShot(0, this, [this] {
+            m_ui->drawerContents->setMinimumWidth(kDrawerMinimumWidth);
+            // Relaxed, the dock would fall back to its size hint.
+            resizeDocks({m_ui->drawer}, {m_drawerWidth}, Qt::Horizontal);
+        });
     }
 }
 
@@ -120,7 +124,7 @@ void MainWindow::handleSlotClicked(SlotGrid* grid, int slot)
         return m_commands->run(SlotCommands::Command::Delete, slot);
     case SlotGrid::Mode::Configure:
         m_store.makeCurrent(slot);
-        m_ui->drawer->show();
+        openDrawer(true);
         return chooseApplication(slot);
     }
 }
@@ -202,7 +206,19 @@ void MainWindow::showCurrentSlot()
 
 void MainWindow::followTab()
 {
-    m_ui->drawer->setVisible(m_ui->tabs->currentWidget() == m_ui->tabConfigure);
+    openDrawer(m_ui->tabs->currentWidget() == m_ui->tabConfigure);
+}
+
+void MainWindow::openDrawer(bool open)
+{
+    if (open == m_ui->drawer->isVisible())
+        return;
+    // A dock shown again takes its size hint; it reopens as wide as it was.
+    if (!open)
+        m_drawerWidth = m_ui->drawer->width();
+    m_ui->drawer->setVisible(open);
+    if (open && isVisible())
+        resizeDocks({m_ui->drawer}, {m_drawerWidth}, Qt::Horizontal);
 }
 
 void MainWindow::warnAboutWritingOnce(const QString& reason)

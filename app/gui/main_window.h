@@ -42,6 +42,7 @@ private:
     void removeSelectedItem();
     void showCurrentSlot();
     void followTab();
+    void openDrawer(bool open);
     void warnAboutWritingOnce(const QString& reason);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
@@ -52,6 +53,7 @@ private:
     PreferenceListModel* m_list = nullptr;
     bool m_warnedAboutWriting = false;
     bool m_shownBefore = false;
+    int m_drawerWidth = 440;  // the drawer's width when it opens
 };
 
 }  // namespace tolva

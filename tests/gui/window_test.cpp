@@ -366,6 +366,12 @@ private slots:
         f.start();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QTRY_COMPARE(f.drawer()->width(), 440);
+        // Closed by another tab and opened again, it keeps its width.
+        f.tabs()->setCurrentIndex(firstTab == SaveTab ? ConfigureTab : SaveTab);
+        f.tabs()->setCurrentIndex(RestoreTab);
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        QVERIFY(f.drawer()->isVisible());
+        QTRY_COMPARE(f.drawer()->width(), 440);
     }
 
     void fitsA1280By800ScreenWithTheDrawerOpen()
