@@ -39,14 +39,14 @@ public:
         }
         if (paths.isEmpty())
             return;
-        m_chosen = paths;
+        chosen_ = paths;
         QDialog::accept();
     }
 
-    QStringList chosen() const { return m_chosen; }
+    QStringList chosen() const { return chosen_; }
 
 private:
-    QStringList m_chosen;
+    QStringList chosen_;
 };
 
 // An application bundle is a folder, but the application panel chooses it as

@@ -6,7 +6,7 @@
 
 namespace tolva {
 
-InputDiscarder::InputDiscarder(QWidget* window) : m_window(window)
+InputDiscarder::InputDiscarder(QWidget* window) : window_(window)
 {
     qApp->installEventFilter(this);
 }
@@ -27,7 +27,7 @@ bool InputDiscarder::eventFilter(QObject* receiver, QEvent* event)
         return true;
     case QEvent::Close:
         // The window manager's close button, or a close of the main window.
-        if (event->spontaneous() || (m_window && (receiver == m_window || receiver == m_window->windowHandle()))) {
+        if (event->spontaneous() || (window_ && (receiver == window_ || receiver == window_->windowHandle()))) {
             event->ignore();
             return true;
         }

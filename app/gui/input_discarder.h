@@ -20,7 +20,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
-    QPointer<QWidget> m_window;
+    QPointer<QWidget> window_;
 };
 
 }  // namespace tolva

@@ -45,15 +45,15 @@ private:
     void openDrawer(bool open);
     void warnAboutWritingOnce(const QString& reason);
 
-    std::unique_ptr<Ui::MainWindow> m_ui;
-    SlotStore& m_store;
-    Dialogs& m_dialogs;
-    SlotCommands* m_commands = nullptr;
-    SlotListModel* m_slots = nullptr;
-    PreferenceListModel* m_list = nullptr;
-    bool m_warnedAboutWriting = false;
-    bool m_shownBefore = false;
-    int m_drawerWidth = 440;  // the drawer's width when it opens
+    std::unique_ptr<Ui::MainWindow> ui_;
+    SlotStore& store_;
+    Dialogs& dialogs_;
+    SlotCommands* commands_ = nullptr;
+    SlotListModel* slots_ = nullptr;
+    PreferenceListModel* list_ = nullptr;
+    bool warnedAboutWriting_ = false;
+    bool shownBefore_ = false;
+    int drawerWidth_ = 440;  // the drawer's width when it opens
 };
 
 }  // namespace tolva

@@ -7,7 +7,7 @@
 namespace tolva {
 
 PreferenceListModel::PreferenceListModel(const SlotStore& store, QObject* parent)
-    : QAbstractListModel(parent), m_store(store)
+    : QAbstractListModel(parent), store_(store)
 {
     connect(&store, &SlotStore::currentListChanged, this, [this] {
         beginResetModel();
@@ -17,12 +17,12 @@ PreferenceListModel::PreferenceListModel(const SlotStore& store, QObject* parent
 
 int PreferenceListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_store.currentList().size());
+    return parent.isValid() ? 0 : static_cast<int>(store_.currentList().size());
 }
 
 QVariant PreferenceListModel::data(const QModelIndex& index, int role) const
 {
-    const StringList& list = m_store.currentList();
+    const StringList& list = store_.currentList();
     if (!index.isValid() || index.row() >= int(list.size()) || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     // Paths are bytes; the locale's file name encoding shows them.

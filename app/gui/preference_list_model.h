@@ -18,7 +18,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    const SlotStore& m_store;
+    const SlotStore& store_;
 };
 
 }  // namespace tolva

@@ -27,7 +27,7 @@ signals:
 
 Answer QtDialogs::ask(const Alert& alert)
 {
-    QMessageBox box(m_parent);
+    QMessageBox box(parent_);
     box.setWindowTitle(QStringLiteral("Tolva"));
     box.setTextFormat(Qt::PlainText);
     box.setText(alert.title);
@@ -51,18 +51,18 @@ Answer QtDialogs::ask(const Alert& alert)
 
 std::optional<QStringList> QtDialogs::chooseFiles(const FileChoice& choice)
 {
-    return runFileChooser(m_parent, choice);
+    return runFileChooser(parent_, choice);
 }
 
 void QtDialogs::showReport(const QString& title, const QString& summary, const QString& details)
 {
-    ReportDialog dialog(m_parent, title, summary, details);
+    ReportDialog dialog(parent_, title, summary, details);
     dialog.exec();
 }
 
 void QtDialogs::runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work)
 {
-    QProgressDialog dialog(m_parent);
+    QProgressDialog dialog(parent_);
     dialog.setWindowTitle(QStringLiteral("Tolva"));
     dialog.setLabelText(title);
     dialog.setCancelButton(nullptr);
@@ -86,7 +86,7 @@ void QtDialogs::runWithProgress(const QString& title, const std::function<void(c
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     // Paint and timer events go on, so the window keeps repainting; the
     // user's input is delivered and eaten until the work is done.
-    const InputDiscarder discarder(m_parent ? m_parent->window() : nullptr);
+    const InputDiscarder discarder(parent_ ? parent_->window() : nullptr);
     watcher.setFuture(QtConcurrent::run([&work, &relay] {
         work([&relay](std::size_t number, std::size_t count, const std::string& item) {
             emit relay.progressed(qint64(number), qint64(count), QFile::decodeName(item.c_str()));

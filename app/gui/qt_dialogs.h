@@ -14,10 +14,10 @@ public:
     std::optional<QStringList> chooseFiles(const FileChoice& choice) override;
     void showReport(const QString& title, const QString& summary, const QString& details) override;
     void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override;
-    void setParentWindow(QWidget* window) override { m_parent = window; }
+    void setParentWindow(QWidget* window) override { parent_ = window; }
 
 private:
-    QPointer<QWidget> m_parent;
+    QPointer<QWidget> parent_;
 };
 
 }  // namespace tolva

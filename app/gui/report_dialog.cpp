@@ -30,28 +30,28 @@ ReportDialog::ReportDialog(QWidget* parent, const QString& title, const QString&
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    m_details = new QPlainTextEdit(details, this);
-    m_details->setReadOnly(true);
+    details_ = new QPlainTextEdit(details, this);
+    details_->setReadOnly(true);
     // Long paths and reasons wrap, so each line reads whole without scrolling.
-    m_details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_details->setAccessibleName(QStringLiteral("Items that did not go through"));
-    m_details->setMinimumSize(640, 160);
-    layout->addWidget(m_details);
+    details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    details_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    details_->setAccessibleName(QStringLiteral("Items that did not go through"));
+    details_->setMinimumSize(640, 160);
+    layout->addWidget(details_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
     copy->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(copy, &QPushButton::clicked, this,
-            [this, summary] { QApplication::clipboard()->setText(summary + QStringLiteral("\n\n") + m_details->toPlainText()); });
+            [this, summary] { QApplication::clipboard()->setText(summary + QStringLiteral("\n\n") + details_->toPlainText()); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
 
 QString ReportDialog::detailsText() const
 {
-    return m_details->toPlainText();
+    return details_->toPlainText();
 }
 
 }  // namespace tolva

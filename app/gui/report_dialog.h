@@ -17,7 +17,7 @@ public:
     QString detailsText() const;
 
 private:
-    QPlainTextEdit* m_details = nullptr;
+    QPlainTextEdit* details_ = nullptr;
 };
 
 }  // namespace tolva

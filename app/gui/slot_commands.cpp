@@ -60,28 +60,28 @@ QString problemLines(const std::vector<Problem>& problems)
 }  // namespace
 
 SlotCommands::SlotCommands(SlotStore& store, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), m_store(store), m_dialogs(dialogs)
+    : QObject(parent), store_(store), dialogs_(dialogs)
 {
 }
 
 void SlotCommands::run(Command command, int slot)
 {
-    m_store.makeCurrent(slot);
+    store_.makeCurrent(slot);
     const CommandTexts& texts = textsOf(command);
-    const Alert confirmation{titleFor(texts.title, applicationName(m_store.slotKey(slot))),
+    const Alert confirmation{titleFor(texts.title, applicationName(store_.slotKey(slot))),
                              QString::fromUtf8(texts.message), QString::fromUtf8(texts.confirmButton), std::nullopt,
                              QStringLiteral("Exit")};
-    if (m_dialogs.ask(confirmation) != Answer::Confirm)
+    if (dialogs_.ask(confirmation) != Answer::Confirm)
         return;
 
     // The key and the list are taken now: the work runs on a copy.
     SlotContext context;
-    context.installFolder = m_store.installFolder();
-    context.slotKey = m_store.currentKey().value_or(std::string());
-    context.items = m_store.currentList();
+    context.installFolder = store_.installFolder();
+    context.slotKey = store_.currentKey().value_or(std::string());
+    context.items = store_.currentList();
     context.homeFolder = homeDirectory();
     Report report;
-    m_dialogs.runWithProgress(QString::fromUtf8(texts.progress), [&](const ProgressCallback& progress) {
+    dialogs_.runWithProgress(QString::fromUtf8(texts.progress), [&](const ProgressCallback& progress) {
         context.progress = progress;
         report = texts.operation(context);
     });
@@ -89,9 +89,9 @@ void SlotCommands::run(Command command, int slot)
     const Completion completion =
         describeCompletion(report, QString::fromUtf8(texts.done), QString::fromUtf8(texts.verb));
     if (completion.everyItemWentThrough)
-        m_dialogs.tell(QStringLiteral("Information"), completion.summary);
+        dialogs_.tell(QStringLiteral("Information"), completion.summary);
     else
-        m_dialogs.showReport(QStringLiteral("Information"), completion.summary, completion.details);
+        dialogs_.showReport(QStringLiteral("Information"), completion.summary, completion.details);
 }
 
 void SlotCommands::resetAllSlots()
@@ -99,15 +99,15 @@ void SlotCommands::resetAllSlots()
     const Alert confirmation{QStringLiteral("Are you sure to reset all Tolva data ?"),
                              QStringLiteral("Press RESET to reset all Buttons info."), QStringLiteral("RESET"),
                              std::nullopt, QStringLiteral("Exit")};
-    if (m_dialogs.ask(confirmation) != Answer::Confirm)
+    if (dialogs_.ask(confirmation) != Answer::Confirm)
         return;
     // An operation cut off midway may have left a live item aside in the
     // backup tree's journal: put it back first, or remove nothing.
-    const std::string& folder = m_store.installFolder();
+    const std::string& folder = store_.installFolder();
     const QString backupFolder = QString::fromStdString(backupFolderPath(folder));
     std::vector<Problem> problems = recoverInterruptedOperation(folder);
     if (interruptedOperationPending(folder)) {
-        m_dialogs.showReport(QStringLiteral("Nothing was reset"),
+        dialogs_.showReport(QStringLiteral("Nothing was reset"),
                              QStringLiteral("An interrupted save or restore still holds settings of yours aside and they "
                                             "could not be put back, so the slots and the backups in %1 were kept. "
                                             "The reasons are below.")
@@ -115,13 +115,13 @@ void SlotCommands::resetAllSlots()
                              problemLines(problems));
         return;
     }
-    m_store.resetSlots();
+    store_.resetSlots();
     for (const Problem& problem : removeTree(backupFolderPath(folder)).problems()) {
         logLine("Not removed: " + problem.path + ": " + problem.reason);
         problems.push_back(problem);
     }
     if (!problems.empty())
-        m_dialogs.showReport(QStringLiteral("The backups were not all removed"),
+        dialogs_.showReport(QStringLiteral("The backups were not all removed"),
                              QStringLiteral("Some saved settings in %1 could not be removed.").arg(backupFolder),
                              problemLines(problems));
 }

@@ -25,8 +25,8 @@ public:
     void resetAllSlots();
 
 private:
-    SlotStore& m_store;
-    Dialogs& m_dialogs;
+    SlotStore& store_;
+    Dialogs& dialogs_;
 };
 
 }  // namespace tolva

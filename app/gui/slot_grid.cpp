@@ -36,16 +36,16 @@ ModeNames namesOf(SlotGrid::Mode mode)
 
 }  // namespace
 
-SlotGrid::SlotGrid(QWidget* parent) : QWidget(parent), m_buttons(new QButtonGroup(this))
+SlotGrid::SlotGrid(QWidget* parent) : QWidget(parent), buttons_(new QButtonGroup(this))
 {
-    connect(m_buttons, &QButtonGroup::idClicked, this, &SlotGrid::slotClicked);
+    connect(buttons_, &QButtonGroup::idClicked, this, &SlotGrid::slotClicked);
 }
 
 void SlotGrid::setMode(Mode mode)
 {
     if (layout())
         return;
-    m_mode = mode;
+    mode_ = mode;
     const ModeNames names = namesOf(mode);
     const QString suffix = QString::fromLatin1(names.suffix);
     const bool editable = mode == Mode::Configure;
@@ -69,7 +69,7 @@ void SlotGrid::setMode(Mode mode)
         button->setAccessibleName(QStringLiteral("%1 slot %2").arg(QLatin1String(names.verb)).arg(slot));
         button->setFocusPolicy(Qt::StrongFocus);
         clickOnReturn(button);
-        m_buttons->addButton(button, slot);
+        buttons_->addButton(button, slot);
         column->addWidget(button, 0, Qt::AlignHCenter);
 
         auto* field = new QLineEdit(QStringLiteral("Unassigned"), cell);
@@ -84,7 +84,7 @@ void SlotGrid::setMode(Mode mode)
             field->setReadOnly(true);
             field->setFrame(false);
         }
-        m_names[slot - 1] = field;
+        names_[slot - 1] = field;
         column->addWidget(field);
         grid->addWidget(cell, (slot - 1) / kColumns, (slot - 1) % kColumns);
     }
@@ -100,9 +100,9 @@ QWidgetList SlotGrid::focusOrder() const
 
 void SlotGrid::setModel(QAbstractItemModel* model)
 {
-    if (m_model)
-        m_model->disconnect(this);
-    m_model = model;
+    if (model_)
+        model_->disconnect(this);
+    model_ = model;
     if (!model)
         return;
     connect(model, &QAbstractItemModel::dataChanged, this,
@@ -115,24 +115,24 @@ void SlotGrid::setModel(QAbstractItemModel* model)
 
 QToolButton* SlotGrid::button(int slot) const
 {
-    return qobject_cast<QToolButton*>(m_buttons->button(slot));
+    return qobject_cast<QToolButton*>(buttons_->button(slot));
 }
 
 QLineEdit* SlotGrid::nameField(int slot) const
 {
-    return slot >= 1 && slot <= kSlotCount ? m_names[slot - 1] : nullptr;
+    return slot >= 1 && slot <= kSlotCount ? names_[slot - 1] : nullptr;
 }
 
 void SlotGrid::showRows(int first, int last)
 {
     for (int row = std::max(first, 0); row <= std::min(last, kSlotCount - 1); ++row) {
         QToolButton* slotButton = button(row + 1);
-        if (!slotButton || !m_model)
+        if (!slotButton || !model_)
             continue;
-        const QModelIndex index = m_model->index(row, 0);
+        const QModelIndex index = model_->index(row, 0);
         slotButton->setIcon(index.data(Qt::DecorationRole).value<QIcon>());
         slotButton->setToolTip(index.data(Qt::ToolTipRole).toString());
-        m_names[row]->setText(index.data(Qt::DisplayRole).toString());
+        names_[row]->setText(index.data(Qt::DisplayRole).toString());
     }
 }
 

@@ -29,7 +29,7 @@ public:
     // Builds the cells, named for the mode ("btn03save", "txt03save"; no
     // suffix on the Configure tab). Called once.
     void setMode(Mode mode);
-    Mode mode() const { return m_mode; }
+    Mode mode() const { return mode_; }
     // Rows 0 to 11 are slots 1 to 12: display, decoration and tool tip.
     void setModel(QAbstractItemModel* model);
 
@@ -46,10 +46,10 @@ signals:
 private:
     void showRows(int first, int last);
 
-    Mode m_mode = Mode::Save;
-    QButtonGroup* m_buttons = nullptr;
-    std::array<QLineEdit*, kSlotCount> m_names{};
-    QAbstractItemModel* m_model = nullptr;
+    Mode mode_ = Mode::Save;
+    QButtonGroup* buttons_ = nullptr;
+    std::array<QLineEdit*, kSlotCount> names_{};
+    QAbstractItemModel* model_ = nullptr;
 };
 
 }  // namespace tolva

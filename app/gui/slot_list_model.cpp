@@ -19,9 +19,9 @@ QIcon iconFor(const std::string& path)
 
 }  // namespace
 
-SlotListModel::SlotListModel(SlotStore& store, QObject* parent) : QAbstractListModel(parent), m_store(store)
+SlotListModel::SlotListModel(SlotStore& store, QObject* parent) : QAbstractListModel(parent), store_(store)
 {
-    m_names.fill(QString::fromStdString(kUnassigned));
+    names_.fill(QString::fromStdString(kUnassigned));
     connect(&store, &SlotStore::slotChanged, this, &SlotListModel::changed);
     connect(&store, &SlotStore::slotsReset, this, &SlotListModel::clearSlots);
 }
@@ -39,11 +39,11 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return m_names[row];
+        return names_[row];
     case Qt::DecorationRole:
-        return m_icons[row];
+        return icons_[row];
     case Qt::ToolTipRole:
-        return m_names[row] + QLatin1Char('\n') + QString::fromStdString(m_store.slotKey(row + 1));
+        return names_[row] + QLatin1Char('\n') + QString::fromStdString(store_.slotKey(row + 1));
     default:
         return {};
     }
@@ -53,8 +53,8 @@ void SlotListModel::showStoredSlots()
 {
     beginResetModel();
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        m_icons[slot - 1] = iconFor(pathPart(m_store.slotKey(slot)));
-        m_names[slot - 1] = QString::fromStdString(m_store.slotName(slot));
+        icons_[slot - 1] = iconFor(pathPart(store_.slotKey(slot)));
+        names_[slot - 1] = QString::fromStdString(store_.slotName(slot));
     }
     endResetModel();
 }
@@ -63,8 +63,8 @@ void SlotListModel::showApplication(int slot, const QString& name, const std::st
 {
     if (slot < 1 || slot > kSlotCount)
         return;
-    m_icons[slot - 1] = iconFor(path);
-    m_names[slot - 1] = name;
+    icons_[slot - 1] = iconFor(path);
+    names_[slot - 1] = name;
     changed(slot);
 }
 
@@ -72,20 +72,20 @@ void SlotListModel::showName(int slot, const QString& name)
 {
     if (slot < 1 || slot > kSlotCount)
         return;
-    m_names[slot - 1] = name;
+    names_[slot - 1] = name;
     changed(slot);
 }
 
 QString SlotListModel::shownName(int slot) const
 {
-    return slot >= 1 && slot <= kSlotCount ? m_names[slot - 1] : QString();
+    return slot >= 1 && slot <= kSlotCount ? names_[slot - 1] : QString();
 }
 
 void SlotListModel::clearSlots()
 {
     beginResetModel();
-    m_icons.fill(QIcon());
-    m_names.fill(QString::fromStdString(kUnassigned));
+    icons_.fill(QIcon());
+    names_.fill(QString::fromStdString(kUnassigned));
     endResetModel();
 }
 

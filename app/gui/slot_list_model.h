@@ -37,9 +37,9 @@ private:
     void clearSlots();
     void changed(int slot);
 
-    SlotStore& m_store;
-    std::array<QString, kSlotCount> m_names;
-    std::array<QIcon, kSlotCount> m_icons;
+    SlotStore& store_;
+    std::array<QString, kSlotCount> names_;
+    std::array<QIcon, kSlotCount> icons_;
 };
 
 }  // namespace tolva

@@ -8,18 +8,18 @@
 namespace tolva {
 
 SlotStore::SlotStore(std::string installFolder, QObject* parent)
-    : QObject(parent), m_installFolder(std::move(installFolder))
+    : QObject(parent), installFolder_(std::move(installFolder))
 {
-    m_data.slotKeys.assign(kSlotCount, kUnassigned);
-    m_data.slotNames.assign(kSlotCount, kUnassigned);
-    m_data.slotFile = slotFilePath(m_installFolder);
-    m_data.preferenceListFile = preferenceListFilePath(m_installFolder);
-    m_data.slotNameFile = slotNameFilePath(m_installFolder);
+    data_.slotKeys.assign(kSlotCount, kUnassigned);
+    data_.slotNames.assign(kSlotCount, kUnassigned);
+    data_.slotFile = slotFilePath(installFolder_);
+    data_.preferenceListFile = preferenceListFilePath(installFolder_);
+    data_.slotNameFile = slotNameFilePath(installFolder_);
 }
 
 LoadOutcome SlotStore::load()
 {
-    LoadOutcome outcome = loadStore(m_data, m_installFolder);
+    LoadOutcome outcome = loadStore(data_, installFolder_);
     for (const std::string& note : outcome.notes)
         logLine(note);
     return outcome;
@@ -27,7 +27,7 @@ LoadOutcome SlotStore::load()
 
 bool SlotStore::write()
 {
-    const std::vector<std::string> failures = writeStore(m_data);
+    const std::vector<std::string> failures = writeStore(data_);
     for (const std::string& failure : failures) {
         logLine("Settings not saved: " + failure);
         emit writeFailed(QString::fromStdString(failure));
@@ -37,24 +37,24 @@ bool SlotStore::write()
 
 const std::string& SlotStore::slotKey(int slot) const
 {
-    return validSlot(slot) ? m_data.slotKeys[slot - 1] : kUnassigned;
+    return validSlot(slot) ? data_.slotKeys[slot - 1] : kUnassigned;
 }
 
 const std::string& SlotStore::slotName(int slot) const
 {
-    return slot >= 1 && slot <= int(m_data.slotNames.size()) ? m_data.slotNames[slot - 1] : kUnassigned;
+    return slot >= 1 && slot <= int(data_.slotNames.size()) ? data_.slotNames[slot - 1] : kUnassigned;
 }
 
 const StringList& SlotStore::currentList() const
 {
-    return preferenceList(m_data, m_data.currentKey);
+    return preferenceList(data_, data_.currentKey);
 }
 
 void SlotStore::makeCurrent(int slot)
 {
     if (!validSlot(slot))
         return;
-    m_data.currentKey = m_data.slotKeys[slot - 1];
+    data_.currentKey = data_.slotKeys[slot - 1];
     emit currentSlotChanged();
     emit currentListChanged();
 }
@@ -64,10 +64,10 @@ void SlotStore::assignApplication(int slot, const std::string& path)
     if (!validSlot(slot))
         return;
     const std::string key = slotKeyFor(slot, path);
-    m_data.slotKeys[slot - 1] = key;
+    data_.slotKeys[slot - 1] = key;
     // The same application chosen again starts with an empty list too.
-    m_data.preferenceLists[key] = {};
-    m_data.currentKey = key;
+    data_.preferenceLists[key] = {};
+    data_.currentKey = key;
     write();
     emit slotChanged(slot);
     emit currentSlotChanged();
@@ -76,27 +76,27 @@ void SlotStore::assignApplication(int slot, const std::string& path)
 
 void SlotStore::renameSlot(int slot, const std::string& name)
 {
-    if (slot < 1 || slot > int(m_data.slotNames.size()) || m_data.slotNames[slot - 1] == name)
+    if (slot < 1 || slot > int(data_.slotNames.size()) || data_.slotNames[slot - 1] == name)
         return;
-    m_data.slotNames[slot - 1] = name;
+    data_.slotNames[slot - 1] = name;
     write();
     emit slotChanged(slot);
 }
 
 void SlotStore::setCurrentList(const StringList& list)
 {
-    if (!m_data.currentKey)
+    if (!data_.currentKey)
         return;
-    m_data.preferenceLists[*m_data.currentKey] = list;
+    data_.preferenceLists[*data_.currentKey] = list;
     write();
     emit currentListChanged();
 }
 
 void SlotStore::resetSlots()
 {
-    m_data.slotKeys.assign(kSlotCount, kUnassigned);
-    m_data.preferenceLists.clear();
-    m_data.currentKey.reset();
+    data_.slotKeys.assign(kSlotCount, kUnassigned);
+    data_.preferenceLists.clear();
+    data_.currentKey.reset();
     // Written at once, so that the files agree with the window even if the
     // process ends abnormally now.
     write();

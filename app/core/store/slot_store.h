@@ -26,12 +26,12 @@ public:
     // and told through writeFailed; answers whether all three were written.
     bool write();
 
-    const std::string& installFolder() const { return m_installFolder; }
-    const StoreData& data() const { return m_data; }
+    const std::string& installFolder() const { return installFolder_; }
+    const StoreData& data() const { return data_; }
     // Slots are numbered from 1 to kSlotCount.
     const std::string& slotKey(int slot) const;
     const std::string& slotName(int slot) const;
-    const std::optional<std::string>& currentKey() const { return m_data.currentKey; }
+    const std::optional<std::string>& currentKey() const { return data_.currentKey; }
     // The current slot's preference list; empty when there is none.
     const StringList& currentList() const;
 
@@ -57,10 +57,10 @@ signals:
     void writeFailed(const QString& reason);
 
 private:
-    bool validSlot(int slot) const { return slot >= 1 && slot <= int(m_data.slotKeys.size()); }
+    bool validSlot(int slot) const { return slot >= 1 && slot <= int(data_.slotKeys.size()); }
 
-    std::string m_installFolder;
-    StoreData m_data;
+    std::string installFolder_;
+    StoreData data_;
 };
 
 }  // namespace tolva

@@ -1,0 +1,318 @@
+// The real dialogs: progress during long work, the report, questions and
+// the two file choosers.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+#include "gui/file_chooser.h"
+#include "gui/qt_dialogs.h"
+#include "gui/report_dialog.h"
+#include "support/window_fixture.h"
+
+using namespace tolva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The open panel shown now, its rows loaded.
+QFileDialog* shownPanel()
+{
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return nullptr;
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view || !QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }))
+        return nullptr;
+    return dialog;
+}
+
+// Selects rows of the panel's list view by name, as a click and
+// Ctrl-clicks would: the first name replaces the selection.
+void selectInPanel(QFileDialog* dialog, const QStringList& names)
+{
+    // The list and detail views share one selection; the one shown takes the focus,
+    // as a click in it would: the panel writes names into its line edit only then.
+    QAbstractItemView* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view->isVisible())
+        view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    view->setFocus();
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    for (const QString& name : names) {
+        const QModelIndexList found =
+            view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, name, 1,
+                                 Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(name));
+        view->selectionModel()->setCurrentIndex(found.front(), flags | QItemSelectionModel::Rows);
+        flags = QItemSelectionModel::Select;
+    }
+}
+
+void pressOpen(QFileDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
+    buttons->button(QDialogButtonBox::Open)->click();
+}
+
+}  // namespace
+
+class RealDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void longWorkShowsAModalProgressDialog()
+    {
+        tolva::QtDialogs dialogs;
+        QString seen;
+        QTimer probe;
+        probe.setInterval(100);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+                seen = dialog->labelText();
+        });
+        probe.start();
+        dialogs.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
+            for (std::size_t i = 1; i <= 3; ++i) {
+                progress(i, 3, "/items/" + std::to_string(i));
+                std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            }
+        });
+        QVERIFY2(seen.contains(QStringLiteral("of 3")), qPrintable(seen));
+        QVERIFY(seen.contains(QStringLiteral("/items/")));
+    }
+
+    void inputDuringLongWorkIsDiscarded_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("mouse click on a slot button") << QStringLiteral("click");
+        QTest::newRow("Space on a focused slot button") << QStringLiteral("space");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+    }
+    void inputDuringLongWorkIsDiscarded()
+    {
+        QFETCH(QString, input);
+        WindowFixture f;
+        f.start();
+        f.tabs()->setCurrentIndex(0);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.button(SaveTab, 1)->setFocus();
+        f.dialogs.answers = {tolva::Answer::Cancel, tolva::Answer::Cancel};  // a command that ran only asks
+        QAbstractButton* button = f.button(SaveTab, 1);
+        const auto give = [&] {
+            if (input == QLatin1String("click")) {
+                const QPointF at = QRectF(button->rect()).center();
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                         : Qt::NoButton,
+                                                                        Qt::NoModifier));
+            } else if (input == QLatin1String("space")) {
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+            } else {
+                f.window->windowHandle()->close();  // as the window manager asks
+            }
+        };
+
+        // Given both before the progress dialog shows and while it shows.
+        tolva::QtDialogs dialogs;
+        dialogs.setParentWindow(f.window.get());
+        QTimer::singleShot(50, give);
+        QTimer::singleShot(600, give);
+        dialogs.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
+            progress(1, 1, "/items/1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        });
+        QTest::qWait(200);  // whatever was only held back arrives now
+        QVERIFY(f.dialogs.alerts.empty());
+        QVERIFY(f.window->isVisible());
+
+        // Once the work is done the window takes input again.
+        give();
+        if (input == QLatin1String("close"))
+            QTRY_VERIFY(!f.window->isVisible());
+        else
+            QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
+    }
+
+    void completionReportCanBeReadAndCopied()
+    {
+        tolva::QtDialogs dialogs;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<tolva::ReportDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->detailsText(), QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Copy"))
+                    button->click();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        dialogs.showReport(QStringLiteral("Information"), QStringLiteral("1 of 3 items saved."),
+                            QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("No space left on device")));
+    }
+
+    void realDialogsAnswerAsAsked()
+    {
+        tolva::QtDialogs dialogs;
+        // The confirm button answers Confirm; "Exit" (the escape button) Cancel.
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("Are you sure to SAVE new preferences for 100% ?"));
+            box->defaultButton()->click();
+        });
+        QCOMPARE(dialogs.ask({QStringLiteral("Are you sure to SAVE new preferences for 100% ?"), QStringLiteral("m"),
+                                QStringLiteral("SAVE"), std::nullopt, QStringLiteral("Exit")}),
+                 tolva::Answer::Confirm);
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(dialogs.ask({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("SAVE"), std::nullopt,
+                                QStringLiteral("Exit")}),
+                 tolva::Answer::Cancel);
+
+        // The add panel takes files and folders together.
+        tolva::test::TempDir dir;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "folder")));
+        tolva::test::writeFile(dir / "file.plist", "x");
+        tolva::FileChoice request{QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"),
+                                        QString::fromStdString(dir.path()), true, true};
+        QTimer::singleShot(100, [] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("folder"));  // a typed folder, then the accept button
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
+            buttons->button(QDialogButtonBox::Open)->click();
+        });
+        const auto chosen = dialogs.chooseFiles(request);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, QStringList{QString::fromStdString(dir / "folder")});
+    }
+
+    // The add panel chooses what its views have selected, folders included,
+    // unless the user typed a name.
+    void addPanelTakesEverySelectedItem_data()
+    {
+        QTest::addColumn<QList<QStringList>>("selections");  // one after the other
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("a file and a folder together")
+            << QList<QStringList>{{u"file.plist"_s, u"folder"_s}} << QString() << QStringList{u"file.plist"_s, u"folder"_s};
+        QTest::newRow("a folder alone after a file")
+            << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s}} << QString() << QStringList{u"folder"_s};
+        QTest::newRow("two folders after a file")
+            << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s, u"other"_s}} << QString() << QStringList{u"folder"_s, u"other"_s};
+        QTest::newRow("a file alone") << QList<QStringList>{{u"file.plist"_s}} << QString() << QStringList{u"file.plist"_s};
+        QTest::newRow("a folder typed over a selected file")
+            << QList<QStringList>{{u"file.plist"_s}} << QStringLiteral("other") << QStringList{u"other"_s};
+    }
+    void addPanelTakesEverySelectedItem()
+    {
+        QFETCH(QList<QStringList>, selections);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, chosen);
+        tolva::test::TempDir dir;
+        for (const char* folder : {"folder", "other"})
+            QVERIFY(QDir().mkpath(QString::fromStdString(dir / folder)));
+        tolva::test::writeFile(dir / "file.plist", "x");
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = shownPanel();
+            const auto drive = [&] {
+                QVERIFY(dialog);
+                for (const QStringList& names : selections)
+                    selectInPanel(dialog, names);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                if (selections.back().contains(QStringLiteral("file.plist")))
+                    QCOMPARE(name->text(), QStringLiteral("file.plist"));  // the panel leaves folders out of it
+                if (!typed.isEmpty()) {
+                    name->setFocus();
+                    name->selectAll();
+                    QTest::keyClicks(name, typed);
+                }
+                pressOpen(dialog);
+            };
+            drive();
+            if (auto* left = QApplication::activeModalWidget())
+                left->close();
+        });
+        tolva::QtDialogs dialogs;
+        const auto result = dialogs.chooseFiles(
+            {QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"), QString::fromStdString(dir.path()), true, true});
+        QStringList expected;
+        for (const QString& name : chosen)
+            expected << QString::fromStdString(dir / name.toStdString());
+        QCOMPARE(result.value_or(QStringList{u"(cancelled)"_s}), expected);
+    }
+
+    // The application panel chooses an application bundle as one item and
+    // enters other folders.
+    void applicationPanelChoosesABundle_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("an application bundle") << QStringLiteral("Editor.app") << false;
+        QTest::newRow("a desktop entry") << QStringLiteral("editor.desktop") << false;
+        QTest::newRow("another folder") << QStringLiteral("Tools") << true;
+    }
+    void applicationPanelChoosesABundle()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, entered);
+        tolva::test::TempDir dir;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "Editor.app/Contents")));
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "Tools")));
+        tolva::test::writeFile(dir / "Tools/inside.desktop", "[Desktop Entry]\n");
+        tolva::test::writeFile(dir / "editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n");
+        QString shownAfterwards;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = shownPanel();
+            const auto drive = [&] {
+                QVERIFY(dialog);
+                selectInPanel(dialog, {selected});
+                pressOpen(dialog);
+            };
+            drive();
+            if (dialog && dialog->isVisible())
+                shownAfterwards = dialog->directory().absolutePath();
+            if (auto* left = QApplication::activeModalWidget())
+                left->close();
+        });
+        tolva::QtDialogs dialogs;
+        const auto result = dialogs.chooseFiles({QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"),
+                                                   QString::fromStdString(dir.path()), false, false});
+        if (entered) {
+            QVERIFY(!result);
+            QCOMPARE(shownAfterwards, QString::fromStdString(dir / selected.toStdString()));
+        } else {
+            QVERIFY2(shownAfterwards.isEmpty(), qPrintable(shownAfterwards));
+            QCOMPARE(result.value_or(QStringList()), QStringList{QString::fromStdString(dir / selected.toStdString())});
+        }
+    }
+};
+
+QTEST_MAIN(RealDialogs)
+#include "dialogs_test.moc"
