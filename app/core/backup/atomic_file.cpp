@@ -11,6 +11,7 @@
 #include "core/backup/fd.h"
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -21,7 +22,7 @@ int syncFolder(const std::string& folder)
     UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd)
         return errno;
-    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
+    return platform::syncFile(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ std::optional<std::string> writeFileAtomically(const std::string& givenPath, con
     // The new file keeps the old one's permission bits; a first one gets
     // 0666 less the umask, as any new file would.
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~platform::currentUmask());
 
     std::string temporary = (folder.empty() ? std::string(".") : folder) + "/" + kTemporaryPrefix + "write-XXXXXX";
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -56,7 +57,7 @@ std::optional<std::string> writeFileAtomically(const std::string& givenPath, con
         ::unlink(temporary.c_str());
         return errorText(error);
     };
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || platform::syncFile(fd.get()) != 0)
         return fail(errno);
     if (::close(fd.release()) != 0)
         return fail(errno);

@@ -9,12 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/xattr.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +22,7 @@
 #include "core/backup/dircursor.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -72,7 +68,7 @@ int chmodNoFollow(int dir, const char* name, mode_t mode)
 class CopyWalk {
 public:
     CopyWalk(const std::string& display, CopyResult& result)
-        : path_(display), result_(result), umask_(currentUmask()), euid_(::geteuid()),
+        : path_(display), result_(result), umask_(platform::currentUmask()), euid_(::geteuid()),
           egid_(::getegid())
     {
     }
@@ -230,7 +226,7 @@ void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char*
     // The umask took bits off at creation, and set-id bits need asking for.
     if ((st.st_mode & 07777) != (mode & ~umask_) && ::fchmod(out.get(), st.st_mode & 07777) != 0)
         return fail("setting permissions", errno);
-    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
     if (::futimens(out.get(), times) != 0)
         return fail("setting times", errno);
     ++result_.entriesCopied;
@@ -241,14 +237,12 @@ bool CopyWalk::copyData(int in, int out, const struct stat& st)
     const off_t size = st.st_size;
     if (size <= 0)
         return true;
-#ifdef FICLONE
     if (tryClone_) {
-        if (::ioctl(out, FICLONE, in) == 0)
+        if (platform::cloneFileData(in, out) == 0)
             return true;
         if (isNotSupported(errno))
             tryClone_ = false;  // the same answer would come for every file
     }
-#endif
     if (looksSparse(st)) {
         const Sparse sparse = copySparse(in, out, size);
         if (sparse != Sparse::NoHoles)
@@ -313,11 +307,9 @@ CopyWalk::Sparse CopyWalk::copySparse(int in, int out, off_t size)
 off_t CopyWalk::copySegment(int in, int out, off_t from, off_t to)
 {
     off_t inAt = from;
-#ifdef __linux__
     off_t outAt = from;
     while (tryRange_ && inAt < to) {
-        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt,
-                                            static_cast<std::size_t>(to - inAt), 0);
+        const ssize_t n = platform::copyFileRange(in, &inAt, out, &outAt, static_cast<std::size_t>(to - inAt));
         if (n > 0)
             continue;  // both offsets moved on
         if (n == 0)
@@ -332,7 +324,6 @@ off_t CopyWalk::copySegment(int in, int out, off_t from, off_t to)
         fail("copying data", errno);
         return -1;
     }
-#endif
     if (buffer_.empty())
         buffer_.resize(kBufferSize);
     while (inAt < to) {
@@ -407,27 +398,27 @@ void CopyWalk::remember(const struct stat& st, FileId copy)
 
 void CopyWalk::copyAttributes(int in, int out)
 {
-    ssize_t size = ::flistxattr(in, nullptr, 0);
+    ssize_t size = platform::listAttributes(in, nullptr, 0);
     if (size <= 0)
         return;  // none, or the file system has none
     std::vector<char> names(static_cast<std::size_t>(size));
-    size = ::flistxattr(in, names.data(), names.size());
+    size = platform::listAttributes(in, names.data(), names.size());
     if (size <= 0)
         return;
     std::vector<char> value;
     for (ssize_t at = 0; at < size;) {
         const char* name = names.data() + at;
         at += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
-        const ssize_t length = ::fgetxattr(in, name, nullptr, 0);
+        const ssize_t length = platform::readAttribute(in, name, nullptr, 0);
         if (length < 0)
             continue;
         value.resize(static_cast<std::size_t>(length) + 1);
-        const ssize_t got = ::fgetxattr(in, name, value.data(), value.size());
+        const ssize_t got = platform::readAttribute(in, name, value.data(), value.size());
         if (got < 0)
             continue;
         // Attributes the target cannot hold, or that only the system may set,
         // are left behind as cp -a leaves them; anything else is a real failure.
-        if (::fsetxattr(out, name, value.data(), static_cast<std::size_t>(got), 0) != 0
+        if (platform::writeAttribute(out, name, value.data(), static_cast<std::size_t>(got)) != 0
             && !isNotSupported(errno) && errno != EPERM && errno != EACCES)
             fail(std::string("copying attribute ") + name, errno);
     }
@@ -461,7 +452,7 @@ void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char*
     if (::symlinkat(target.c_str(), dstDir, dstName) != 0)
         return fail("creating the link", errno);
     afterMaking(dstDir, dstName, st, earlier);
-    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP)
         return fail("setting times", errno);
     ++result_.entriesCopied;
@@ -510,7 +501,7 @@ void CopyWalk::copySpecial(int dstDir, const char* dstName, const struct stat& s
         if (const int error = chmodNoFollow(dstDir, dstName, st.st_mode & 07777))
             return fail("setting permissions", error);
     }
-    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0)
         return fail("setting times", errno);
     ++result_.entriesCopied;
@@ -571,7 +562,7 @@ void CopyWalk::leaveFolder()
     applyOwner(top.dst.get(), top.st);
     if (::fchmod(top.dst.get(), top.st.st_mode & 07777) != 0)
         fail("setting permissions", errno);
-    const timespec times[2] = {top.st.st_atim, top.st.st_mtim};
+    const timespec times[2] = {platform::accessTimeOf(top.st), platform::modificationTimeOf(top.st)};
     if (::futimens(top.dst.get(), times) != 0)
         fail("setting times", errno);
     ++result_.entriesCopied;

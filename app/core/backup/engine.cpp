@@ -18,6 +18,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
 #include "core/store/keys.h"
 
 namespace tolva {
@@ -115,7 +116,7 @@ std::string beyondText(const std::string& root, const std::string& entry)
 void syncFolder(int fd)
 {
     // The folder's entry for what was just renamed reaches the disk.
-    (void)::fsync(fd);
+    (void)platform::syncFile(fd);
 }
 
 // The items reported missing at this save (from index first) that the earlier
@@ -229,7 +230,7 @@ Report saveSlot(const SlotContext& slot)
         UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
         recordError = stagingDir ? Manifest(saved).write(stagingDir.get()) : errno;
         if (!recordError)
-            error = syncFileSystemOf(stagingDir.get());
+            error = platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
         if (!recordError && !error)
             error = swapIntoPlace(backupDir.get(), staging, folderName, aside, leftover);
         if (!recordError && !error)
@@ -385,7 +386,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
     std::string leftover;
     if (copy.ok() && copy.entriesCopied > 0) {
         // Data on disk before the swap, the folder's new entry after it.
-        error = syncFileSystemOf(dir.get());
+        error = platform::syncFileSystemOf(dir.get()) == 0 ? 0 : errno;
         if (!error)
             error = swapIntoPlace(dir.get(), newName, name, oldName, leftover);
         if (!error)

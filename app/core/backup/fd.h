@@ -74,10 +74,4 @@ int readAll(int fd, std::string& data);
 // Opens a folder below dirFd without following a link at its last component.
 int openDirectoryAt(int dirFd, const char* name);
 
-// The process's umask, read without changing it where the system allows.
-mode_t currentUmask();
-
-// Flushes the data of the file system holding fd to the disk.
-int syncFileSystemOf(int fd);
-
 }  // namespace tolva

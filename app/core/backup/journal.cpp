@@ -10,6 +10,7 @@
 
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -197,7 +198,7 @@ int Journal::rewrite(const std::vector<JournalRecord>& records) const
     std::string data;
     for (const JournalRecord& record : records)
         data += encoded(record);
-    if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
+    if (!writeAll(fd.get(), data) || platform::syncFile(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
         const int error = errno;
         (void)::unlink(next.c_str());
         return error;
@@ -228,7 +229,7 @@ bool Journal::add(const JournalRecord& record, int& error)
             return false;
         }
     }
-    if (!writeAll(fd_.get(), encoded(record)) || ::fdatasync(fd_.get()) != 0) {
+    if (!writeAll(fd_.get(), encoded(record)) || platform::syncFileData(fd_.get()) != 0) {
         error = errno ? errno : EIO;
         return false;
     }
@@ -269,25 +270,14 @@ int swapIntoPlace(int dirFd, const std::string& newName, const std::string& live
     // A non-folder replaces a non-folder in one atomic step.
     if (!S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode))
         return ::renameat(dirFd, newName.c_str(), dirFd, liveName.c_str()) == 0 ? 0 : errno;
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
     if (!moveAsideForced) {
-        if (::renameat2(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_EXCHANGE) == 0) {
+        if (platform::exchangeNames(dirFd, newName.c_str(), liveName.c_str()) == 0) {
             leftover = newName;
             return 0;
         }
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)
             return errno;
     }
-#elif defined(__APPLE__)
-    if (!moveAsideForced) {
-        if (::renameatx_np(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_SWAP) == 0) {
-            leftover = newName;
-            return 0;
-        }
-        if (errno != ENOTSUP && errno != EINVAL)
-            return errno;
-    }
-#endif
     // No exchange on this file system: move the live item aside (recorded in
     // the journal, so recovery puts it back if we die here), then move in.
     if (::renameat(dirFd, liveName.c_str(), dirFd, oldName.c_str()) != 0)

@@ -11,6 +11,7 @@
 #include "core/backup/fd.h"
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -42,7 +43,7 @@ int Manifest::write(int slotFolderFd) const
     UniqueFd fd(::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd)
         return errno;
-    return writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 ? 0 : errno;
+    return writeAll(fd.get(), data) && platform::syncFile(fd.get()) == 0 ? 0 : errno;
 }
 
 std::optional<Manifest> Manifest::read(const std::string& slotFolder, int& error)

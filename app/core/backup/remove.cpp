@@ -13,9 +13,9 @@
 #include <unordered_set>
 
 #include "core/backup/dircursor.h"
-#include "core/backup/entry_facts.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -52,11 +52,12 @@ private:
     // The system's words, and for a refusal the flag that caused it.
     std::string whyNotRemoved(int dirFd, const char* name, int error) const
     {
-        EntryFacts facts;  // its flags only: the device given does not matter here
-        if (error == EPERM && entryFactsAt(dirFd, name, 0, facts) == 0) {
-            if (facts.immutable)
+        // Its flags only: the device given does not matter here.
+        if (error == EPERM) {
+            const Result<platform::EntryFacts> facts = platform::entryFactsAt(dirFd, name, 0);
+            if (facts && facts->immutable)
                 return "it is marked immutable (chattr +i); left as it is";
-            if (facts.appendOnly)
+            if (facts && facts->appendOnly)
                 return "it is marked append-only (chattr +a); left as it is";
         }
         return errorText(error);
@@ -142,18 +143,18 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
     // The folder holding it is the walk's current one, whose device is known;
     // only the top needs asking.
     struct stat parent {};
-    EntryFacts facts;
-    int factsError = 0;
     if (!stack_.empty())
         parent.st_dev = stack_.back().dir.id().dev;
-    else if (::fstat(dirFd, &parent) != 0)
-        factsError = errno;
-    if (!factsError)
-        factsError = entryFactsAt(fd, "", parent.st_dev, facts);
-    if (factsError || facts.mountRoot) {
+    else if (::fstat(dirFd, &parent) != 0) {
+        const int error = errno;
         ::close(fd);
-        if (factsError)
-            return fail("", factsError);
+        return fail("", error);
+    }
+    const Result<platform::EntryFacts> facts = platform::entryFactsAt(fd, "", parent.st_dev);
+    if (!facts || facts->mountRoot) {
+        ::close(fd);
+        if (!facts)
+            return fail("", facts.error().code);
         return leaveMountPoint();
     }
     // A folder its owner made read-only (0555) keeps its entries even from
