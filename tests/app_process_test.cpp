@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -122,7 +123,10 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
     while (test::readFile(dir / "second.log").find("already running") == std::string::npos
            && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(test::readFile(dir / "second.log").find("already running"), std::string::npos);
+    // The whole line as the application writes it: stamp, executable name, process id.
+    const std::regex line(R"((?:^|\n)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} tolva\[)" + std::to_string(second)
+                          + R"(\] Tolva is already running in [^\n]*; this one ends\.\n)");
+    EXPECT_TRUE(std::regex_search(test::readFile(dir / "second.log"), line)) << test::readFile(dir / "second.log");
     EXPECT_TRUE(endsWith(second, SIGTERM, 1));  // it was showing its message
     EXPECT_EQ(test::readFile(dir / "Tolvane.plist"), slots);
     EXPECT_FALSE(test::exists(dir / "Tolvane.plist.unreadable"));

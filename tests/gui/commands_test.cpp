@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/backup/journal.h"
+#include "core/backup/log.h"
 #include "core/store/keys.h"
 #include "gui/completion.h"
 #include "support/window_fixture.h"
@@ -100,6 +101,9 @@ class Commands : public QObject {
     }
 
 private slots:
+    // Log lines go to standard error as the application writes them, not into the test's log.
+    void initTestCase() { tolva::installLogFormat(QStringLiteral("commands_test")); }
+
     void saveRestoreDeleteOfSlotThree()
     {
         WindowFixture f;

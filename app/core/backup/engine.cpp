@@ -271,7 +271,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     // that link's own copy, and following it would write outside the backup.
     if (const auto entry = nonFolderOnTheWay(toDestination, copyPathName)) {
         report.add(path, Outcome::Refused, beyondText(toDestination, *entry));
-        logLine("Copy operation.");
+        logLine(lcBackup(), "Copy operation.");
         return;
     }
     // 2. Its folder; a failure shows in the copy below.
@@ -301,7 +301,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
             addSkipped(report, copy.skipped);
     }
     // 4. One log line per item, whatever came of it.
-    logLine("Copy operation.");
+    logLine(lcBackup(), "Copy operation.");
 }
 
 Report restoreSlot(const SlotContext& slot)
@@ -367,7 +367,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
     UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
         report.add(toDestination, Outcome::Failed, parent + ": " + errorText(errno));
-        logLine("Restore operation.");
+        logLine(lcBackup(), "Restore operation.");
         return;
     }
     // 2. The copy goes beside the live item under a temporary name, recorded
@@ -408,7 +408,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
                        discardCopy(joinPath(parent, leftover), toDestination),
                        "removing the previous version: ");
     }
-    logLine("Restore operation.");
+    logLine(lcBackup(), "Restore operation.");
 }
 
 Report deleteSlot(const SlotContext& slot)
