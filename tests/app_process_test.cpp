@@ -112,7 +112,7 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
     ASSERT_TRUE(copyBundleInto(dir.path()));
     // A slot file as a previous run left it; the first instance writes
     // nothing before it quits, so whatever stands must stay as it is.
-    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app"));
+    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app")).value();
     test::writeFile(dir / "Tolvane.plist", slots);
     const pid_t first = startApplication(dir.path());
     ASSERT_TRUE(waitUntilCatching(first, SIGTERM));
@@ -151,7 +151,7 @@ TEST(ReadOnlyInstallFolder, WarnsEndsOnASignalDuringTheWarningAndWritesNothing)
     test::TempDir dir;
     test::TempDir logs;
     ASSERT_TRUE(copyBundleInto(dir.path()));
-    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app"));
+    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app")).value();
     test::writeFile(dir / "Tolvane.plist", slots);
     test::writeFile(dir / "TolvaneBtnNames.plist", "not a property list");
     test::Mount readOnly;

@@ -47,13 +47,13 @@ bool controller::loadConfiguration()
 
 bool controller::writeConfiguration()
 {
-    const std::vector<std::string> failures = tolva::writeStore(*this);
-    for (const std::string& failure : failures)
-        tolva::logLine("Settings not saved: " + failure);
+    const std::vector<tolva::Error> failures = tolva::writeStore(*this);
+    for (const tolva::Error& failure : failures)
+        tolva::logLine("Settings not saved: " + failure.message);
     if (!failures.empty() && !warnedAboutWriting_) {
         warnedAboutWriting_ = true;
         services_.runAlertPanel(QStringLiteral("Tolva cannot save its settings"),
-                                QString::fromStdString(failures.front()), QStringLiteral("OK"), std::nullopt,
+                                QString::fromStdString(failures.front().message), QStringLiteral("OK"), std::nullopt,
                                 std::nullopt);
     }
     return failures.empty();

@@ -84,9 +84,12 @@ TEST(FileExists, LinksCountAndAreNeverFolders)
     EXPECT_TRUE(pathExists(dir.path(), isDirectory));
     EXPECT_TRUE(isDirectory);
     EXPECT_FALSE(pathExists(dir / "none"));
-    int error = 0;
-    EXPECT_FALSE(makeDirectory(dir.path(), &error));
-    EXPECT_EQ(error, EEXIST);
+    const Result<void> made = makeDirectory(dir.path());
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().code, EEXIST);
+    EXPECT_NE(made.error().message.find(dir.path()), std::string::npos) << made.error().message;
+    EXPECT_TRUE(makeDirectory(dir / "new").has_value());
+    EXPECT_TRUE(pathExists(dir / "new", isDirectory) && isDirectory);
 }
 
 TEST(Copy, FileKeepsBytesModeTimesAndAttributes)

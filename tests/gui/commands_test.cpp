@@ -369,8 +369,7 @@ private slots:
         QCOMPARE(::rename(items.folder.c_str(), aside.c_str()), 0);
         const std::string liveName = canPutBack ? items.folder : f.dir / "vanished/folder";
         tolva::Journal journal(f.dir / "SavedPrefs");
-        int error = 0;
-        QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}, error));
+        QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}).has_value());
 
         f.services.alerts.clear();
         c.mnuResetAllBtn();

@@ -124,8 +124,8 @@ void syncFolder(int fd)
 std::vector<std::string> itemsWithEarlierCopy(const std::string& slotFolder, const Report& report, std::size_t first)
 {
     std::vector<std::string> found;
-    int error = 0;
-    const std::optional<Manifest> earlier = Manifest::read(slotFolder, error);
+    const Result<std::optional<Manifest>> read = Manifest::read(slotFolder);
+    const Manifest* earlier = read && *read ? &**read : nullptr;
     for (std::size_t i = first; i < report.items.size(); ++i) {
         const ItemReport& item = report.items[i];
         if (item.outcome != Outcome::Missing || item.insideListedItem)
@@ -181,8 +181,11 @@ Report saveSlot(const SlotContext& slot)
     createWritableDirectory(backupFolder);
     UniqueFd backupDir(::open(backupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int openError = errno;
-    if (!backupDir && openError == ENOENT)
-        makeDirectory(backupFolder, &openError);  // the real cause: why it was not made
+    if (!backupDir && openError == ENOENT) {
+        // The real cause: why it was not made.
+        if (const Result<void> made = makeDirectory(backupFolder); !made)
+            openError = made.error().code;
+    }
     Journal journal(backupFolder);
     if (backupDir)
         addRecoveryProblems(report, journal.recover());
@@ -193,8 +196,10 @@ Report saveSlot(const SlotContext& slot)
     const std::string aside = temporaryName("old", folderName);
     const std::string stagingPath = joinPath(backupFolder, staging);
     int error = backupDir ? 0 : openError;
-    if (!error)
-        journal.add({slotFolder, stagingPath, joinPath(backupFolder, aside)}, error);
+    if (!error) {
+        if (const Result<void> added = journal.add({slotFolder, stagingPath, joinPath(backupFolder, aside)}); !added)
+            error = added.error().code;
+    }
     if (!error && ::mkdirat(backupDir.get(), staging.c_str(), 0777) != 0)
         error = errno;
     if (error) {
@@ -228,11 +233,17 @@ Report saveSlot(const SlotContext& slot)
     int recordError = 0;
     if (!failed) {
         UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
-        recordError = stagingDir ? Manifest(saved).write(stagingDir.get()) : errno;
+        if (!stagingDir)
+            recordError = errno;
+        else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
+            recordError = written.error().code;
         if (!recordError)
             error = platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
-        if (!recordError && !error)
-            error = swapIntoPlace(backupDir.get(), staging, folderName, aside, leftover);
+        if (!recordError && !error) {
+            const Result<std::string> swapped = swapIntoPlace(backupDir.get(), staging, folderName, aside);
+            error = swapped ? 0 : swapped.error().code;
+            leftover = swapped ? *swapped : std::string();
+        }
         if (!recordError && !error)
             syncFolder(backupDir.get());
     }
@@ -314,8 +325,7 @@ Report restoreSlot(const SlotContext& slot)
     if (pathExists(backupFolder))
         addRecoveryProblems(report, journal.recover());
     const std::string slotFolder = slotBackupFolderPath(slot);
-    int manifestError = 0;
-    const std::optional<Manifest> manifest = Manifest::read(slotFolder, manifestError);
+    const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item)) {
@@ -329,9 +339,9 @@ Report restoreSlot(const SlotContext& slot)
             continue;
         }
         // Without a backup copy the live item is left exactly as it is.
-        if (manifestError) {
+        if (!manifest) {
             report.add(item, Outcome::Failed, "the backup's record of saved items cannot be read: "
-                                                  + errorText(manifestError) + "; left as it is");
+                                                  + errorText(manifest.error().code) + "; left as it is");
             continue;
         }
         if (!pathExists(copy)) {
@@ -340,7 +350,7 @@ Report restoreSlot(const SlotContext& slot)
         }
         // A folder made in the backup only on the way to another item's copy
         // holds that copy, not this item: restoring it would drop the rest.
-        if (manifest && !manifest->covers(item)) {
+        if (*manifest && !(*manifest)->covers(item)) {
             report.add(item, Outcome::NoBackupCopy, "the last save did not hold it, only items inside it; left as it is");
             continue;
         }
@@ -376,19 +386,19 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
     const std::string oldName = temporaryName("old", name);
     // Without a journal (a read-only backup tree) the restore still goes on:
     // only a kill in the rare move-aside fallback would then need a hand.
-    int journalError = 0;
     if (journal)
-        journal->add({toDestination, joinPath(parent, newName),
-                      joinPath(parent, oldName)},
-                     journalError);
+        (void)journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName)});
     int error = 0;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
     std::string leftover;
     if (copy.ok() && copy.entriesCopied > 0) {
         // Data on disk before the swap, the folder's new entry after it.
         error = platform::syncFileSystemOf(dir.get()) == 0 ? 0 : errno;
-        if (!error)
-            error = swapIntoPlace(dir.get(), newName, name, oldName, leftover);
+        if (!error) {
+            const Result<std::string> swapped = swapIntoPlace(dir.get(), newName, name, oldName);
+            error = swapped ? 0 : swapped.error().code;
+            leftover = swapped ? *swapped : std::string();
+        }
         if (!error)
             syncFolder(dir.get());
     }

@@ -26,17 +26,18 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-int readAll(int fd, std::string& data)
+Result<std::string> readAll(int fd)
 {
+    std::string data;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return errno;
+            return Error::fromErrno(errno, "reading");
         if (n == 0)
-            return 0;
+            return data;
         data.append(buffer, static_cast<std::size_t>(n));
     }
 }
