@@ -153,9 +153,9 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
     copyEntry(srcDir, srcName.c_str(), dstDir, dstName.c_str(), DT_UNKNOWN);
     while (!stack_.empty()) {
         Frame& top = stack_.back();
-        DirEntryView entry;
-        int error = 0;
-        if (top.src.next(entry, error)) {
+        const Result<std::optional<DirEntryView>> next = top.src.next();
+        if (next && *next) {
+            const DirEntryView& entry = **next;
             const std::size_t length = path_.size();
             const std::size_t depth = stack_.size();
             pushName(entry.name);
@@ -167,8 +167,8 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
                 path_.resize(length);
             continue;
         }
-        if (error)
-            fail("reading the folder", error);
+        if (!next)
+            fail("reading the folder", next.error().code);
         leaveFolder();
     }
 }
@@ -546,9 +546,8 @@ void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const ch
     // Park the oldest open folders so that depth never exhausts descriptors.
     if (stack_.size() - firstOpen_ >= kOpenFolders) {
         Frame& oldest = stack_[firstOpen_];
-        const int error = oldest.src.park();
-        if (error)
-            result_.errors.push_back({path_, "reading a parent folder: " + errorText(error)});
+        if (const Result<void> parked = oldest.src.park(); !parked)
+            result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
         oldest.dst.reset();
         ++firstOpen_;
     }
@@ -569,20 +568,19 @@ void CopyWalk::leaveFolder()
     // Reopen the parked parent through this folder's "..", before closing it.
     if (stack_.size() >= 2 && firstOpen_ == stack_.size() - 1) {
         Frame& parent = stack_[stack_.size() - 2];
-        int error = parent.src.resume(top.src.fd());
-        int dstError = 0;
-        const int dstFd = error ? -1 : reopenParent(top.dst.get(), parent.dstId, dstError);
-        if (error || dstFd < 0) {
+        const Result<void> resumed = parent.src.resume(top.src.fd());
+        Result<UniqueFd> dst = resumed ? reopenParent(top.dst.get(), parent.dstId) : Result<UniqueFd>(resumed.error());
+        if (!dst) {
             // The tree moved under us: what is left of the folders above can no
             // longer be reached safely, so the copy ends here, incomplete.
             result_.errors.push_back({path_, "a folder above was moved during the copy: "
-                                                 + errorText(error ? error : dstError)});
+                                                 + errorText(dst.error().code)});
             stack_.clear();
             ancestors_.clear();
             firstOpen_ = 0;
             return;
         }
-        parent.dst.reset(dstFd);
+        parent.dst = std::move(*dst);
         --firstOpen_;
     }
     ancestors_.erase(top.src.id());

@@ -8,10 +8,12 @@
 
 #include <dirent.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backup/fd.h"
+#include "core/error.h"
 
 namespace tolva {
 
@@ -35,14 +37,14 @@ public:
     FileId id() const { return id_; }
     bool parked() const { return parked_; }
 
-    // The next entry other than "." and ".."; false at the end or on a read
-    // error (error then holds errno, else 0). The view lasts until the next call.
-    bool next(DirEntryView& entry, int& error);
+    // The next entry other than "." and ".."; none at the end. The view
+    // lasts until the next call.
+    Result<std::optional<DirEntryView>> next();
 
-    // Keeps the unread entries and closes the descriptor. Returns errno or 0.
-    int park();
+    // Keeps the unread entries and closes the descriptor.
+    Result<void> park();
     // Reopens through ".." of childFd; fails with ESTALE if that is not this folder.
-    int resume(int childFd);
+    Result<void> resume(int childFd);
 
 private:
     DIR* dir_ = nullptr;       // streaming
@@ -55,7 +57,8 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Opens the parent of childFd through ".." and checks it is `expected`.
-int reopenParent(int childFd, FileId expected, int& error);
+// Opens the parent of childFd through ".." and checks it is `expected`
+// (ESTALE when it is not).
+Result<UniqueFd> reopenParent(int childFd, FileId expected);
 
 }  // namespace tolva

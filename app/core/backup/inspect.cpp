@@ -72,8 +72,8 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
             return at + ": " + errorText(error);
         }
         if (stack.size() - firstOpen >= kOpenFolders) {
-            if (const int error = stack[firstOpen].dir.park())
-                return at + ": " + errorText(error);
+            if (const Result<void> parked = stack[firstOpen].dir.park(); !parked)
+                return at + ": " + errorText(parked.error().code);
             ++firstOpen;
         }
         stack.push_back(Frame{DirCursor(fd, fileIdOf(st)), device, 0});
@@ -83,9 +83,9 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
         return why;
     while (!stack.empty()) {
         Frame& top = stack.back();
-        DirEntryView entry;
-        int error = 0;
-        if (top.dir.next(entry, error)) {
+        const Result<std::optional<DirEntryView>> next = top.dir.next();
+        if (next && *next) {
+            const DirEntryView& entry = **next;
             const std::size_t length = at.size();
             at += '/';
             at += entry.name;
@@ -108,12 +108,12 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
             at.resize(length);
             continue;
         }
-        if (error)
-            return at + ": " + errorText(error);
+        if (!next)
+            return at + ": " + errorText(next.error().code);
         // Back up one level, reopening a parked parent through "..".
         if (stack.size() >= 2 && stack[stack.size() - 2].dir.parked()) {
-            if (const int resumeError = stack[stack.size() - 2].dir.resume(top.dir.fd()))
-                return at + ": the folder changed while it was looked at: " + errorText(resumeError);
+            if (const Result<void> resumed = stack[stack.size() - 2].dir.resume(top.dir.fd()); !resumed)
+                return at + ": the folder changed while it was looked at: " + errorText(resumed.error().code);
             --firstOpen;
         }
         at.resize(top.pathLength);

@@ -77,9 +77,9 @@ void RemoveWalk::run(int dirFd, const std::string& name)
     removeEntry(dirFd, name.c_str(), DT_UNKNOWN);
     while (!stack_.empty()) {
         Frame& top = stack_.back();
-        DirEntryView entry;
-        int error = 0;
-        if (top.dir.next(entry, error)) {
+        const Result<std::optional<DirEntryView>> next = top.dir.next();
+        if (next && *next) {
+            const DirEntryView& entry = **next;
             const std::size_t length = path_.size();
             const std::size_t depth = stack_.size();
             if (!path_.empty() && path_.back() != '/')
@@ -92,8 +92,8 @@ void RemoveWalk::run(int dirFd, const std::string& name)
                 path_.resize(length);
             continue;
         }
-        if (error)
-            fail("reading the folder", error);
+        if (!next)
+            fail("reading the folder", next.error().code);
         leaveFolder();
     }
 }
@@ -169,9 +169,8 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
         return;
     }
     if (stack_.size() - firstOpen_ >= kOpenFolders) {
-        const int error = stack_[firstOpen_].dir.park();
-        if (error)
-            result_.errors.push_back({path_, "reading a parent folder: " + errorText(error)});
+        if (const Result<void> parked = stack_[firstOpen_].dir.park(); !parked)
+            result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
         ++firstOpen_;
     }
     if (stack_.empty()) {
@@ -189,10 +188,9 @@ void RemoveWalk::leaveFolder()
     if (stack_.size() >= 2) {
         Frame& parent = stack_[stack_.size() - 2];
         if (parent.dir.parked()) {
-            const int error = parent.dir.resume(top.dir.fd());
-            if (error) {
+            if (const Result<void> resumed = parent.dir.resume(top.dir.fd()); !resumed) {
                 result_.errors.push_back({path_, "a folder above was moved during the removal: "
-                                                     + errorText(error)});
+                                                     + errorText(resumed.error().code)});
                 stack_.clear();
                 ancestors_.clear();
                 firstOpen_ = 0;
