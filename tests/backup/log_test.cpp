@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "core/backup/fd.h"
 #include "core/backup/log.h"
 #include "support/temp_dir.h"
 
@@ -62,13 +63,11 @@ TEST(Log, LinesReachStandardErrorWhenItIsAPipe)
     ASSERT_EQ(::pipe(ends), 0);
     const pid_t child = logFromChild(ends[1], ends[0]);
     ::close(ends[1]);
-    std::string written;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-        written.append(buffer, static_cast<std::size_t>(n));
+    const Result<std::string> written = readAll(ends[0]);
     ::close(ends[0]);
     ASSERT_TRUE(exitedCleanly(child));
-    EXPECT_TRUE(std::regex_match(written, std::regex(expectedLines(child)))) << written;
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_TRUE(std::regex_match(*written, std::regex(expectedLines(child)))) << *written;
 }
 
 }  // namespace

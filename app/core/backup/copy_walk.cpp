@@ -24,26 +24,12 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
     destRootName_ = dstName;
     rootPathLength_ = path_.size();
     copyEntry(srcDir, srcName.c_str(), dstDir, dstName.c_str(), DT_UNKNOWN);
-    while (!stack_.empty()) {
-        Frame& top = stack_.back();
-        const Result<std::optional<DirEntryView>> next = top.src.next();
-        if (next && *next) {
-            const DirEntryView& entry = **next;
-            const std::size_t length = path_.size();
-            const std::size_t depth = stack_.size();
-            pushName(entry.name);
-            copyEntry(top.src.fd(), entry.name, top.dst.get(), entry.name, entry.type);
-            // A folder just entered keeps its name on the path until it is left.
-            if (stack_.size() > depth)
-                stack_.back().pathLength = length;
-            else
-                path_.resize(length);
-            continue;
-        }
-        if (!next)
-            fail("reading the folder", next.error().code);
-        leaveFolder();
-    }
+    walkFolders(
+        stack_, path_,
+        [this](Frame& top, const DirEntryView& entry) {
+            copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
+        },
+        [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
 }
 
 void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
@@ -104,7 +90,7 @@ void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const ch
     // Park the oldest open folders so that depth never exhausts descriptors.
     if (stack_.size() - firstOpen_ >= kOpenFolders) {
         Frame& oldest = stack_[firstOpen_];
-        if (const Result<void> parked = oldest.src.park(); !parked)
+        if (const Result<void> parked = oldest.cursor.park(); !parked)
             result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
         oldest.dst.reset();
         ++firstOpen_;
@@ -126,7 +112,7 @@ void CopyWalk::leaveFolder()
     // Reopen the parked parent through this folder's "..", before closing it.
     if (stack_.size() >= 2 && firstOpen_ == stack_.size() - 1) {
         Frame& parent = stack_[stack_.size() - 2];
-        const Result<void> resumed = parent.src.resume(top.src.fd());
+        const Result<void> resumed = parent.cursor.resume(top.cursor.fd());
         Result<UniqueFd> dst = resumed ? reopenParent(top.dst.get(), parent.dstId) : Result<UniqueFd>(resumed.error());
         if (!dst) {
             // The tree moved under us: what is left of the folders above can no
@@ -141,7 +127,7 @@ void CopyWalk::leaveFolder()
         parent.dst = std::move(*dst);
         --firstOpen_;
     }
-    ancestors_.erase(top.src.id());
+    ancestors_.erase(top.cursor.id());
     path_.resize(top.pathLength);
     stack_.pop_back();
 }

@@ -34,7 +34,7 @@ public:
 
 private:
     struct Frame {
-        DirCursor src;
+        DirCursor cursor;  // the source folder
         UniqueFd dst;
         FileId dstId;
         struct stat st;           // applied to the copy when the folder is done
@@ -61,12 +61,6 @@ private:
     void fail(const std::string& what, int error)
     {
         result_.errors.push_back({path_, what.empty() ? errorText(error) : what + ": " + errorText(error)});
-    }
-    void pushName(const char* name)
-    {
-        if (!path_.empty() && path_.back() != '/')
-            path_ += '/';
-        path_ += name;
     }
 
     std::string path_;

@@ -44,6 +44,13 @@ int DirCursor::fd() const
     return dir_ ? ::dirfd(dir_) : fd_.get();
 }
 
+void appendName(std::string& path, const char* name)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+}
+
 Result<std::optional<DirEntryView>> DirCursor::next()
 {
     if (buffered_) {

@@ -30,7 +30,7 @@ public:
 
 private:
     struct Frame {
-        DirCursor dir;
+        DirCursor cursor;
         std::string name;        // its name in the folder above
         std::size_t pathLength;  // path_ length before that name
         bool keepsSomething = false;  // a mount point below stays, so this folder does too
@@ -75,27 +75,9 @@ void RemoveWalk::run(int dirFd, const std::string& name)
 {
     // The top folder is removed from dirFd, which the caller keeps open.
     removeEntry(dirFd, name.c_str(), DT_UNKNOWN);
-    while (!stack_.empty()) {
-        Frame& top = stack_.back();
-        const Result<std::optional<DirEntryView>> next = top.dir.next();
-        if (next && *next) {
-            const DirEntryView& entry = **next;
-            const std::size_t length = path_.size();
-            const std::size_t depth = stack_.size();
-            if (!path_.empty() && path_.back() != '/')
-                path_ += '/';
-            path_ += entry.name;
-            removeEntry(top.dir.fd(), entry.name, entry.type);
-            if (stack_.size() > depth)
-                stack_.back().pathLength = length;
-            else
-                path_.resize(length);
-            continue;
-        }
-        if (!next)
-            fail("reading the folder", next.error().code);
-        leaveFolder();
-    }
+    walkFolders(
+        stack_, path_, [this](Frame& top, const DirEntryView& entry) { removeEntry(top.cursor.fd(), entry.name, entry.type); },
+        [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
 }
 
 void RemoveWalk::removeEntry(int dirFd, const char* name, unsigned char typeHint)
@@ -144,7 +126,7 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
     // only the top needs asking.
     struct stat parent {};
     if (!stack_.empty())
-        parent.st_dev = stack_.back().dir.id().dev;
+        parent.st_dev = stack_.back().cursor.id().dev;
     else if (::fstat(dirFd, &parent) != 0) {
         const int error = errno;
         ::close(fd);
@@ -169,7 +151,7 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
         return;
     }
     if (stack_.size() - firstOpen_ >= kOpenFolders) {
-        if (const Result<void> parked = stack_[firstOpen_].dir.park(); !parked)
+        if (const Result<void> parked = stack_[firstOpen_].cursor.park(); !parked)
             result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
         ++firstOpen_;
     }
@@ -187,8 +169,8 @@ void RemoveWalk::leaveFolder()
     int parentFd = rootParent_.get();
     if (stack_.size() >= 2) {
         Frame& parent = stack_[stack_.size() - 2];
-        if (parent.dir.parked()) {
-            if (const Result<void> resumed = parent.dir.resume(top.dir.fd()); !resumed) {
+        if (parent.cursor.parked()) {
+            if (const Result<void> resumed = parent.cursor.resume(top.cursor.fd()); !resumed) {
                 result_.errors.push_back({path_, "a folder above was moved during the removal: "
                                                      + errorText(resumed.error().code)});
                 stack_.clear();
@@ -198,12 +180,12 @@ void RemoveWalk::leaveFolder()
             }
             --firstOpen_;
         }
-        parentFd = parent.dir.fd();
+        parentFd = parent.cursor.fd();
     }
     const std::string name = top.name;
     const bool isTop = stack_.size() == 1;  // the path already names the top folder
     const bool keeps = top.keepsSomething;
-    ancestors_.erase(top.dir.id());
+    ancestors_.erase(top.cursor.id());
     path_.resize(top.pathLength);
     stack_.pop_back();  // closes the folder before it is removed
     if (keeps) {
@@ -214,11 +196,8 @@ void RemoveWalk::leaveFolder()
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
         const int error = errno;
         const std::size_t length = path_.size();
-        if (!isTop) {
-            if (!path_.empty() && path_.back() != '/')
-                path_ += '/';
-            path_ += name;
-        }
+        if (!isTop)
+            appendName(path_, name.c_str());
         fail("", error);
         path_.resize(length);
     }
