@@ -347,7 +347,7 @@ PlistRead<StringListMap> readStringListMap(const std::string& path)
     return result;
 }
 
-std::optional<std::string> readStringForKey(const std::string& path, const std::string& key)
+std::optional<std::string> readDictionaryString(const std::string& path, const std::string& key)
 {
     Parsed parsed = parseFile(path);
     if (parsed.status != PlistReadStatus::Ok || plist_get_node_type(parsed.root.get()) != PLIST_DICT)

@@ -45,7 +45,7 @@ PlistRead<StringListMap> readStringListMap(const std::string& path);
 
 // The string a dictionary file holds under `key` (an application bundle's
 // Info.plist, say); none when there is no such string.
-std::optional<std::string> readStringForKey(const std::string& path, const std::string& key);
+std::optional<std::string> readDictionaryString(const std::string& path, const std::string& key);
 
 // XML property list bytes for the two shapes. A string that does not pass
 // isPlistText() makes it an error (EINVAL): the file could not be read back.
