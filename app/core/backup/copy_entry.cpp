@@ -22,19 +22,22 @@ bool sameFile(int dir, const char* name, FileId id)
 }
 
 // Permission bits for a name just made, never through a link put in its place.
+// Shaped as fchmodat itself: 0, or -1 with errno set.
 int chmodNoFollow(int dir, const char* name, mode_t mode)
 {
     if (::fchmodat(dir, name, mode, AT_SYMLINK_NOFOLLOW) == 0)
         return 0;
     if (errno != EOPNOTSUPP && errno != ENOSYS)
-        return errno;
+        return -1;
     // The C library could not do it without /proc; a name that is no link is safe.
     struct stat st {};
     if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (S_ISLNK(st.st_mode))
-        return ELOOP;
-    return ::fchmodat(dir, name, mode, 0) == 0 ? 0 : errno;
+        return -1;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    return ::fchmodat(dir, name, mode, 0);
 }
 
 }  // namespace
@@ -217,8 +220,8 @@ void CopyWalk::copySpecial(int dstDir, const char* dstName, const struct stat& s
     afterMaking(dstDir, dstName, st, earlier);
     // After the owner, which may clear set-id bits; the umask took bits off too.
     if ((st.st_mode & 07777) != (mode & ~umask_)) {
-        if (const int error = chmodNoFollow(dstDir, dstName, st.st_mode & 07777))
-            return fail("setting permissions", error);
+        if (chmodNoFollow(dstDir, dstName, st.st_mode & 07777) != 0)
+            return fail("setting permissions", errno);
     }
     const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0)

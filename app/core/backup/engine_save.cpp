@@ -25,9 +25,10 @@
 #include "core/store/keys.h"
 
 namespace tolva {
-namespace {
 
 using namespace engine;
+
+namespace {
 
 // A listed item that is itself a link is saved as the link, as cp -a does,
 // and a restore puts the link back without writing where it points.
