@@ -33,8 +33,8 @@ void namesAndPaths(const std::uint8_t* data, std::size_t size)
     const bool valid = isValidUtf8(key);
 
     // Character substrings split the text in two whole parts.
-    const std::string head = firstCharacters(key, index);
-    const std::string tail = charactersFrom(key, index);
+    const std::string head = utf8Left(key, index);
+    const std::string tail = utf8Mid(key, index);
     check(head + tail == key, "substrings do not make up the text");
     check(!startsWithContinuation(tail) || head.empty(), "a substring starts inside a character");
     if (valid)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -111,7 +112,7 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
     ASSERT_TRUE(copyBundleInto(dir.path()));
     // A slot file as a previous run left it; the first instance writes
     // nothing before it quits, so whatever stands must stay as it is.
-    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app"));
+    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app")).value();
     test::writeFile(dir / "Tolvane.plist", slots);
     const pid_t first = startApplication(dir.path());
     ASSERT_TRUE(waitUntilCatching(first, SIGTERM));
@@ -122,7 +123,10 @@ TEST(SecondInstance, EndsWithoutWritingAndLeavesTheFirstOneItsFiles)
     while (test::readFile(dir / "second.log").find("already running") == std::string::npos
            && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(test::readFile(dir / "second.log").find("already running"), std::string::npos);
+    // The whole line as the application writes it: stamp, executable name, process id.
+    const std::regex line(R"((?:^|\n)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} tolva\[)" + std::to_string(second)
+                          + R"(\] Tolva is already running in [^\n]*; this one ends\.\n)");
+    EXPECT_TRUE(std::regex_search(test::readFile(dir / "second.log"), line)) << test::readFile(dir / "second.log");
     EXPECT_TRUE(endsWith(second, SIGTERM, 1));  // it was showing its message
     EXPECT_EQ(test::readFile(dir / "Tolvane.plist"), slots);
     EXPECT_FALSE(test::exists(dir / "Tolvane.plist.unreadable"));
@@ -147,7 +151,7 @@ TEST(ReadOnlyInstallFolder, WarnsEndsOnASignalDuringTheWarningAndWritesNothing)
     test::TempDir dir;
     test::TempDir logs;
     ASSERT_TRUE(copyBundleInto(dir.path()));
-    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app"));
+    const std::string slots = toXmlPlist(StringList(12, "01-/Applications/Kept.app")).value();
     test::writeFile(dir / "Tolvane.plist", slots);
     test::writeFile(dir / "TolvaneBtnNames.plist", "not a property list");
     test::Mount readOnly;

@@ -56,12 +56,12 @@ TEST(PathRules, DeletingLastComponentLastComponentAndExtension)
 
 TEST(PathRules, SubstringsCountCharactersNotBytes)
 {
-    EXPECT_EQ(firstCharacters("03-/Applications/Safari.app", 3), "03-");
-    EXPECT_EQ(charactersFrom("03-/Applications/Safari.app", 3), "/Applications/Safari.app");
-    EXPECT_EQ(firstCharacters("äöü-/x", 3), "äöü");
-    EXPECT_EQ(charactersFrom("äöü-/x", 3), "-/x");
-    EXPECT_EQ(firstCharacters("ab", 3), "ab");
-    EXPECT_EQ(charactersFrom("ab", 3), "");
+    EXPECT_EQ(utf8Left("03-/Applications/Safari.app", 3), "03-");
+    EXPECT_EQ(utf8Mid("03-/Applications/Safari.app", 3), "/Applications/Safari.app");
+    EXPECT_EQ(utf8Left("äöü-/x", 3), "äöü");
+    EXPECT_EQ(utf8Mid("äöü-/x", 3), "-/x");
+    EXPECT_EQ(utf8Left("ab", 3), "ab");
+    EXPECT_EQ(utf8Mid("ab", 3), "");
 }
 
 TEST(PathRules, LeadingIntValue)

@@ -131,7 +131,7 @@ TEST_F(Store, ElevenKeysAreDroppedWithTheFileKeptAsideAndTheirListsKept)
     StoreData lists;
     lists.preferenceLists[eleven[0]] = {"/a"};
     lists.preferenceListFile = listFile();
-    writeFile(listFile(), toXmlPlist(lists.preferenceLists));
+    writeFile(listFile(), toXmlPlist(lists.preferenceLists).value());
 
     const LoadOutcome outcome = load();
     EXPECT_FALSE(outcome.keysGaveTwelve);
@@ -269,7 +269,9 @@ TEST_F(Store, SetAsideNeverOverwritesAnEarlierCopy)
 {
     writeFile(slotFile(), "first");
     writeFile(slotFile() + ".unreadable", "older");
-    ASSERT_EQ(setAside(slotFile()), slotFile() + ".unreadable.2");
+    const Result<std::string> aside = setAside(slotFile());
+    ASSERT_TRUE(aside.has_value()) << aside.error().message;
+    EXPECT_EQ(*aside, slotFile() + ".unreadable.2");
     EXPECT_EQ(readFile(slotFile() + ".unreadable"), "older");
     EXPECT_EQ(readFile(slotFile() + ".unreadable.2"), "first");
     EXPECT_FALSE(exists(slotFile()));
@@ -284,9 +286,10 @@ TEST_F(Store, FailedWriteLeavesTheOldFileWholeAndSaysWhy)
     store.preferenceListFile = dir.path() + "/blocked";
     ASSERT_EQ(::mkdir(store.preferenceListFile.c_str(), 0700), 0);
     store.slotKeys[0] = "01-/X.app";
-    const std::vector<std::string> failures = writeStore(store);
+    const std::vector<Error> failures = writeStore(store);
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("blocked"), std::string::npos);
+    EXPECT_NE(failures[0].message.find("blocked"), std::string::npos);
+    EXPECT_EQ(failures[0].code, EISDIR);
     EXPECT_EQ(readFile(listFile()), before);
     EXPECT_EQ(readStringList(slotFile()).value->at(0), "01-/X.app");  // the others are still written
 }
@@ -336,7 +339,13 @@ TEST(PlistText, WhatAnXmlPropertyListCanCarry)
     EXPECT_FALSE(isPlistText("\xc0\xaf"));          // overlong "/"
     EXPECT_FALSE(isPlistText("\xed\xa0\x80"));      // a lone surrogate
     EXPECT_FALSE(isPlistText("\xe2\x82"));          // cut short
-    EXPECT_THROW(toXmlPlist(StringList{"bad\x01"}), std::invalid_argument);
+    // Text an XML file could not give back is refused, never written.
+    for (const Result<std::string>& refused : {toXmlPlist(StringList{"ok", "bad\x01"}),
+                                               toXmlPlist(StringListMap{{"key", {"ok", "cr\r"}}}),
+                                               toXmlPlist(StringListMap{{"bad\x7f key", {"ok"}}})}) {
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().code, EINVAL);
+    }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ QIcon desktopEntryIcon(const QString& path)
 QIcon bundleIcon(const QString& path)
 {
     const auto info = QFile::encodeName(path + QStringLiteral("/Contents/Info.plist")).toStdString();
-    const auto file = readStringForKey(info, "CFBundleIconFile");
+    const auto file = readDictionaryString(info, "CFBundleIconFile");
     if (!file || file->empty())
         return {};
     QString name = path + QStringLiteral("/Contents/Resources/") + QString::fromStdString(*file);

@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+#include "core/platform/platform.h"
+
 namespace tolva {
 namespace {
 
@@ -26,7 +28,7 @@ void onSignal(int)
 
 void quitNormallyOnSignals(QObject* parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    if (platform::localSocketPair(signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/backup/fileops.h"
+#include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -83,9 +84,12 @@ TEST(FileExists, LinksCountAndAreNeverFolders)
     EXPECT_TRUE(pathExists(dir.path(), isDirectory));
     EXPECT_TRUE(isDirectory);
     EXPECT_FALSE(pathExists(dir / "none"));
-    int error = 0;
-    EXPECT_FALSE(makeDirectory(dir.path(), &error));
-    EXPECT_EQ(error, EEXIST);
+    const Result<void> made = makeDirectory(dir.path());
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().code, EEXIST);
+    EXPECT_NE(made.error().message.find(dir.path()), std::string::npos) << made.error().message;
+    EXPECT_TRUE(makeDirectory(dir / "new").has_value());
+    EXPECT_TRUE(pathExists(dir / "new", isDirectory) && isDirectory);
 }
 
 TEST(Copy, FileKeepsBytesModeTimesAndAttributes)
@@ -105,8 +109,8 @@ TEST(Copy, FileKeepsBytesModeTimesAndAttributes)
     EXPECT_EQ(test::readFile(dir / "copy"), bytes);
     const struct stat st = statOf(dir / "copy");
     EXPECT_EQ(st.st_mode & 07777, 04751u);
-    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1000000000);
+    EXPECT_EQ(platform::modificationTimeOf(st).tv_nsec, 123456789);
     if (haveXattr) {
         char value[8] = {};
         EXPECT_EQ(::getxattr((dir / "copy").c_str(), "user.tolva", value, sizeof value), 2);
@@ -129,7 +133,7 @@ TEST(Copy, FolderWithEverythingKeepsModesAndTimes)
     const CopyResult result = copyPath(source, dir / "copy");
     ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
     EXPECT_EQ(test::describeTree(dir / "copy"), before);
-    EXPECT_EQ(statOf(dir / "copy/a").st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/a")).tv_sec, 1200000000);
 }
 
 TEST(Copy, LinksAreCopiedAsLinksNeverFollowed)
@@ -176,9 +180,9 @@ TEST(Copy, PipesAndSocketsAreMadeAnewWithModeAndTimes)
     EXPECT_EQ(test::describeTree(dir / "copy"), test::describeTree(source));
     EXPECT_EQ(test::describeItem(dir / "copy/pipe").at("."), "fifo 2666");
     EXPECT_EQ(test::describeItem(dir / "copy/sock").at("."), "socket 0700");
-    EXPECT_EQ(statOf(dir / "copy/pipe").st_mtim.tv_sec, 1100000000);
-    EXPECT_EQ(statOf(dir / "copy/pipe").st_mtim.tv_nsec, 42);
-    EXPECT_EQ(statOf(dir / "copy/sock").st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/pipe")).tv_sec, 1100000000);
+    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/pipe")).tv_nsec, 42);
+    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/sock")).tv_sec, 1300000000);
 
     // A pipe listed on its own is made anew too, and never opened: nothing
     // writes to it, so opening it would hang.
@@ -200,7 +204,7 @@ TEST(Copy, DevicesAreMadeAnewByRoot)
     ASSERT_TRUE(result.ok()) << result.errors.front().reason;
     EXPECT_TRUE(result.skipped.empty());
     EXPECT_EQ(test::describeItem(dir / "copy/null").at("."), "chardev 0620 1,3");
-    EXPECT_EQ(statOf(dir / "copy/null").st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/null")).tv_sec, 1200000000);
 }
 
 TEST(Copy, SparseFilesKeepTheirHoles)

@@ -113,8 +113,8 @@ protected:
     {
         test::makeDirs(backupFolder());
         Journal journal(backupFolder());
-        int error = 0;
-        ASSERT_TRUE(journal.add(r, error)) << error;
+        const Result<void> added = journal.add(r);
+        ASSERT_TRUE(added.has_value()) << added.error().message;
     }
     TempDir dir_;
 };

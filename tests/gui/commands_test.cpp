@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/backup/journal.h"
+#include "core/backup/log.h"
 #include "core/store/keys.h"
 #include "support/window_fixture.h"
 
@@ -88,6 +89,9 @@ class Commands : public QObject {
     Q_OBJECT
 
 private slots:
+    // Log lines go to standard error as the application writes them, not into the test's log.
+    void initTestCase() { tolva::installLogFormat(QStringLiteral("commands_test")); }
+
     void saveRestoreDeleteOfSlotThree()
     {
         WindowFixture f;
@@ -287,8 +291,7 @@ private slots:
         QCOMPARE(::rename(items.folder.c_str(), aside.c_str()), 0);
         const std::string liveName = canPutBack ? items.folder : f.dir / "vanished/folder";
         tolva::Journal journal(f.dir / "SavedPrefs");
-        int error = 0;
-        QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}, error));
+        QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}).has_value());
 
         f.dialogs.alerts.clear();
         f.resetAll();

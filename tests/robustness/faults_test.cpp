@@ -144,9 +144,10 @@ TEST_F(Faults, StoreWriteThatDoesNotFitLeavesTheThreeFilesWhole)
     ASSERT_TRUE(fillUp(install()));
     store.preferenceLists[kKey] = StringList(400, home() + "/" + std::string(200, 'p'));
     store.slotNames[2] = "Renamed";
-    const std::vector<std::string> failures = writeStore(store);
+    const std::vector<Error> failures = writeStore(store);
     ASSERT_FALSE(failures.empty());
-    EXPECT_NE(failures.front().find("No space left on device"), std::string::npos) << failures.front();
+    EXPECT_EQ(failures.front().code, ENOSPC);
+    EXPECT_NE(failures.front().message.find("No space left on device"), std::string::npos) << failures.front().message;
     EXPECT_EQ(storeFilesIn(install()), before);
 
     // Once there is room again, the next write goes through whole.

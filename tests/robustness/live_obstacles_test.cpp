@@ -220,8 +220,7 @@ TEST_F(LiveObstacles, LeftoverThatCannotBeRemovedIsReportedOnceAndHoldsUpNothing
         GTEST_SKIP() << "this file system does not take the flag: " << std::strerror(errno);
     test::makeDirs(install() + "/SavedPrefs");
     Journal journal(install() + "/SavedPrefs");
-    int error = 0;
-    ASSERT_TRUE(journal.add({folder(), leftover, home() + "/.config/.tolva-tmp-old-00000000000000ff-app"}, error));
+    ASSERT_TRUE(journal.add({folder(), leftover, home() + "/.config/.tolva-tmp-old-00000000000000ff-app"}).has_value());
 
     const Report first = saveSlot(slot({folder()}));
     EXPECT_TRUE(first.items.size() == 1 && first.items[0].outcome == Outcome::Copied);

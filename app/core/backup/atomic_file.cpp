@@ -11,17 +11,18 @@
 #include "core/backup/fd.h"
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
 
-// 0 or errno. A file system that cannot sync folders (EINVAL) has nothing to sync.
-int syncFolder(const std::string& folder)
+// A file system that cannot sync folders (EINVAL) has nothing to sync.
+Result<void> syncFolder(const std::string& folder)
 {
     UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        return errno;
-    return ::fsync(fd.get()) == 0 || errno == EINVAL ? 0 : errno;
+    if (!fd || (platform::syncFile(fd.get()) != 0 && errno != EINVAL))
+        return Error::fromErrno(errno, "syncing " + folder);
+    return {};
 }
 
 }  // namespace
@@ -29,15 +30,18 @@ int syncFolder(const std::string& folder)
 // Written with plain system calls rather than QSaveFile: Qt 6.4's QSaveFile
 // can miss a failed flush of its buffer at commit (a full disk) and rename a
 // cut-short file over the old one.
-std::optional<std::string> writeFileAtomically(const std::string& givenPath, const std::string& bytes)
+Result<void> writeFileAtomically(const std::string& givenPath, const std::string& bytes)
 {
+    auto failure = [&givenPath](int error, const std::string& what = {}) {
+        return Error{error, givenPath + ": " + what + errorText(error)};
+    };
     // A file kept elsewhere through a link is replaced where it is; the link stays.
     std::string path = givenPath;
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char* target = ::realpath(path.c_str(), nullptr);
         if (!target)
-            return errorText(errno);
+            return failure(errno);
         path = target;
         std::free(target);
     }
@@ -45,27 +49,27 @@ std::optional<std::string> writeFileAtomically(const std::string& givenPath, con
     // The new file keeps the old one's permission bits; a first one gets
     // 0666 less the umask, as any new file would.
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~platform::currentUmask());
 
     std::string temporary = (folder.empty() ? std::string(".") : folder) + "/" + kTemporaryPrefix + "write-XXXXXX";
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd)
-        return errorText(errno);
-    auto fail = [&](int error) -> std::optional<std::string> {
+        return failure(errno);
+    auto fail = [&](int error) {
         fd.reset();
         ::unlink(temporary.c_str());
-        return errorText(error);
+        return failure(error);
     };
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || platform::syncFile(fd.get()) != 0)
         return fail(errno);
     if (::close(fd.release()) != 0)
         return fail(errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return fail(errno);
     // The rename is durable only once the folder itself is synced.
-    if (const int error = syncFolder(folder))
-        return "the new file is in place but may not be on the disk yet: " + errorText(error);
-    return std::nullopt;
+    if (const Result<void> synced = syncFolder(folder); !synced)
+        return failure(synced.error().code, "the new file is in place but may not be on the disk yet: ");
+    return {};
 }
 
 bool canCreateFilesIn(const std::string& folder)

@@ -44,49 +44,54 @@ int DirCursor::fd() const
     return dir_ ? ::dirfd(dir_) : fd_.get();
 }
 
-bool DirCursor::next(DirEntryView& entry, int& error)
+void appendName(std::string& path, const char* name)
 {
-    error = 0;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+}
+
+Result<std::optional<DirEntryView>> DirCursor::next()
+{
     if (buffered_) {
         if (pos_ >= names_.size())
-            return false;
-        entry.name = names_[pos_].c_str();
-        entry.type = types_[pos_];
+            return std::optional<DirEntryView>();
+        const DirEntryView entry{names_[pos_].c_str(), types_[pos_]};
         ++pos_;
-        return true;
+        return std::optional<DirEntryView>(entry);
     }
-    if (!dir_) {
-        error = EBADF;
-        return false;
-    }
+    if (!dir_)
+        return Error::fromErrno(EBADF, "reading the folder");
     for (;;) {
         errno = 0;
         const dirent* item = ::readdir(dir_);
         if (!item) {
-            error = errno;
-            return false;
+            if (errno != 0)
+                return Error::fromErrno(errno, "reading the folder");
+            return std::optional<DirEntryView>();
         }
-        if (isDotOrDotDot(item->d_name))
-            continue;
-        entry.name = item->d_name;
-        entry.type = item->d_type;
-        return true;
+        if (!isDotOrDotDot(item->d_name))
+            return std::optional<DirEntryView>(DirEntryView{item->d_name, item->d_type});
     }
 }
 
-int DirCursor::park()
+Result<void> DirCursor::park()
 {
     if (parked_)
-        return 0;
-    int error = 0;
+        return {};
+    Result<void> result;
     if (!buffered_) {
         // Keep what is left to read; a deep walk is narrow, so this stays small.
         std::vector<std::string> names;
         std::vector<unsigned char> types;
-        DirEntryView entry;
-        while (next(entry, error)) {
-            names.emplace_back(entry.name);
-            types.push_back(entry.type);
+        for (;;) {
+            const Result<std::optional<DirEntryView>> entry = next();
+            if (!entry)
+                result = entry.error();
+            if (!entry || !*entry)
+                break;
+            names.emplace_back((*entry)->name);
+            types.push_back((*entry)->type);
         }
         names_ = std::move(names);
         types_ = std::move(types);
@@ -99,35 +104,29 @@ int DirCursor::park()
     }
     fd_.reset();
     parked_ = true;
-    return error;
+    return result;
 }
 
-int DirCursor::resume(int childFd)
+Result<void> DirCursor::resume(int childFd)
 {
     if (!parked_)
-        return 0;
-    int error = 0;
-    const int fd = reopenParent(childFd, id_, error);
-    if (fd < 0)
-        return error;
-    fd_.reset(fd);
+        return {};
+    Result<UniqueFd> parent = reopenParent(childFd, id_);
+    if (!parent)
+        return parent.error();
+    fd_ = std::move(*parent);
     parked_ = false;
-    return 0;
+    return {};
 }
 
-int reopenParent(int childFd, FileId expected, int& error)
+Result<UniqueFd> reopenParent(int childFd, FileId expected)
 {
-    const int fd = ::openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
+    UniqueFd fd(::openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
+        return Error::fromErrno(errno, "reopening the folder above");
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !(fileIdOf(st) == expected)) {
-        error = ESTALE;
-        ::close(fd);
-        return -1;
-    }
+    if (::fstat(fd.get(), &st) != 0 || !(fileIdOf(st) == expected))
+        return Error::fromErrno(ESTALE, "reopening the folder above");
     return fd;
 }
 

@@ -8,10 +8,12 @@
 
 #include <dirent.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backup/fd.h"
+#include "core/error.h"
 
 namespace tolva {
 
@@ -35,14 +37,14 @@ public:
     FileId id() const { return id_; }
     bool parked() const { return parked_; }
 
-    // The next entry other than "." and ".."; false at the end or on a read
-    // error (error then holds errno, else 0). The view lasts until the next call.
-    bool next(DirEntryView& entry, int& error);
+    // The next entry other than "." and ".."; none at the end. The view
+    // lasts until the next call.
+    Result<std::optional<DirEntryView>> next();
 
-    // Keeps the unread entries and closes the descriptor. Returns errno or 0.
-    int park();
+    // Keeps the unread entries and closes the descriptor.
+    Result<void> park();
     // Reopens through ".." of childFd; fails with ESTALE if that is not this folder.
-    int resume(int childFd);
+    Result<void> resume(int childFd);
 
 private:
     DIR* dir_ = nullptr;       // streaming
@@ -55,7 +57,39 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Opens the parent of childFd through ".." and checks it is `expected`.
-int reopenParent(int childFd, FileId expected, int& error);
+// Appends "/name" to a walk's path, or "name" after a "/" or on an empty path.
+void appendName(std::string& path, const char* name);
+
+// The loop of a walk over a stack of frames, each with a `cursor` and a
+// `pathLength`: each entry of the top folder is passed to visit(top, entry)
+// while path names it. A folder visit entered (a frame pushed) keeps its
+// name on the path until it is left; else the path goes back. When the top
+// folder is read to its end, leave() pops it, after fail(error) on a read error.
+template <typename Frames, typename Visit, typename Fail, typename Leave>
+void walkFolders(Frames& frames, std::string& path, Visit visit, Fail fail, Leave leave)
+{
+    while (!frames.empty()) {
+        auto& top = frames.back();
+        const Result<std::optional<DirEntryView>> next = top.cursor.next();
+        if (next && *next) {
+            const std::size_t length = path.size();
+            const std::size_t depth = frames.size();
+            appendName(path, (*next)->name);
+            visit(top, **next);
+            if (frames.size() > depth)
+                frames.back().pathLength = length;
+            else
+                path.resize(length);
+            continue;
+        }
+        if (!next)
+            fail(next.error());
+        leave();
+    }
+}
+
+// Opens the parent of childFd through ".." and checks it is `expected`
+// (ESTALE when it is not).
+Result<UniqueFd> reopenParent(int childFd, FileId expected);
 
 }  // namespace tolva

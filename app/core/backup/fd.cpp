@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <system_error>
 
 namespace tolva {
 
@@ -27,32 +26,26 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-int readAll(int fd, std::string& data)
+Result<std::string> readAll(int fd)
 {
+    std::string data;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return errno;
+            return Error::fromErrno(errno, "reading");
         if (n == 0)
-            return 0;
+            return data;
         data.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
 std::string errorText(int error)
 {
-    char buffer[256];
-    // GNU strerror_r may return a static string instead of filling the buffer.
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-    return std::string(strerror_r(error, buffer, sizeof buffer));
-#else
-    if (strerror_r(error, buffer, sizeof buffer) != 0)
-        std::snprintf(buffer, sizeof buffer, "error %d", error);
-    return std::string(buffer);
-#endif
+    // The category's message is thread-safe, unlike strerror, and the same on every system.
+    return std::generic_category().message(error);
 }
 
 int openDirectoryAt(int dirFd, const char* name)
@@ -62,41 +55,6 @@ int openDirectoryAt(int dirFd, const char* name)
         fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-mode_t currentUmask()
-{
-#ifdef __linux__
-    // The status file reports the umask without the set-and-restore race.
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned value = 0;
-        bool found = false;
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                found = true;
-                break;
-            }
-        }
-        std::fclose(status);
-        if (found)
-            return static_cast<mode_t>(value);
-    }
-#endif
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
-int syncFileSystemOf(int fd)
-{
-#ifdef __linux__
-    return ::syncfs(fd) == 0 ? 0 : errno;
-#else
-    ::sync();
-    (void)fd;
-    return 0;
-#endif
 }
 
 }  // namespace tolva

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/error.h"
+
 namespace tolva {
 
 // Owns one file descriptor; closes it when it goes.
@@ -68,16 +70,10 @@ struct FileIdHash {
 // Writes all of bytes, going on after a short write or a signal. False with
 // errno set when it could not.
 bool writeAll(int fd, const std::string& bytes);
-// Reads from fd to its end, appending to data. Returns 0 or errno.
-int readAll(int fd, std::string& data);
+// Reads from fd to its end.
+Result<std::string> readAll(int fd);
 
 // Opens a folder below dirFd without following a link at its last component.
 int openDirectoryAt(int dirFd, const char* name);
-
-// The process's umask, read without changing it where the system allows.
-mode_t currentUmask();
-
-// Flushes the data of the file system holding fd to the disk.
-int syncFileSystemOf(int fd);
 
 }  // namespace tolva

@@ -32,14 +32,12 @@ bool isWritable(const std::string& path)
     return !path.empty() && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-bool makeDirectory(const std::string& path, int* error)
+Result<void> makeDirectory(const std::string& path)
 {
     // 0777 given to mkdir, so the umask decides, as for any folder the user makes.
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return true;
-    if (error)
-        *error = errno;
-    return false;
+    if (::mkdir(path.c_str(), 0777) != 0)
+        return Error::fromErrno(errno, "making the folder " + path);
+    return {};
 }
 
 void splitParent(const std::string& path, std::string& parent, std::string& name)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
+
 namespace tolva {
 
 // One thing that went wrong (or was left out) and why, in plain words.
@@ -43,8 +45,8 @@ bool pathExists(const std::string& path);
 bool pathExists(const std::string& path, bool& isDirectory);
 // True when this process (its effective user) may write at path.
 bool isWritable(const std::string& path);
-// Makes one folder, mode 0777 less the umask. On failure error gets errno.
-bool makeDirectory(const std::string& path, int* error = nullptr);
+// Makes one folder, mode 0777 less the umask.
+Result<void> makeDirectory(const std::string& path);
 
 // Copies source to destination, which must not exist yet: a file with its
 // bytes (holes kept), permission bits, modification time and extended

@@ -10,16 +10,16 @@
 #include <deque>
 
 #include "core/backup/dircursor.h"
-#include "core/backup/entry_facts.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
 
 constexpr std::size_t kOpenFolders = 64;
 
-std::optional<std::string> obstacleIn(const EntryFacts& facts, const std::string& path)
+std::optional<std::string> obstacleIn(const platform::EntryFacts& facts, const std::string& path)
 {
     if (facts.mountRoot)
         return "another file system is mounted at " + path + "; a restore would take it away with the folder";
@@ -47,12 +47,14 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
     struct stat parentStat {};
     if (!parent || ::fstat(parent.get(), &parentStat) != 0)
         return std::nullopt;  // the restore itself says why it cannot reach the folder
-    EntryFacts facts;
-    if (const int error = entryFactsAt(parent.get(), name.c_str(), parentStat.st_dev, facts))
+    const Result<platform::EntryFacts> item = platform::entryFactsAt(parent.get(), name.c_str(), parentStat.st_dev);
+    if (!item) {
+        const int error = item.error().code;
         return error == ENOENT ? std::nullopt : std::optional<std::string>(path + ": " + errorText(error));
-    if (auto why = obstacleIn(facts, path))
+    }
+    if (auto why = obstacleIn(*item, path))
         return why;
-    if (!facts.isDirectory)
+    if (!item->isDirectory)
         return std::nullopt;
 
     std::string at = path;
@@ -70,31 +72,32 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
             return at + ": " + errorText(error);
         }
         if (stack.size() - firstOpen >= kOpenFolders) {
-            if (const int error = stack[firstOpen].dir.park())
-                return at + ": " + errorText(error);
+            if (const Result<void> parked = stack[firstOpen].dir.park(); !parked)
+                return at + ": " + errorText(parked.error().code);
             ++firstOpen;
         }
         stack.push_back(Frame{DirCursor(fd, fileIdOf(st)), device, 0});
         return std::nullopt;
     };
-    if (auto why = enter(parent.get(), name.c_str(), facts.device))
+    if (auto why = enter(parent.get(), name.c_str(), item->device))
         return why;
     while (!stack.empty()) {
         Frame& top = stack.back();
-        DirEntryView entry;
-        int error = 0;
-        if (top.dir.next(entry, error)) {
+        const Result<std::optional<DirEntryView>> next = top.dir.next();
+        if (next && *next) {
+            const DirEntryView& entry = **next;
             const std::size_t length = at.size();
             at += '/';
             at += entry.name;
-            if ((error = entryFactsAt(top.dir.fd(), entry.name, top.device, facts)) != 0 && error != ENOENT)
-                return at + ": " + errorText(error);
-            if (!error) {
-                if (auto why = obstacleIn(facts, at))
+            const Result<platform::EntryFacts> facts = platform::entryFactsAt(top.dir.fd(), entry.name, top.device);
+            if (!facts && facts.error().code != ENOENT)
+                return at + ": " + errorText(facts.error().code);
+            if (facts) {
+                if (auto why = obstacleIn(*facts, at))
                     return why;
-                if (facts.isDirectory) {
+                if (facts->isDirectory) {
                     const std::size_t depth = stack.size();
-                    if (auto why = enter(top.dir.fd(), entry.name, facts.device))
+                    if (auto why = enter(top.dir.fd(), entry.name, facts->device))
                         return why;
                     if (stack.size() > depth) {
                         stack.back().pathLength = length;
@@ -105,12 +108,12 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
             at.resize(length);
             continue;
         }
-        if (error)
-            return at + ": " + errorText(error);
+        if (!next)
+            return at + ": " + errorText(next.error().code);
         // Back up one level, reopening a parked parent through "..".
         if (stack.size() >= 2 && stack[stack.size() - 2].dir.parked()) {
-            if (const int resumeError = stack[stack.size() - 2].dir.resume(top.dir.fd()))
-                return at + ": the folder changed while it was looked at: " + errorText(resumeError);
+            if (const Result<void> resumed = stack[stack.size() - 2].dir.resume(top.dir.fd()); !resumed)
+                return at + ": the folder changed while it was looked at: " + errorText(resumed.error().code);
             --firstOpen;
         }
         at.resize(top.pathLength);

@@ -10,6 +10,7 @@
 
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -84,19 +85,19 @@ Journal::Journal(std::string backupFolder)
 {
 }
 
-std::vector<JournalRecord> Journal::read(int& error) const
+Result<std::vector<JournalRecord>> Journal::read() const
 {
-    error = 0;
     std::vector<JournalRecord> records;
     UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         if (errno != ENOENT)
-            error = errno;
+            return Error::fromErrno(errno, "reading " + path_);
         return records;
     }
-    std::string data;
-    if ((error = readAll(fd.get(), data)) != 0)
-        return records;
+    const Result<std::string> read = readAll(fd.get());
+    if (!read)
+        return read.error();
+    const std::string& data = *read;
     // Three NUL-terminated paths per record; a torn last record is ignored,
     // since its names were not used before the write finished.
     std::vector<std::string> fields;
@@ -160,12 +161,12 @@ std::vector<Problem> Journal::recover()
 std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
 {
     std::vector<Problem> problems;
-    int error = 0;
-    const std::vector<JournalRecord> records = read(error);
-    if (error) {
-        problems.push_back({path_, errorText(error)});
+    const Result<std::vector<JournalRecord>> read = this->read();
+    if (!read) {
+        problems.push_back({path_, errorText(read.error().code)});
         return problems;
     }
+    const std::vector<JournalRecord>& records = *read;
     // A record is settled once: what could not be tidied up has been given a
     // name of its own and is reported now, so it never holds up another
     // operation. Only a user's item still put aside stays recorded.
@@ -182,57 +183,55 @@ std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
     if (kept.empty()) {
         if (exists(path_) && ::unlink(path_.c_str()) != 0 && errno != ENOENT)
             problems.push_back({path_, errorText(errno)});
-    } else if (kept.size() < records.size() && (error = rewrite(kept)) != 0) {
-        problems.push_back({path_, "keeping what is left to recover: " + errorText(error)});
+    } else if (kept.size() < records.size()) {
+        if (const Result<void> rewritten = rewrite(kept); !rewritten)
+            problems.push_back({path_, "keeping what is left to recover: " + errorText(rewritten.error().code)});
     }
     return problems;
 }
 
-int Journal::rewrite(const std::vector<JournalRecord>& records) const
+Result<void> Journal::rewrite(const std::vector<JournalRecord>& records) const
 {
     const std::string next = path_ + "-next";
     UniqueFd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd)
-        return errno;
+        return Error::fromErrno(errno, "writing " + next);
     std::string data;
     for (const JournalRecord& record : records)
         data += encoded(record);
-    if (!writeAll(fd.get(), data) || ::fsync(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
+    if (!writeAll(fd.get(), data) || platform::syncFile(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
+        const Error error = Error::fromErrno(errno, "writing " + next);
         (void)::unlink(next.c_str());
         return error;
     }
-    return 0;
+    return {};
 }
 
-bool Journal::add(const JournalRecord& record, int& error)
+Result<void> Journal::add(const JournalRecord& record)
 {
-    error = 0;
     if (!fd_) {
         fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd_) {
-            error = errno;
-            return false;
-        }
+        if (!fd_)
+            return Error::fromErrno(errno, "opening " + path_);
         // A journal kept from before may end in a torn record: cut it off, or
         // every record appended after it would be read out of step.
-        std::string kept;
-        error = readAll(fd_.get(), kept);
-        const std::size_t whole = wholeRecordsLength(kept);
-        // Records kept from before are not this operation's to report.
-        recordsBefore_ = static_cast<std::size_t>(std::count(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(whole), '\0')) / 3;
-        if (!error && whole < kept.size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0)
-            error = errno;
-        if (error) {
+        const Result<std::string> kept = readAll(fd_.get());
+        if (!kept) {
             fd_.reset();
-            return false;
+            return kept.error();
+        }
+        const std::size_t whole = wholeRecordsLength(*kept);
+        // Records kept from before are not this operation's to report.
+        recordsBefore_ = static_cast<std::size_t>(std::count(kept->begin(), kept->begin() + static_cast<std::ptrdiff_t>(whole), '\0')) / 3;
+        if (whole < kept->size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0) {
+            const Error error = Error::fromErrno(errno, "cutting off a torn record of " + path_);
+            fd_.reset();
+            return error;
         }
     }
-    if (!writeAll(fd_.get(), encoded(record)) || ::fdatasync(fd_.get()) != 0) {
-        error = errno ? errno : EIO;
-        return false;
-    }
-    return true;
+    if (!writeAll(fd_.get(), encoded(record)) || platform::syncFileData(fd_.get()) != 0)
+        return Error::fromErrno(errno ? errno : EIO, "writing " + path_);
+    return {};
 }
 
 std::vector<Problem> Journal::finish()
@@ -253,52 +252,44 @@ void forceMoveAsideSwap(bool force)
     moveAsideForced = force;
 }
 
-int swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
-                  const std::string& oldName, std::string& leftover)
+Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
+                                  const std::string& oldName)
 {
-    leftover.clear();
+    auto failure = [&liveName](int error) { return Error::fromErrno(error, "replacing " + liveName); };
+    auto renamed = [&](const std::string& from, const std::string& to) {
+        return ::renameat(dirFd, from.c_str(), dirFd, to.c_str()) == 0;
+    };
     struct stat live {};
     struct stat made {};
     if (::fstatat(dirFd, newName.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+        return failure(errno);
     if (::fstatat(dirFd, liveName.c_str(), &live, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT)
-            return errno;
-        return ::renameat(dirFd, newName.c_str(), dirFd, liveName.c_str()) == 0 ? 0 : errno;
+        if (errno != ENOENT || !renamed(newName, liveName))
+            return failure(errno);
+        return std::string();
     }
     // A non-folder replaces a non-folder in one atomic step.
-    if (!S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode))
-        return ::renameat(dirFd, newName.c_str(), dirFd, liveName.c_str()) == 0 ? 0 : errno;
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
-    if (!moveAsideForced) {
-        if (::renameat2(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_EXCHANGE) == 0) {
-            leftover = newName;
-            return 0;
-        }
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return errno;
+    if (!S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode)) {
+        if (!renamed(newName, liveName))
+            return failure(errno);
+        return std::string();
     }
-#elif defined(__APPLE__)
     if (!moveAsideForced) {
-        if (::renameatx_np(dirFd, newName.c_str(), dirFd, liveName.c_str(), RENAME_SWAP) == 0) {
-            leftover = newName;
-            return 0;
-        }
-        if (errno != ENOTSUP && errno != EINVAL)
-            return errno;
+        if (platform::exchangeNames(dirFd, newName.c_str(), liveName.c_str()) == 0)
+            return newName;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)
+            return failure(errno);
     }
-#endif
     // No exchange on this file system: move the live item aside (recorded in
     // the journal, so recovery puts it back if we die here), then move in.
-    if (::renameat(dirFd, liveName.c_str(), dirFd, oldName.c_str()) != 0)
-        return errno;
-    if (::renameat(dirFd, newName.c_str(), dirFd, liveName.c_str()) != 0) {
-        const int error = errno;
-        (void)::renameat(dirFd, oldName.c_str(), dirFd, liveName.c_str());
+    if (!renamed(liveName, oldName))
+        return failure(errno);
+    if (!renamed(newName, liveName)) {
+        const Error error = failure(errno);
+        (void)renamed(oldName, liveName);
         return error;
     }
-    leftover = oldName;
-    return 0;
+    return oldName;
 }
 
 }  // namespace tolva

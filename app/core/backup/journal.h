@@ -18,6 +18,7 @@
 
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/error.h"
 
 namespace tolva {
 
@@ -36,9 +37,9 @@ public:
     // Rolls back what an interrupted operation left, then forgets it.
     std::vector<Problem> recover();
 
-    // Makes a record durable before its temporary names are used. False (with
-    // error) when it could not be written; the caller may go on without it.
-    bool add(const JournalRecord& record, int& error);
+    // Makes a record durable before its temporary names are used. An error
+    // when it could not be written; the caller may go on without it.
+    Result<void> add(const JournalRecord& record);
 
     // Settles this operation's own records the same way and removes the
     // journal when nothing is left over.
@@ -47,10 +48,10 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    std::vector<JournalRecord> read(int& error) const;
+    Result<std::vector<JournalRecord>> read() const;
     // Settles every record; reports the problems of those from firstReported on.
     std::vector<Problem> settleFrom(std::size_t firstReported);
-    int rewrite(const std::vector<JournalRecord>& records) const;
+    Result<void> rewrite(const std::vector<JournalRecord>& records) const;
 
     std::string path_;
     UniqueFd fd_;
@@ -70,12 +71,12 @@ SettledRecord settleRecord(const JournalRecord& record);
 // "<live>.tolva-leftover" so that nothing retries it; the problem names it.
 std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live);
 
-// Puts newName in place of liveName in the open folder dirFd. Afterwards
-// leftover names what holds the previous live item, if anything does (newName
-// after an exchange, oldName after a move aside); the caller removes it.
-// Returns 0 or errno; on failure the live item is as it was.
-int swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
-                  const std::string& oldName, std::string& leftover);
+// Puts newName in place of liveName in the open folder dirFd. Returns the
+// name that now holds the previous live item (newName after an exchange,
+// oldName after a move aside), empty when there was none; the caller removes
+// it. On failure the live item is as it was.
+Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
+                                  const std::string& oldName);
 
 // Tests only: swap by moving the live item aside, as on a file system that
 // cannot exchange two names, so that a kill there can be tried.

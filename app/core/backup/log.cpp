@@ -1,24 +1,45 @@
 #include "core/backup/log.h"
 
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
 
 namespace tolva {
+namespace {
+
+// Always standard error, as the log has always been: Qt's own handler may
+// send messages elsewhere (a Qt built for journald does when standard error
+// is no terminal, and a test framework keeps them in its own log).
+void writeToStandardError(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray line = (qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toLocal8Bit();
+    // One call per line: lines from two threads never mix.
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+Q_LOGGING_CATEGORY(lcTolva, "tolva", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcBackup, "tolva.backup", QtInfoMsg)
+
+void installLogFormat(const QString& programName)
+{
+    // Qt stamps local time, as the log always has. Only "%{" starts a
+    // placeholder, and no executable's name holds that.
+    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd HH:mm:ss.zzz} ") + programName
+                       + QStringLiteral("[%{pid}] %{message}"));
+    qInstallMessageHandler(writeToStandardError);
+}
+
+void logLine(const QLoggingCategory& category, const std::string& text)
+{
+    // The printf form, not the stream: a stream would quote the text and
+    // drop a trailing space.
+    qCInfo(category, "%s", text.c_str());
+}
 
 void logLine(const std::string& text)
 {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s.%03ld %s[%ld] %s\n", stamp, static_cast<long>(now.tv_usec / 1000),
-                 program_invocation_short_name, static_cast<long>(getpid()), text.c_str());
+    logLine(lcTolva(), text);
 }
 
 }  // namespace tolva

@@ -11,6 +11,7 @@
 #include "core/backup/fd.h"
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -32,7 +33,7 @@ bool Manifest::covers(const std::string& item) const
                        [&](const std::string& saved) { return isSameOrBelow(path, saved); });
 }
 
-int Manifest::write(int slotFolderFd) const
+Result<void> Manifest::write(int slotFolderFd) const
 {
     std::string data = kHeader;
     for (const std::string& item : items_) {
@@ -40,34 +41,32 @@ int Manifest::write(int slotFolderFd) const
         data += '\0';
     }
     UniqueFd fd(::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd)
-        return errno;
-    return writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 ? 0 : errno;
+    if (!fd || !writeAll(fd.get(), data) || platform::syncFile(fd.get()) != 0)
+        return Error::fromErrno(errno, "writing the record of saved items");
+    return {};
 }
 
-std::optional<Manifest> Manifest::read(const std::string& slotFolder, int& error)
+Result<std::optional<Manifest>> Manifest::read(const std::string& slotFolder)
 {
-    error = 0;
     const std::string path = joinPath(slotFolder, kManifestName);
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
         if (errno != ENOENT && errno != ENOTDIR)
-            error = errno;
-        return std::nullopt;
+            return Error::fromErrno(errno, "reading " + path);
+        return std::optional<Manifest>();
     }
-    std::string data;
-    if ((error = readAll(fd.get(), data)) != 0)
-        return std::nullopt;
-    if (data.compare(0, kHeader.size(), kHeader) != 0 || (data.size() > kHeader.size() && data.back() != '\0')) {
-        error = EBADMSG;
-        return std::nullopt;
-    }
+    const Result<std::string> read = readAll(fd.get());
+    if (!read)
+        return read.error();
+    const std::string& data = *read;
+    if (data.compare(0, kHeader.size(), kHeader) != 0 || (data.size() > kHeader.size() && data.back() != '\0'))
+        return Error::fromErrno(EBADMSG, "reading " + path);
     std::vector<std::string> items;
     for (std::size_t at = kHeader.size(), end; at < data.size(); at = end + 1) {
         end = data.find('\0', at);
         items.push_back(data.substr(at, end - at));
     }
-    return Manifest(std::move(items));
+    return std::optional<Manifest>(Manifest(std::move(items)));
 }
 
 }  // namespace tolva

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
+
 namespace tolva {
 
 // Its name at the root of a slot backup folder. Items are absolute paths, so
@@ -27,11 +29,10 @@ public:
     const std::vector<std::string>& items() const { return items_; }
 
     // Writes the record into the open slot backup folder and syncs it.
-    // Returns 0 or errno.
-    int write(int slotFolderFd) const;
-    // Reads the record of the slot backup folder at path. Nothing when there
-    // is none (error 0) or it cannot be read (error set; EBADMSG: not a record).
-    static std::optional<Manifest> read(const std::string& slotFolder, int& error);
+    Result<void> write(int slotFolderFd) const;
+    // Reads the record of the slot backup folder at path: none when there is
+    // none, an error when it cannot be read (EBADMSG: not a record).
+    static Result<std::optional<Manifest>> read(const std::string& slotFolder);
 
 private:
     std::vector<std::string> items_;  // normalized paths

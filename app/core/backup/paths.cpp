@@ -79,12 +79,12 @@ std::string withoutExtension(const std::string& path)
     return trimmed.substr(0, dot);
 }
 
-std::string charactersFrom(const std::string& text, std::size_t index)
+std::string utf8Mid(const std::string& text, std::size_t index)
 {
     return text.substr(byteOffsetOfChar(text, index));
 }
 
-std::string firstCharacters(const std::string& text, std::size_t length)
+std::string utf8Left(const std::string& text, std::size_t length)
 {
     return text.substr(0, byteOffsetOfChar(text, length));
 }

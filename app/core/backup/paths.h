@@ -20,10 +20,10 @@ std::string fileNameOf(const std::string& path);
 // (".profile") is not an extension.
 std::string withoutExtension(const std::string& path);
 
-// Character-based substrings: characters are UTF-8 code points, so a
+// QString::mid and QString::left on UTF-8 text, counting code points, so a
 // multi-byte character is never cut in half. Counts past the end clamp.
-std::string charactersFrom(const std::string& text, std::size_t index);
-std::string firstCharacters(const std::string& text, std::size_t length);
+std::string utf8Mid(const std::string& text, std::size_t index);
+std::string utf8Left(const std::string& text, std::size_t length);
 
 // The leading decimal number of a text, as the platform's intValue reads it:
 // leading white space skipped, an optional sign, then digits; 0 when there is

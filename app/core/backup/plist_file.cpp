@@ -2,12 +2,13 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 
+#include "core/backup/fd.h"
 #include "core/backup/plist_shape.h"
 
 namespace tolva {
@@ -39,7 +40,7 @@ RawFile readRaw(const std::string& path)
     if (!in) {
         const int error = errno;
         raw.status = error == ENOENT ? PlistReadStatus::Missing : PlistReadStatus::Unreadable;
-        raw.detail = std::strerror(error);
+        raw.detail = errorText(error);
         return raw;
     }
     const std::streamoff size = in.tellg();
@@ -209,28 +210,31 @@ std::optional<StringList> stringsOf(plist_t array)
     return list;
 }
 
-void requirePlistText(const std::string& text)
+Error unfitText()
 {
-    if (!isPlistText(text))
-        throw std::invalid_argument("text cannot be stored in a property list");
+    return Error{EINVAL, "text cannot be stored in a property list"};
 }
 
-std::string xmlOf(plist_t root)
+Result<std::string> xmlOf(plist_t root)
 {
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root, &xml, &length);
     if (!xml)
-        throw std::runtime_error("property list could not be written");
+        return Error{ENOMEM, "property list could not be written"};
     std::string text(xml, length);
     plist_to_xml_free(xml);
     return text;
 }
 
+bool allPlistText(const StringList& list)
+{
+    return std::all_of(list.begin(), list.end(), isPlistText);
+}
+
+// The caller has checked every string.
 plist_t arrayNode(const StringList& list)
 {
-    for (const std::string& text : list)
-        requirePlistText(text);
     plist_t array = plist_new_array();
     for (const std::string& text : list)
         plist_array_append_item(array, plist_new_string(text.c_str()));
@@ -343,7 +347,7 @@ PlistRead<StringListMap> readStringListMap(const std::string& path)
     return result;
 }
 
-std::optional<std::string> readStringForKey(const std::string& path, const std::string& key)
+std::optional<std::string> readDictionaryString(const std::string& path, const std::string& key)
 {
     Parsed parsed = parseFile(path);
     if (parsed.status != PlistReadStatus::Ok || plist_get_node_type(parsed.root.get()) != PLIST_DICT)
@@ -351,17 +355,20 @@ std::optional<std::string> readStringForKey(const std::string& path, const std::
     return stringOf(plist_dict_get_item(parsed.root.get(), key.c_str()));
 }
 
-std::string toXmlPlist(const StringList& list)
+Result<std::string> toXmlPlist(const StringList& list)
 {
+    if (!allPlistText(list))
+        return unfitText();
     PlistPtr root(arrayNode(list));
     return xmlOf(root.get());
 }
 
-std::string toXmlPlist(const StringListMap& map)
+Result<std::string> toXmlPlist(const StringListMap& map)
 {
     PlistPtr root(plist_new_dict());
     for (const auto& [key, list] : map) {
-        requirePlistText(key);
+        if (!isPlistText(key) || !allPlistText(list))
+            return unfitText();
         plist_dict_set_item(root.get(), key.c_str(), arrayNode(list));
     }
     return xmlOf(root.get());

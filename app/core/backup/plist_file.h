@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
+
 namespace tolva {
 
 using StringList = std::vector<std::string>;
@@ -43,12 +45,12 @@ PlistRead<StringListMap> readStringListMap(const std::string& path);
 
 // The string a dictionary file holds under `key` (an application bundle's
 // Info.plist, say); none when there is no such string.
-std::optional<std::string> readStringForKey(const std::string& path, const std::string& key);
+std::optional<std::string> readDictionaryString(const std::string& path, const std::string& key);
 
-// XML property list bytes for the two shapes. Every string must pass
-// isPlistText(); the caller checks, and an unfit string throws.
-std::string toXmlPlist(const StringList& list);
-std::string toXmlPlist(const StringListMap& map);
+// XML property list bytes for the two shapes. A string that does not pass
+// isPlistText() makes it an error (EINVAL): the file could not be read back.
+Result<std::string> toXmlPlist(const StringList& list);
+Result<std::string> toXmlPlist(const StringListMap& map);
 
 // True when an XML property list can carry the text exactly: valid UTF-8
 // without control characters other than tab and newline.

@@ -13,9 +13,9 @@
 #include <unordered_set>
 
 #include "core/backup/dircursor.h"
-#include "core/backup/entry_facts.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -30,7 +30,7 @@ public:
 
 private:
     struct Frame {
-        DirCursor dir;
+        DirCursor cursor;
         std::string name;        // its name in the folder above
         std::size_t pathLength;  // path_ length before that name
         bool keepsSomething = false;  // a mount point below stays, so this folder does too
@@ -52,11 +52,12 @@ private:
     // The system's words, and for a refusal the flag that caused it.
     std::string whyNotRemoved(int dirFd, const char* name, int error) const
     {
-        EntryFacts facts;  // its flags only: the device given does not matter here
-        if (error == EPERM && entryFactsAt(dirFd, name, 0, facts) == 0) {
-            if (facts.immutable)
+        // Its flags only: the device given does not matter here.
+        if (error == EPERM) {
+            const Result<platform::EntryFacts> facts = platform::entryFactsAt(dirFd, name, 0);
+            if (facts && facts->immutable)
                 return "it is marked immutable (chattr +i); left as it is";
-            if (facts.appendOnly)
+            if (facts && facts->appendOnly)
                 return "it is marked append-only (chattr +a); left as it is";
         }
         return errorText(error);
@@ -74,27 +75,9 @@ void RemoveWalk::run(int dirFd, const std::string& name)
 {
     // The top folder is removed from dirFd, which the caller keeps open.
     removeEntry(dirFd, name.c_str(), DT_UNKNOWN);
-    while (!stack_.empty()) {
-        Frame& top = stack_.back();
-        DirEntryView entry;
-        int error = 0;
-        if (top.dir.next(entry, error)) {
-            const std::size_t length = path_.size();
-            const std::size_t depth = stack_.size();
-            if (!path_.empty() && path_.back() != '/')
-                path_ += '/';
-            path_ += entry.name;
-            removeEntry(top.dir.fd(), entry.name, entry.type);
-            if (stack_.size() > depth)
-                stack_.back().pathLength = length;
-            else
-                path_.resize(length);
-            continue;
-        }
-        if (error)
-            fail("reading the folder", error);
-        leaveFolder();
-    }
+    walkFolders(
+        stack_, path_, [this](Frame& top, const DirEntryView& entry) { removeEntry(top.cursor.fd(), entry.name, entry.type); },
+        [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
 }
 
 void RemoveWalk::removeEntry(int dirFd, const char* name, unsigned char typeHint)
@@ -142,18 +125,18 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
     // The folder holding it is the walk's current one, whose device is known;
     // only the top needs asking.
     struct stat parent {};
-    EntryFacts facts;
-    int factsError = 0;
     if (!stack_.empty())
-        parent.st_dev = stack_.back().dir.id().dev;
-    else if (::fstat(dirFd, &parent) != 0)
-        factsError = errno;
-    if (!factsError)
-        factsError = entryFactsAt(fd, "", parent.st_dev, facts);
-    if (factsError || facts.mountRoot) {
+        parent.st_dev = stack_.back().cursor.id().dev;
+    else if (::fstat(dirFd, &parent) != 0) {
+        const int error = errno;
         ::close(fd);
-        if (factsError)
-            return fail("", factsError);
+        return fail("", error);
+    }
+    const Result<platform::EntryFacts> facts = platform::entryFactsAt(fd, "", parent.st_dev);
+    if (!facts || facts->mountRoot) {
+        ::close(fd);
+        if (!facts)
+            return fail("", facts.error().code);
         return leaveMountPoint();
     }
     // A folder its owner made read-only (0555) keeps its entries even from
@@ -168,9 +151,8 @@ void RemoveWalk::enterFolder(int dirFd, const char* name)
         return;
     }
     if (stack_.size() - firstOpen_ >= kOpenFolders) {
-        const int error = stack_[firstOpen_].dir.park();
-        if (error)
-            result_.errors.push_back({path_, "reading a parent folder: " + errorText(error)});
+        if (const Result<void> parked = stack_[firstOpen_].cursor.park(); !parked)
+            result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
         ++firstOpen_;
     }
     if (stack_.empty()) {
@@ -187,11 +169,10 @@ void RemoveWalk::leaveFolder()
     int parentFd = rootParent_.get();
     if (stack_.size() >= 2) {
         Frame& parent = stack_[stack_.size() - 2];
-        if (parent.dir.parked()) {
-            const int error = parent.dir.resume(top.dir.fd());
-            if (error) {
+        if (parent.cursor.parked()) {
+            if (const Result<void> resumed = parent.cursor.resume(top.cursor.fd()); !resumed) {
                 result_.errors.push_back({path_, "a folder above was moved during the removal: "
-                                                     + errorText(error)});
+                                                     + errorText(resumed.error().code)});
                 stack_.clear();
                 ancestors_.clear();
                 firstOpen_ = 0;
@@ -199,12 +180,12 @@ void RemoveWalk::leaveFolder()
             }
             --firstOpen_;
         }
-        parentFd = parent.dir.fd();
+        parentFd = parent.cursor.fd();
     }
     const std::string name = top.name;
     const bool isTop = stack_.size() == 1;  // the path already names the top folder
     const bool keeps = top.keepsSomething;
-    ancestors_.erase(top.dir.id());
+    ancestors_.erase(top.cursor.id());
     path_.resize(top.pathLength);
     stack_.pop_back();  // closes the folder before it is removed
     if (keeps) {
@@ -215,11 +196,8 @@ void RemoveWalk::leaveFolder()
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
         const int error = errno;
         const std::size_t length = path_.size();
-        if (!isTop) {
-            if (!path_.empty() && path_.back() != '/')
-                path_ += '/';
-            path_ += name;
-        }
+        if (!isTop)
+            appendName(path_, name.c_str());
         fail("", error);
         path_.resize(length);
     }

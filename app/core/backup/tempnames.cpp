@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/random.h>
-#endif
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -18,10 +17,8 @@ constexpr std::size_t kNameMax = 255;
 std::uint64_t randomBits()
 {
     std::uint64_t value = 0;
-#ifdef __linux__
-    if (::getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value))
+    if (platform::randomBytes(&value, sizeof value))
         return value;
-#endif
     // Fallback: time and process id, good enough to avoid our own collisions.
     static std::uint64_t counter = 0;
     value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

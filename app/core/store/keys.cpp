@@ -8,12 +8,12 @@ namespace tolva {
 
 std::string pathPart(const std::string& key)
 {
-    return charactersFrom(key, 3);
+    return utf8Mid(key, 3);
 }
 
 std::string keyPrefix(const std::string& key)
 {
-    return firstCharacters(key, 3);
+    return utf8Left(key, 3);
 }
 
 std::string applicationName(const std::string& key)

@@ -27,10 +27,10 @@ LoadOutcome SlotStore::load()
 
 bool SlotStore::write()
 {
-    const std::vector<std::string> failures = writeStore(data_);
-    for (const std::string& failure : failures) {
-        logLine("Settings not saved: " + failure);
-        emit writeFailed(QString::fromStdString(failure));
+    const std::vector<Error> failures = writeStore(data_);
+    for (const Error& failure : failures) {
+        logLine("Settings not saved: " + failure.message);
+        emit writeFailed(QString::fromStdString(failure.message));
     }
     return failures.empty();
 }

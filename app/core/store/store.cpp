@@ -23,7 +23,7 @@ bool takenAsItStands(PlistReadStatus status)
 
 void keepAside(const std::string& path, const std::string& why, LoadOutcome& outcome)
 {
-    if (auto aside = setAside(path))
+    if (const Result<std::string> aside = setAside(path))
         outcome.notes.push_back(path + " " + why + "; kept as " + *aside);
     else
         outcome.notes.push_back(path + " " + why + "; it could not be kept aside");
@@ -78,12 +78,14 @@ LoadOutcome loadStore(StoreData& store, const std::string& installFolder)
     return outcome;
 }
 
-std::vector<std::string> writeStore(const StoreData& store)
+std::vector<Error> writeStore(const StoreData& store)
 {
-    std::vector<std::string> failures;
-    auto write = [&failures](const std::string& path, const std::string& bytes) {
-        if (auto error = writeFileAtomically(path, bytes))
-            failures.push_back(path + ": " + *error);
+    std::vector<Error> failures;
+    auto write = [&failures](const std::string& path, const Result<std::string>& bytes) {
+        if (!bytes)
+            failures.push_back({bytes.error().code, path + ": " + bytes.error().message});
+        else if (const Result<void> written = writeFileAtomically(path, *bytes); !written)
+            failures.push_back(written.error());
     };
     write(store.slotFile, toXmlPlist(store.slotKeys));
     write(store.preferenceListFile, toXmlPlist(store.preferenceLists));
@@ -91,8 +93,9 @@ std::vector<std::string> writeStore(const StoreData& store)
     return failures;
 }
 
-std::optional<std::string> setAside(const std::string& path)
+Result<std::string> setAside(const std::string& path)
 {
+    const std::string what = "keeping " + path + " aside";
     for (int attempt = 1; attempt <= 100; ++attempt) {
         std::string aside = path + ".unreadable";
         if (attempt > 1)
@@ -106,11 +109,15 @@ std::optional<std::string> setAside(const std::string& path)
         if (errno == EEXIST)
             continue;
         // Filesystems without hard links: rename, having checked the name is free.
-        if (::access(aside.c_str(), F_OK) != 0 && errno == ENOENT && std::rename(path.c_str(), aside.c_str()) == 0)
-            return aside;
-        return std::nullopt;
+        const int linkError = errno;
+        if (::access(aside.c_str(), F_OK) != 0 && errno == ENOENT) {
+            if (std::rename(path.c_str(), aside.c_str()) == 0)
+                return aside;
+            return Error::fromErrno(errno, what);
+        }
+        return Error::fromErrno(linkError, what);
     }
-    return std::nullopt;
+    return Error::fromErrno(EEXIST, what);
 }
 
 const StringList& preferenceList(const StoreData& store, const std::optional<std::string>& key)

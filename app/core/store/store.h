@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/backup/plist_file.h"
+#include "core/error.h"
 
 namespace tolva {
 
@@ -41,13 +42,13 @@ struct LoadOutcome {
 // aside once ("<file>.unreadable") before anything can write over it.
 LoadOutcome loadStore(StoreData& store, const std::string& installFolder);
 
-// Writes the three files, each atomically. Returns one plain-words line per
-// file that could not be written; the others are written all the same.
-std::vector<std::string> writeStore(const StoreData& store);
+// Writes the three files, each atomically. Returns one error per file that
+// could not be written, naming it; the others are written all the same.
+std::vector<Error> writeStore(const StoreData& store);
 
 // Moves the file aside under "<path>.unreadable" (or ".unreadable.2", ...),
-// never over an existing file. Returns the new path, or none on failure.
-std::optional<std::string> setAside(const std::string& path);
+// never over an existing file. Returns the new path.
+Result<std::string> setAside(const std::string& path);
 
 // The preference list held under a key; an absent list is empty.
 const StringList& preferenceList(const StoreData& store, const std::optional<std::string>& key);

@@ -14,6 +14,7 @@
 
 #include "core/backup/manifest.h"
 #include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -33,8 +34,8 @@ std::string describeEntry(const std::string& path)
     if (S_ISLNK(st.st_mode))
         return "link -> " + fs::read_symlink(path).string();
     if (S_ISREG(st.st_mode))
-        return std::string("file ") + mode + " " + std::to_string(st.st_mtim.tv_sec) + "."
-               + std::to_string(st.st_mtim.tv_nsec) + " " + readFile(path);
+        return std::string("file ") + mode + " " + std::to_string(platform::modificationTimeOf(st).tv_sec) + "."
+               + std::to_string(platform::modificationTimeOf(st).tv_nsec) + " " + readFile(path);
     if (S_ISFIFO(st.st_mode))
         return std::string("fifo ") + mode;
     if (S_ISSOCK(st.st_mode))

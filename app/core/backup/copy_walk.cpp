@@ -1,0 +1,144 @@
+// The copy: a file's bytes go through the kernel (a reflink where the file
+// system shares blocks, else copy_file_range, else read and write; a sparse
+// file's data segments only, so its holes stay holes), then its permission
+// bits, owner where we may, extended attributes and times. Links are copied
+// as links, never followed; pipes, sockets and devices are made anew; names
+// of one file inside one item stay names of one file. The walk is iterative
+// with a bounded number of open folders, so neither a deep tree nor a loop
+// can hurt it.
+#include "core/backup/copy_walk.h"
+
+#include <cerrno>
+
+namespace tolva {
+namespace {
+
+// Folders held open at once (source and copy each); deeper ones are parked.
+constexpr std::size_t kOpenFolders = 48;
+
+}  // namespace
+
+void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName)
+{
+    destRootDir_ = dstDir;
+    destRootName_ = dstName;
+    rootPathLength_ = path_.size();
+    copyEntry(srcDir, srcName.c_str(), dstDir, dstName.c_str(), DT_UNKNOWN);
+    walkFolders(
+        stack_, path_,
+        [this](Frame& top, const DirEntryView& entry) {
+            copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
+        },
+        [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
+}
+
+void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
+                         unsigned char typeHint)
+{
+    if (typeHint == DT_REG)
+        return copyFile(srcDir, srcName, dstDir, dstName);
+    if (typeHint == DT_DIR)
+        return enterFolder(srcDir, srcName, dstDir, dstName);
+    struct stat st {};
+    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail("", errno);
+    if (S_ISREG(st.st_mode))
+        return copyFile(srcDir, srcName, dstDir, dstName);
+    if (S_ISDIR(st.st_mode))
+        return enterFolder(srcDir, srcName, dstDir, dstName);
+    if (S_ISLNK(st.st_mode))
+        return copyLink(srcDir, srcName, dstDir, dstName, st);
+    copySpecial(dstDir, dstName, st);
+}
+
+void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    const int srcFd = openDirectoryAt(srcDir, srcName);
+    if (srcFd < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == ENOTDIR)  // no longer a folder
+            return copyEntry(srcDir, srcName, dstDir, dstName, DT_UNKNOWN);
+        return fail("", error);
+    }
+    struct stat st {};
+    if (::fstat(srcFd, &st) != 0) {
+        const int error = errno;
+        ::close(srcFd);
+        return fail("", error);
+    }
+    const FileId id = fileIdOf(st);
+    // A folder met again below itself (a bind mount) or the copy's own root
+    // (copying a folder into itself) would never end.
+    if (ancestors_.count(id) || (haveDestRoot_ && id == destRoot_)) {
+        ::close(srcFd);
+        result_.errors.push_back({path_, "the folder contains itself; not copied again"});
+        return;
+    }
+    DirCursor cursor(srcFd, id);
+    // Owner-only until its contents are in; its own mode is applied at the end.
+    if (::mkdirat(dstDir, dstName, 0700) != 0)
+        return fail("creating the folder", errno);
+    UniqueFd dst(openDirectoryAt(dstDir, dstName));
+    struct stat dstStat {};
+    if (!dst || ::fstat(dst.get(), &dstStat) != 0)
+        return fail("opening the new folder", errno);
+    if (!haveDestRoot_) {
+        destRoot_ = fileIdOf(dstStat);
+        haveDestRoot_ = true;
+    }
+    copyAttributes(srcFd, dst.get());
+    // Park the oldest open folders so that depth never exhausts descriptors.
+    if (stack_.size() - firstOpen_ >= kOpenFolders) {
+        Frame& oldest = stack_[firstOpen_];
+        if (const Result<void> parked = oldest.cursor.park(); !parked)
+            result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
+        oldest.dst.reset();
+        ++firstOpen_;
+    }
+    ancestors_.insert(id);
+    stack_.push_back(Frame{std::move(cursor), std::move(dst), fileIdOf(dstStat), st, path_.size()});
+}
+
+void CopyWalk::leaveFolder()
+{
+    Frame& top = stack_.back();
+    applyOwner(top.dst.get(), top.st);
+    if (::fchmod(top.dst.get(), top.st.st_mode & 07777) != 0)
+        fail("setting permissions", errno);
+    const timespec times[2] = {platform::accessTimeOf(top.st), platform::modificationTimeOf(top.st)};
+    if (::futimens(top.dst.get(), times) != 0)
+        fail("setting times", errno);
+    ++result_.entriesCopied;
+    // Reopen the parked parent through this folder's "..", before closing it.
+    if (stack_.size() >= 2 && firstOpen_ == stack_.size() - 1) {
+        Frame& parent = stack_[stack_.size() - 2];
+        const Result<void> resumed = parent.cursor.resume(top.cursor.fd());
+        Result<UniqueFd> dst = resumed ? reopenParent(top.dst.get(), parent.dstId) : Result<UniqueFd>(resumed.error());
+        if (!dst) {
+            // The tree moved under us: what is left of the folders above can no
+            // longer be reached safely, so the copy ends here, incomplete.
+            result_.errors.push_back({path_, "a folder above was moved during the copy: "
+                                                 + errorText(dst.error().code)});
+            stack_.clear();
+            ancestors_.clear();
+            firstOpen_ = 0;
+            return;
+        }
+        parent.dst = std::move(*dst);
+        --firstOpen_;
+    }
+    ancestors_.erase(top.cursor.id());
+    path_.resize(top.pathLength);
+    stack_.pop_back();
+}
+
+CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
+                  const std::string& destName, const std::string& displaySource)
+{
+    CopyResult result;
+    CopyWalk walk(displaySource, result);
+    walk.run(sourceDirFd, sourceName, destDirFd, destName);
+    return result;
+}
+
+}  // namespace tolva

@@ -1,0 +1,137 @@
+// Restore: each listed item that has a backup copy is replaced by it, the
+// copy made beside the live item first and then swapped in whole.
+#include "core/backup/engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+#include "core/backup/dirs.h"
+#include "core/backup/engine_steps.h"
+#include "core/backup/fd.h"
+#include "core/backup/inspect.h"
+#include "core/backup/journal.h"
+#include "core/backup/log.h"
+#include "core/backup/manifest.h"
+#include "core/backup/paths.h"
+#include "core/backup/safety.h"
+#include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
+#include "core/store/keys.h"
+
+namespace tolva {
+
+using namespace engine;
+
+Report restoreSlot(const SlotContext& slot)
+{
+    Report report;
+    if (refuseSlot(slot, report))
+        return report;
+    const std::string backupFolder = backupFolderPath(slot.installFolder);
+    Journal journal(backupFolder);
+    if (pathExists(backupFolder))
+        addRecoveryProblems(report, journal.recover());
+    const std::string slotFolder = slotBackupFolderPath(slot);
+    const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
+    for (const std::string& item : slot.items) {
+        tellProgress(slot, item);
+        if (const std::optional<std::string> why = refusalOf(slot, item)) {
+            report.add(item, Outcome::Refused, *why);
+            continue;
+        }
+        // 1. The backup copy path.
+        const std::string copy = backupCopyPath(slotFolder, item);
+        if (const auto entry = nonFolderOnTheWay(slotFolder, copy)) {
+            report.add(item, Outcome::NoBackupCopy, beyondText(slotFolder, *entry) + "; left as it is");
+            continue;
+        }
+        // Without a backup copy the live item is left exactly as it is.
+        if (!manifest) {
+            report.add(item, Outcome::Failed, "the backup's record of saved items cannot be read: "
+                                                  + errorText(manifest.error().code) + "; left as it is");
+            continue;
+        }
+        if (!pathExists(copy)) {
+            report.add(item, Outcome::NoBackupCopy, "no backup copy was saved; left as it is");
+            continue;
+        }
+        // A folder made in the backup only on the way to another item's copy
+        // holds that copy, not this item: restoring it would drop the rest.
+        if (*manifest && !(*manifest)->covers(item)) {
+            report.add(item, Outcome::NoBackupCopy, "the last save did not hold it, only items inside it; left as it is");
+            continue;
+        }
+        // What a swap could not take back is refused while nothing is touched.
+        if (const std::optional<std::string> why = obstacleToReplacing(item)) {
+            report.add(item, Outcome::Refused, *why + "; left as it is");
+            continue;
+        }
+        // 2 and 3. The live item is replaced only once its copy is complete.
+        restoreItem(copy, item, report, &journal);
+    }
+    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+    return report;
+}
+
+void restoreItem(const std::string& path, const std::string& toDestination, Report& report,
+                           Journal* journal)
+{
+    std::string parent;
+    std::string name;
+    splitParent(toDestination, parent, name);
+    // 1. The live item's folder, made again if it vanished since the save.
+    createWritableDirectory(parent);
+    UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        report.add(toDestination, Outcome::Failed, parent + ": " + errorText(errno));
+        logLine(lcBackup(), "Restore operation.");
+        return;
+    }
+    // 2. The copy goes beside the live item under a temporary name, recorded
+    //    first so that recovery can undo a restore killed midway.
+    const std::string newName = temporaryName("new", name);
+    const std::string oldName = temporaryName("old", name);
+    // Without a journal (a read-only backup tree) the restore still goes on:
+    // only a kill in the rare move-aside fallback would then need a hand.
+    if (journal)
+        (void)journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName)});
+    int error = 0;
+    const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
+    std::string leftover;
+    if (copy.ok() && copy.entriesCopied > 0) {
+        // Data on disk before the swap, the folder's new entry after it.
+        error = platform::syncFileSystemOf(dir.get()) == 0 ? 0 : errno;
+        if (!error) {
+            const Result<std::string> swapped = swapIntoPlace(dir.get(), newName, name, oldName);
+            error = swapped ? 0 : swapped.error().code;
+            leftover = swapped ? *swapped : std::string();
+        }
+        if (!error)
+            syncFolder(dir.get());
+    }
+    if (!copy.ok() || copy.entriesCopied == 0 || error) {
+        const std::string why = !copy.ok() ? summary(copy.errors)
+                                : error   ? "replacing the live item: " + errorText(error)
+                                          : "the backup copy is not a file, folder or link";
+        report.add(toDestination, Outcome::Failed, why + "; the live item was left as it was");
+        (void)removeAt(dir.get(), newName, joinPath(parent, newName));
+    } else {
+        report.add(toDestination, Outcome::Restored);
+        const std::size_t restored = report.items.size() - 1;
+        addSkipped(report, copy.skipped);
+        // 3. Only now does the previous live item go.
+        if (!leftover.empty())
+            addCleanup(report.items[restored].cleanup,
+                       discardCopy(joinPath(parent, leftover), toDestination),
+                       "removing the previous version: ");
+    }
+    logLine(lcBackup(), "Restore operation.");
+}
+
+}  // namespace tolva

@@ -1,0 +1,210 @@
+// Save: every listed item is copied into a staging folder, which replaces
+// the slot's earlier backup only once every existing item copied whole.
+#include "core/backup/engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+#include "core/backup/dirs.h"
+#include "core/backup/engine_steps.h"
+#include "core/backup/fd.h"
+#include "core/backup/inspect.h"
+#include "core/backup/journal.h"
+#include "core/backup/log.h"
+#include "core/backup/manifest.h"
+#include "core/backup/paths.h"
+#include "core/backup/safety.h"
+#include "core/backup/tempnames.h"
+#include "core/platform/platform.h"
+#include "core/store/keys.h"
+
+namespace tolva {
+
+using namespace engine;
+
+namespace {
+
+// A listed item that is itself a link is saved as the link, as cp -a does,
+// and a restore puts the link back without writing where it points.
+std::string linkNote(const std::string& path)
+{
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return "the backup holds a link to " + target + ", not " + target + "'s content";
+}
+
+// The items reported missing at this save (from index first) that the earlier
+// backup held a copy of: the save about to replace it drops that copy.
+std::vector<std::string> itemsWithEarlierCopy(const std::string& slotFolder, const Report& report, std::size_t first)
+{
+    std::vector<std::string> found;
+    const Result<std::optional<Manifest>> read = Manifest::read(slotFolder);
+    const Manifest* earlier = read && *read ? &**read : nullptr;
+    for (std::size_t i = first; i < report.items.size(); ++i) {
+        const ItemReport& item = report.items[i];
+        if (item.outcome != Outcome::Missing || item.insideListedItem)
+            continue;
+        const std::string copy = backupCopyPath(slotFolder, item.path);
+        if (pathExists(copy) && !nonFolderOnTheWay(slotFolder, copy) && (!earlier || earlier->covers(item.path)))
+            found.push_back(item.path);
+    }
+    return found;
+}
+
+}  // namespace
+
+Report saveSlot(const SlotContext& slot)
+{
+    Report report;
+    // 1. The list and the slot backup folder name.
+    if (refuseSlot(slot, report))
+        return report;
+    const std::string folderName = slotBackupFolderName(slot.slotKey);
+    const std::string backupFolder = backupFolderPath(slot.installFolder);
+    const std::string slotFolder = joinPath(backupFolder, folderName);
+
+    createWritableDirectory(backupFolder);
+    UniqueFd backupDir(::open(backupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int openError = errno;
+    if (!backupDir && openError == ENOENT) {
+        // The real cause: why it was not made.
+        if (const Result<void> made = makeDirectory(backupFolder); !made)
+            openError = made.error().code;
+    }
+    Journal journal(backupFolder);
+    if (backupDir)
+        addRecoveryProblems(report, journal.recover());
+
+    // 2. The earlier backup is not removed first: the new one is built in a
+    //    staging folder and takes its place only once it is complete.
+    const std::string staging = temporaryName("new", folderName);
+    const std::string aside = temporaryName("old", folderName);
+    const std::string stagingPath = joinPath(backupFolder, staging);
+    int error = backupDir ? 0 : openError;
+    if (!error) {
+        if (const Result<void> added = journal.add({slotFolder, stagingPath, joinPath(backupFolder, aside)}); !added)
+            error = added.error().code;
+    }
+    if (!error && ::mkdirat(backupDir.get(), staging.c_str(), 0777) != 0)
+        error = errno;
+    if (error) {
+        for (const std::string& item : slot.items)
+            report.add(item, Outcome::Failed, "the backup folder " + backupFolder + " cannot be written: " + errorText(error));
+        addCleanup(report.cleanup, journal.finish(), "");
+        return report;
+    }
+
+    // 3. Each item in list order; unsafe ones are refused, the others proceed.
+    const std::size_t first = report.items.size();
+    for (const std::string& item : slot.items) {
+        tellProgress(slot, item);
+        if (const std::optional<std::string> why = refusalOf(slot, item))
+            report.add(item, Outcome::Refused, *why);
+        else
+            saveItem(item, stagingPath, report);
+    }
+    bool failed = false;
+    std::vector<std::string> saved;
+    for (std::size_t i = first; i < report.items.size(); ++i) {
+        failed = failed || report.items[i].outcome == Outcome::Failed;
+        if (report.items[i].outcome == Outcome::Copied && !report.items[i].insideListedItem)
+            saved.push_back(report.items[i].path);
+    }
+
+    // 4. All whole: record what the backup holds, last, then swap it in.
+    //    Else keep the earlier one as it is.
+    const std::vector<std::string> earlierCopiesDropped = itemsWithEarlierCopy(slotFolder, report, first);
+    std::string leftover;
+    int recordError = 0;
+    if (!failed) {
+        UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
+        if (!stagingDir)
+            recordError = errno;
+        else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
+            recordError = written.error().code;
+        if (!recordError)
+            error = platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
+        if (!recordError && !error) {
+            const Result<std::string> swapped = swapIntoPlace(backupDir.get(), staging, folderName, aside);
+            error = swapped ? 0 : swapped.error().code;
+            leftover = swapped ? *swapped : std::string();
+        }
+        if (!recordError && !error)
+            syncFolder(backupDir.get());
+    }
+    if (failed || recordError || error) {
+        const std::string why = failed        ? "the earlier backup was kept because another item could not be copied"
+                                : recordError ? "the earlier backup was kept because the record of what this backup "
+                                                "holds could not be written: " + errorText(recordError)
+                                              : "the new backup could not replace the earlier one: " + errorText(error);
+        for (std::size_t i = first; i < report.items.size(); ++i)
+            if (report.items[i].outcome == Outcome::Copied)
+                report.items[i] = {report.items[i].path, Outcome::NotApplied, why};
+        addCleanup(report.cleanup, removeAt(backupDir.get(), staging, stagingPath).problems(), "removing the unused copy: ");
+    } else {
+        for (ItemReport& item : report.items)
+            if (std::find(earlierCopiesDropped.begin(), earlierCopiesDropped.end(), item.path) != earlierCopiesDropped.end())
+                item.reason = "it was not there to save, so the backup no longer holds the copy saved before";
+        if (!leftover.empty())
+            addCleanup(report.cleanup, discardCopy(joinPath(backupFolder, leftover), slotFolder),
+                       "removing the earlier backup: ");
+        // Nothing saved: the slot has no backup, as after removing it.
+        if (saved.empty()) {
+            const UniqueFd slotDir(openDirectoryAt(backupDir.get(), folderName.c_str()));
+            if (slotDir && ::unlinkat(slotDir.get(), kManifestName.c_str(), 0) == 0)
+                (void)::unlinkat(backupDir.get(), folderName.c_str(), AT_REMOVEDIR);
+        }
+    }
+    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+    return report;
+}
+
+void saveItem(const std::string& path, const std::string& toDestination, Report& report)
+{
+    // 1. The backup copy path: the item's absolute path nested under the destination.
+    const std::string copyPathName = backupCopyPath(toDestination, path);
+    // An earlier item copied a link on this path: the item is saved through
+    // that link's own copy, and following it would write outside the backup.
+    if (const auto entry = nonFolderOnTheWay(toDestination, copyPathName)) {
+        report.add(path, Outcome::Refused, beyondText(toDestination, *entry));
+        logLine(lcBackup(), "Copy operation.");
+        return;
+    }
+    // 2. Its folder; a failure shows in the copy below.
+    createWritableDirectory(parentPath(copyPathName));
+    // 3. The copy. An item missing now is left out of the backup.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            report.add(path, Outcome::Missing, "left out of the backup");
+        else
+            report.add(path, Outcome::Failed, errorText(error));
+    } else {
+        // Already there: listed twice, or inside a folder listed too. Copy afresh.
+        if (pathExists(copyPathName))
+            (void)removeTree(copyPathName);
+        const CopyResult copy = copyPath(path, copyPathName);
+        if (!copy.ok())
+            report.add(path, Outcome::Failed, summary(copy.errors));
+        else if (copy.entriesCopied == 0 && !copy.skipped.empty())
+            report.add(path, Outcome::SkippedSpecial, copy.skipped.front().reason);
+        else if (S_ISLNK(st.st_mode))
+            report.add(path, Outcome::Copied, linkNote(path));
+        else
+            report.add(path, Outcome::Copied);
+        if (copy.entriesCopied > 0)
+            addSkipped(report, copy.skipped);
+    }
+    // 4. One log line per item, whatever came of it.
+    logLine(lcBackup(), "Copy operation.");
+}
+
+}  // namespace tolva

@@ -1,0 +1,41 @@
+// The steps save, restore and delete share (engine.h): how problems become
+// lines of a report, what refuses a slot or an item, and what a path in a
+// backup tree must not pass through. Private to the engine.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/backup/engine.h"
+
+namespace tolva::engine {
+
+// One line for a list of problems: the first in full, then how many more.
+std::string summary(const std::vector<Problem>& problems);
+// Clean-up problems are lines under an item or under the whole report, never
+// items of their own.
+void addCleanup(std::vector<std::string>& lines, const std::vector<Problem>& problems, const std::string& context);
+void addRecoveryProblems(Report& report, const std::vector<Problem>& problems);
+void addSkipped(Report& report, const std::vector<Problem>& skipped);
+
+// Tells the caller which item comes next; items are numbered from 1.
+void tellProgress(const SlotContext& slot, const std::string& item);
+// A bad slot backup folder name stops the whole operation: every item is
+// refused. True when it did.
+bool refuseSlot(const SlotContext& slot, Report& report);
+// Why the item must not be acted on, or none.
+std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item);
+
+// The first entry on the way from root down to path's folder that is not a
+// real folder, or none. In a backup tree that is a link (or file) copied
+// there for an earlier item: a path through it would lead out of the tree,
+// to wherever the link points.
+std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std::string& path);
+// Why an item beyond such an entry is left out.
+std::string beyondText(const std::string& root, const std::string& entry);
+
+// The folder's entry for what was just renamed reaches the disk.
+void syncFolder(int fd);
+
+}  // namespace tolva::engine

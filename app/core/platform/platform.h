@@ -1,0 +1,75 @@
+// The calls that differ from one system to the next, each behind one small
+// function: platform_linux.cpp and platform_macos.cpp implement them, and
+// nothing else in the core names a call only one system has.
+//
+// A function that stands for one system call keeps that call's shape: 0 (or
+// a count) on success, -1 with errno set on failure, so the code around it
+// reads like the POSIX calls beside it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+
+#include "core/error.h"
+
+namespace tolva::platform {
+
+// The last access and modification times of a stat result.
+timespec accessTimeOf(const struct stat& st);
+timespec modificationTimeOf(const struct stat& st);
+
+// The file's data and metadata on the disk itself, past the drive's cache
+// where the system can ask for that.
+int syncFile(int fd);
+// The file's data and length on the disk: enough for a record just appended.
+int syncFileData(int fd);
+// Everything written so far to the file system holding the folder dirFd,
+// and the folder's own entries.
+int syncFileSystemOf(int dirFd);
+
+// Makes the empty file `to` share `from`'s blocks. Fails with a "not
+// supported" errno (EOPNOTSUPP, EXDEV, ...) where the system or file system
+// cannot: the caller then copies the bytes.
+int cloneFileData(int from, int to);
+// Copies up to length bytes inside the kernel at the given offsets, moving
+// both on. Fails with ENOSYS where the system has no such call.
+ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length);
+
+// Extended attributes of an open file: the NUL-separated names, one value,
+// and setting one on another file.
+ssize_t listAttributes(int fd, char* names, std::size_t size);
+ssize_t readAttribute(int fd, const char* name, char* value, std::size_t size);
+int writeAttribute(int fd, const char* name, const char* value, std::size_t size);
+
+// Exchanges the entries first and second of the folder dirFd in one step.
+// Fails with EINVAL, ENOSYS, EOPNOTSUPP or ENOTSUP where the file system cannot.
+int exchangeNames(int dirFd, const char* first, const char* second);
+
+// The process's umask, read without changing it where the system allows.
+mode_t currentUmask();
+
+// Fills buffer from the system's random source; false when it has none.
+bool randomBytes(void* buffer, std::size_t size);
+
+// A connected pair of local stream sockets, both close-on-exec and non-blocking.
+int localSocketPair(int ends[2]);
+
+// What the engine must know of an entry before it replaces or removes it,
+// beyond what stat tells.
+struct EntryFacts {
+    bool isDirectory = false;
+    bool mountRoot = false;   // a mount point, a bind mount of the same file system included
+    bool immutable = false;   // chattr +i / chflags uchg: cannot be changed or removed
+    bool appendOnly = false;  // chattr +a / chflags uappnd: cannot be removed
+    dev_t device = 0;
+};
+
+// Facts of the entry name in the open folder dirFd, never following a link;
+// name "" means dirFd itself. parentDevice is the device of the folder that
+// holds it: a different one always means a mount point.
+Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice);
+
+}  // namespace tolva::platform

@@ -1,0 +1,122 @@
+#include "core/platform/platform.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace tolva::platform {
+
+timespec accessTimeOf(const struct stat& st)
+{
+    return st.st_atim;
+}
+
+timespec modificationTimeOf(const struct stat& st)
+{
+    return st.st_mtim;
+}
+
+int syncFile(int fd)
+{
+    // On Linux fsync also flushes the drive's write cache.
+    return ::fsync(fd);
+}
+
+int syncFileData(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+int syncFileSystemOf(int dirFd)
+{
+    return ::syncfs(dirFd);
+}
+
+int cloneFileData(int from, int to)
+{
+    return ::ioctl(to, FICLONE, from);
+}
+
+ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length)
+{
+    return ::copy_file_range(from, fromAt, to, toAt, length, 0);
+}
+
+ssize_t listAttributes(int fd, char* names, std::size_t size)
+{
+    return ::flistxattr(fd, names, size);
+}
+
+ssize_t readAttribute(int fd, const char* name, char* value, std::size_t size)
+{
+    return ::fgetxattr(fd, name, value, size);
+}
+
+int writeAttribute(int fd, const char* name, const char* value, std::size_t size)
+{
+    return ::fsetxattr(fd, name, value, size, 0);
+}
+
+int exchangeNames(int dirFd, const char* first, const char* second)
+{
+    return ::renameat2(dirFd, first, dirFd, second, RENAME_EXCHANGE);
+}
+
+mode_t currentUmask()
+{
+    // The status file reports the umask without the set-and-restore race.
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(value);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool randomBytes(void* buffer, std::size_t size)
+{
+    return ::getrandom(buffer, size, 0) == static_cast<ssize_t>(size);
+}
+
+int localSocketPair(int ends[2])
+{
+    return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends);
+}
+
+Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice)
+{
+    struct statx st {};
+    int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    if (*name == '\0')
+        flags |= AT_EMPTY_PATH;
+    if (::statx(dirFd, name, flags, STATX_TYPE | STATX_MODE, &st) != 0)
+        return Error::fromErrno(errno, std::string("examining ") + (*name ? name : "the folder"));
+    EntryFacts facts;
+    facts.isDirectory = S_ISDIR(st.stx_mode);
+    facts.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    // A bind mount of the same file system keeps the device number; only
+    // the mount-root attribute tells it (Linux 5.8 and later).
+    facts.mountRoot = facts.device != parentDevice
+                      || ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT));
+    facts.immutable = st.stx_attributes & STATX_ATTR_IMMUTABLE;
+    facts.appendOnly = st.stx_attributes & STATX_ATTR_APPEND;
+    return facts;
+}
+
+}  // namespace tolva::platform

@@ -1,0 +1,148 @@
+#include "core/platform/platform.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tolva::platform {
+namespace {
+
+// fsync hands the data to the drive, which may keep it in its cache;
+// F_FULLFSYNC asks the drive to write it. File systems that cannot
+// (network ones, FAT) answer ENOTSUP: fsync is all there is there.
+int fullSync(int fd)
+{
+    if (::fcntl(fd, F_FULLFSYNC) == 0)
+        return 0;
+    if (errno != ENOTSUP && errno != EINVAL && errno != ENOTTY)
+        return -1;
+    return ::fsync(fd);
+}
+
+int addDescriptorFlags(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return -1;
+    return ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+timespec accessTimeOf(const struct stat& st)
+{
+    return st.st_atimespec;
+}
+
+timespec modificationTimeOf(const struct stat& st)
+{
+    return st.st_mtimespec;
+}
+
+int syncFile(int fd)
+{
+    return fullSync(fd);
+}
+
+int syncFileData(int fd)
+{
+    return fullSync(fd);
+}
+
+int syncFileSystemOf(int dirFd)
+{
+    // No syncfs here: sync() writes out every dirty buffer, and the full
+    // sync of the folder then has the drive write its cache, the folder's
+    // own entries included.
+    ::sync();
+    return fullSync(dirFd);
+}
+
+int cloneFileData(int /*from*/, int /*to*/)
+{
+    // fclonefileat clones only to a name not yet taken, while the copy here
+    // is made and opened first: its bytes go by read and write instead.
+    errno = ENOTSUP;
+    return -1;
+}
+
+ssize_t copyFileRange(int /*from*/, off_t* /*fromAt*/, int /*to*/, off_t* /*toAt*/, std::size_t /*length*/)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+// The descriptors were opened without following a link: nothing to follow
+// here, hence no XATTR_NOFOLLOW. Position 0: the whole value, resource fork included.
+ssize_t listAttributes(int fd, char* names, std::size_t size)
+{
+    return ::flistxattr(fd, names, size, 0);
+}
+
+ssize_t readAttribute(int fd, const char* name, char* value, std::size_t size)
+{
+    return ::fgetxattr(fd, name, value, size, 0, 0);
+}
+
+int writeAttribute(int fd, const char* name, const char* value, std::size_t size)
+{
+    return ::fsetxattr(fd, name, value, size, 0, 0);
+}
+
+int exchangeNames(int dirFd, const char* first, const char* second)
+{
+    return ::renameatx_np(dirFd, first, dirFd, second, RENAME_SWAP);
+}
+
+mode_t currentUmask()
+{
+    // Darwin offers no way to read it alone.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool randomBytes(void* buffer, std::size_t size)
+{
+    ::arc4random_buf(buffer, size);
+    return true;
+}
+
+int localSocketPair(int ends[2])
+{
+    // No SOCK_CLOEXEC or SOCK_NONBLOCK here: the flags are set right after.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        return -1;
+    if (addDescriptorFlags(ends[0]) == 0 && addDescriptorFlags(ends[1]) == 0)
+        return 0;
+    const int error = errno;
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ends[0] = ends[1] = -1;
+    errno = error;
+    return -1;
+}
+
+Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice)
+{
+    struct stat st {};
+    const int result = *name == '\0' ? ::fstat(dirFd, &st) : ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW);
+    if (result != 0)
+        return Error::fromErrno(errno, std::string("examining ") + (*name ? name : "the folder"));
+    EntryFacts facts;
+    facts.isDirectory = S_ISDIR(st.st_mode);
+    facts.device = st.st_dev;
+    // There are no bind mounts here: a mount point always has a device of its own.
+    facts.mountRoot = st.st_dev != parentDevice;
+    facts.immutable = st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE);
+    facts.appendOnly = st.st_flags & (UF_APPEND | SF_APPEND);
+    return facts;
+}
+
+}  // namespace tolva::platform

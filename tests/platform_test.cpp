@@ -1,0 +1,119 @@
+// The calls that differ between systems, on real files: what each one
+// answers here must be what the engine relies on everywhere.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/platform/platform.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::TempDir;
+
+struct stat lstatOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(Platform, TimesOfAStatResultAreTheOnesSet)
+{
+    TempDir dir;
+    test::writeFile(dir / "file", "x");
+    const timespec times[2] = {{1100000000, 7}, {1200000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "file").c_str(), times, 0), 0);
+    const struct stat st = lstatOf(dir / "file");
+    EXPECT_EQ(platform::accessTimeOf(st).tv_sec, 1100000000);
+    EXPECT_EQ(platform::accessTimeOf(st).tv_nsec, 7);
+    EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1200000000);
+    EXPECT_EQ(platform::modificationTimeOf(st).tv_nsec, 123456789);
+}
+
+TEST(Platform, UmaskIsReadWithoutChangingIt)
+{
+    const mode_t before = ::umask(027);
+    EXPECT_EQ(platform::currentUmask(), 027u);
+    EXPECT_EQ(::umask(before), 027u);  // still what was set
+}
+
+TEST(Platform, LocalSocketPairIsConnectedCloseOnExecAndNonBlocking)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(platform::localSocketPair(ends), 0) << std::strerror(errno);
+    for (int end : ends) {
+        EXPECT_TRUE(::fcntl(end, F_GETFD) & FD_CLOEXEC);
+        EXPECT_TRUE(::fcntl(end, F_GETFL) & O_NONBLOCK);
+    }
+    char byte = 0;
+    EXPECT_EQ(::read(ends[0], &byte, 1), -1);  // nothing sent yet: no wait
+    EXPECT_EQ(errno, EAGAIN);
+    ASSERT_EQ(::write(ends[1], "q", 1), 1);
+    EXPECT_EQ(::read(ends[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'q');
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TEST(Platform, ExchangeNamesSwapsAFileAndAFolderInOneStep)
+{
+    TempDir dir;
+    test::writeFile(dir / "file", "content");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int result = platform::exchangeNames(fd, "file", "folder");
+    const int error = errno;
+    EXPECT_EQ(platform::exchangeNames(fd, "file", "never-there"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    ::close(fd);
+    if (result != 0 && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP))
+        GTEST_SKIP() << "this file system cannot exchange two names";
+    ASSERT_EQ(result, 0) << std::strerror(error);
+    EXPECT_TRUE(S_ISDIR(lstatOf(dir / "file").st_mode));
+    EXPECT_EQ(test::readFile(dir / "folder"), "content");
+}
+
+TEST(Platform, EntryFactsTellFolderDeviceAndAbsence)
+{
+    TempDir dir;
+    test::writeFile(dir / "file", "x");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("folder", (dir / "link").c_str()), 0);
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const dev_t device = lstatOf(dir.path()).st_dev;
+
+    struct Case {
+        const char* name;
+        bool isDirectory;
+    };
+    // "" is the open folder itself; a link is never followed.
+    for (const Case& c : {Case{"", true}, Case{"file", false}, Case{"folder", true}, Case{"link", false}}) {
+        const Result<platform::EntryFacts> facts = platform::entryFactsAt(fd, c.name, device);
+        ASSERT_TRUE(facts.has_value()) << c.name << ": " << facts.error().message;
+        EXPECT_EQ(facts->isDirectory, c.isDirectory) << c.name;
+        EXPECT_EQ(facts->device, device) << c.name;
+        EXPECT_FALSE(facts->mountRoot) << c.name;
+        EXPECT_FALSE(facts->immutable || facts->appendOnly) << c.name;
+    }
+    // Another device for the folder holding it means a mount point.
+    const Result<platform::EntryFacts> other = platform::entryFactsAt(fd, "folder", device + 1);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->mountRoot);
+
+    const Result<platform::EntryFacts> missing = platform::entryFactsAt(fd, "never-there", device);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().code, ENOENT);
+    EXPECT_NE(missing.error().message.find("never-there"), std::string::npos) << missing.error().message;
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace tolva
