@@ -10,59 +10,16 @@
 #include "core/backup/engine.h"
 #include "core/backup/manifest.h"
 #include "backup/support/helpers.h"
+#include "backup/support/engine_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
 namespace {
 
+using test::countOf;
+using test::Engine;
 using test::TempDir;
 
-int countOf(const std::string& text, const std::string& line)
-{
-    int count = 0;
-    for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size())
-        ++count;
-    return count;
-}
-
-class Engine : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        test::makeDirs(install());
-        test::makeDirs(home() + "/.config/app/sub");
-        test::writeFile(home() + "/.config/app.conf", "conf v1");
-        test::writeFile(home() + "/.config/app/a.txt", "a v1");
-        test::writeFile(home() + "/.config/app/sub/b.txt", "b v1");
-    }
-
-    std::string install() const { return dir_ / "install"; }
-    std::string home() const { return dir_ / "home/u"; }
-    std::string file() const { return home() + "/.config/app.conf"; }
-    std::string folder() const { return home() + "/.config/app"; }
-    std::string slotFolder() const { return install() + "/SavedPrefs/03-Safari"; }
-
-    SlotContext slot(std::vector<std::string> items, std::string key = "03-/Applications/Safari.app") const
-    {
-        return SlotContext{install(), std::move(key), std::move(items), home()};
-    }
-
-    Outcome outcomeOf(const Report& report, const std::string& path) const
-    {
-        for (const ItemReport& item : report.items)
-            if (item.path == path)
-                return item.outcome;
-        ADD_FAILURE() << "no report for " << path;
-        return Outcome::Failed;
-    }
-
-    void expectNoTemporaryNames() const
-    {
-        EXPECT_EQ(test::temporaryNamesUnder(dir_.path()), std::vector<std::string>());
-    }
-
-    TempDir dir_;
-};
 
 TEST_F(Engine, SaveCopiesEachItemToItsAbsolutePathInTheSlotFolder)
 {
@@ -393,131 +350,5 @@ TEST_F(Engine, ReadOnlyItemsAreSavedAndRestored)
 }
 
 // Cases that need permission bits to bite: run as an unprivileged user.
-class EngineAsNobody : public Engine {
-protected:
-    void SetUp() override
-    {
-        if (!test::canRunAsNobody())
-            GTEST_SKIP() << "needs root to drop to an unprivileged user";
-        Engine::SetUp();
-        ::chmod(dir_.path().c_str(), 0755);
-        test::chownTree(dir_ / "home", test::kNobody, test::kNobody);
-        test::chownTree(install(), test::kNobody, test::kNobody);
-    }
-};
-
-TEST_F(EngineAsNobody, FailingCopyInTheMiddleOfASaveKeepsTheEarlierBackupExactly)
-{
-    const std::string secret = home() + "/.config/secret";
-    test::writeFile(secret, "s");
-    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({file(), folder()})); }));
-    const auto earlier = test::describeTree(install());
-    test::writeFile(file(), "conf v2");
-    ::chown(secret.c_str(), 0, 0);
-    ::chmod(secret.c_str(), 0600);  // root's: nobody cannot read it
-
-    const auto report = test::runAsNobody([&] { return saveSlot(slot({file(), secret, folder()})); });
-    ASSERT_TRUE(report);
-    EXPECT_FALSE(report->allSucceeded());
-    EXPECT_EQ(outcomeOf(*report, secret), Outcome::Failed);
-    EXPECT_NE(report->items.at(1).reason.find("Permission denied"), std::string::npos) << report->items.at(1).reason;
-    EXPECT_EQ(outcomeOf(*report, file()), Outcome::NotApplied);
-    EXPECT_EQ(outcomeOf(*report, folder()), Outcome::NotApplied);
-    EXPECT_EQ(test::describeTree(install()), earlier);
-}
-
-TEST_F(EngineAsNobody, UnreadableFileInsideAListedFolderFailsTheSave)
-{
-    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({folder()})); }));
-    const auto earlier = test::describeTree(install());
-    ::chown((folder() + "/sub/b.txt").c_str(), 0, 0);
-    ::chmod((folder() + "/sub/b.txt").c_str(), 0600);
-    const auto report = test::runAsNobody([&] { return saveSlot(slot({folder()})); });
-    ASSERT_TRUE(report);
-    EXPECT_EQ(outcomeOf(*report, folder()), Outcome::Failed);
-    EXPECT_EQ(test::describeTree(install()), earlier);
-}
-
-TEST_F(EngineAsNobody, RestoreIntoAnUnwritableFolderFailsAndLeavesTheLiveItem)
-{
-    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({file()})); }));
-    test::writeFile(file(), "conf v2");
-    ::chown((home() + "/.config").c_str(), 0, 0);
-    const auto report = test::runAsNobody([&] { return restoreSlot(slot({file()})); });
-    ASSERT_TRUE(report);
-    EXPECT_EQ(outcomeOf(*report, file()), Outcome::Failed);
-    EXPECT_NE(report->items.at(0).reason.find("Permission denied"), std::string::npos) << report->items.at(0).reason;
-    EXPECT_EQ(test::readFile(file()), "conf v2");
-    expectNoTemporaryNames();
-}
-
-// The engine's own copies of a read-only folder (the earlier backup, the
-// previous live version) are removed even though their owner may not write
-// in them, so nothing is left behind under a temporary name.
-TEST_F(EngineAsNobody, ReadOnlyFolderInsideAnItemIsSavedTwiceRestoredAndDeleted)
-{
-    ::chmod((folder() + "/sub").c_str(), 0555);
-    for (int round = 0; round < 2; ++round) {
-        const auto save = test::runAsNobody([&] { return saveSlot(slot({folder()})); });
-        ASSERT_TRUE(save);
-        EXPECT_TRUE(save->allSucceeded()) << save->items.back().reason;
-    }
-    const auto restore = test::runAsNobody([&] { return restoreSlot(slot({folder()})); });
-    ASSERT_TRUE(restore);
-    EXPECT_TRUE(restore->allSucceeded()) << restore->items.back().reason;
-    EXPECT_EQ(test::readFile(folder() + "/sub/b.txt"), "b v1");
-    expectNoTemporaryNames();
-    const auto removal = test::runAsNobody([&] { return deleteSlot(slot({folder()})); });
-    ASSERT_TRUE(removal);
-    EXPECT_TRUE(removal->allSucceeded());
-    EXPECT_FALSE(test::exists(folder()));
-}
-
-// The previous version of a restored folder holds a folder of root's that
-// nobody may empty. The item is restored; what is left of the previous version
-// is one line under it, under a name of its own, and no later operation of
-// any slot meets it again.
-TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAndHoldsUpNothing)
-{
-    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({folder(), file()})); }));
-    const std::string locked = folder() + "/locked";
-    test::makeDirs(locked);
-    test::writeFile(locked + "/root's", "r");  // root's folder and file: nobody cannot remove them
-
-    const auto restore = test::runAsNobody([&] { return restoreSlot(slot({folder(), file()})); });
-    ASSERT_TRUE(restore);
-    EXPECT_EQ(restore->items.size(), 2u) << "clean-up problems are no items";
-    EXPECT_EQ(restore->itemsDone(), 2u);
-    EXPECT_TRUE(restore->cleanup.empty());
-    ASSERT_EQ(outcomeOf(*restore, folder()), Outcome::Restored);
-    ASSERT_EQ(restore->items[0].cleanup.size(), 1u);
-    EXPECT_NE(restore->items[0].cleanup[0].find(folder() + ".tolva-leftover"), std::string::npos)
-        << restore->items[0].cleanup[0];
-    EXPECT_FALSE(test::exists(locked));
-    EXPECT_EQ(test::readFile(folder() + ".tolva-leftover/locked/root's"), "r");
-    expectNoTemporaryNames();
-
-    const auto other = test::runAsNobody([&] {
-        return saveSlot(SlotContext{install(), "04-/Applications/Mail.app", {file()}, home()});
-    });
-    ASSERT_TRUE(other);
-    EXPECT_TRUE(other->allSucceeded());
-    const auto again = test::runAsNobody([&] { return restoreSlot(slot({folder()})); });
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->allSucceeded());
-}
-
-TEST_F(EngineAsNobody, UnwritableInstallFolderFailsEverySaveItem)
-{
-    ::chown(install().c_str(), 0, 0);
-    const auto report = test::runAsNobody([&] { return saveSlot(slot({file(), folder()})); });
-    ASSERT_TRUE(report);
-    ASSERT_EQ(report->items.size(), 2u);
-    for (const ItemReport& item : report->items) {
-        EXPECT_EQ(item.outcome, Outcome::Failed);
-        EXPECT_NE(item.reason.find("Permission denied"), std::string::npos) << item.reason;
-    }
-}
-
 }  // namespace
 }  // namespace tolva
