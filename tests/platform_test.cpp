@@ -16,20 +16,13 @@ namespace {
 
 using test::TempDir;
 
-struct stat lstatOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
-
 TEST(Platform, TimesOfAStatResultAreTheOnesSet)
 {
     TempDir dir;
     test::writeFile(dir / "file", "x");
     const timespec times[2] = {{1100000000, 7}, {1200000000, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "file").c_str(), times, 0), 0);
-    const struct stat st = lstatOf(dir / "file");
+    const struct stat st = test::lstatOf(dir / "file");
     EXPECT_EQ(platform::accessTimeOf(st).tv_sec, 1100000000);
     EXPECT_EQ(platform::accessTimeOf(st).tv_nsec, 7);
     EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1200000000);
@@ -76,7 +69,7 @@ TEST(Platform, ExchangeNamesSwapsAFileAndAFolderInOneStep)
     if (result != 0 && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP))
         GTEST_SKIP() << "this file system cannot exchange two names";
     ASSERT_EQ(result, 0) << std::strerror(error);
-    EXPECT_TRUE(S_ISDIR(lstatOf(dir / "file").st_mode));
+    EXPECT_TRUE(S_ISDIR(test::lstatOf(dir / "file").st_mode));
     EXPECT_EQ(test::readFile(dir / "folder"), "content");
 }
 
@@ -88,7 +81,7 @@ TEST(Platform, EntryFactsTellFolderDeviceAndAbsence)
     ASSERT_EQ(::symlink("folder", (dir / "link").c_str()), 0);
     const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const dev_t device = lstatOf(dir.path()).st_dev;
+    const dev_t device = test::lstatOf(dir.path()).st_dev;
 
     struct Case {
         const char* name;

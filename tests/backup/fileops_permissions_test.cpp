@@ -23,6 +23,18 @@ namespace {
 
 using test::TempDir;
 
+// A copy's problems as report lines, so they can cross back from the child
+// process the copy ran in.
+Report reportOf(const CopyResult& result)
+{
+    Report report;
+    for (const Problem& p : result.errors)
+        report.add(p.path, Outcome::Failed, p.reason);
+    for (const Problem& p : result.skipped)
+        report.add(p.path, Outcome::SkippedSpecial, p.reason);
+    return report;
+}
+
 class AsNobody : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,11 +58,7 @@ TEST_F(AsNobody, CopyGoesOnPastAnUnreadableFileAndSaysWhy)
     ::chmod((source + "/a/secret").c_str(), 0600);  // root's, unreadable to nobody
 
     const auto report = test::runAsNobody([&] {
-        const CopyResult result = copyPath(source, dir_ / "dest/copy");
-        Report r;
-        for (const Problem& p : result.errors)
-            r.add(p.path, Outcome::Failed, p.reason);
-        return r;
+        return reportOf(copyPath(source, dir_ / "dest/copy"));
     });
     ASSERT_TRUE(report);
     ASSERT_EQ(report->items.size(), 1u);
@@ -73,13 +81,7 @@ TEST_F(AsNobody, ADeviceIsLeftOutWithTheReasonTheRestIsCopied)
     test::chownTree(dir_ / "dest", test::kNobody, test::kNobody);
 
     const auto report = test::runAsNobody([&] {
-        const CopyResult result = copyPath(source, dir_ / "dest/copy");
-        Report r;
-        for (const Problem& p : result.errors)
-            r.add(p.path, Outcome::Failed, p.reason);
-        for (const Problem& p : result.skipped)
-            r.add(p.path, Outcome::SkippedSpecial, p.reason);
-        return r;
+        return reportOf(copyPath(source, dir_ / "dest/copy"));
     });
     ASSERT_TRUE(report);
     ASSERT_EQ(report->items.size(), 1u);

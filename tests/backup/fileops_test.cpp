@@ -24,13 +24,6 @@ namespace {
 
 using test::TempDir;
 
-struct stat statOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
-
 void setTimes(const std::string& path, time_t seconds, long nanoseconds)
 {
     const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
@@ -107,7 +100,7 @@ TEST(Copy, FileKeepsBytesModeTimesAndAttributes)
     const CopyResult result = copyPath(source, dir / "copy");
     ASSERT_TRUE(result.ok()) << result.errors.front().reason;
     EXPECT_EQ(test::readFile(dir / "copy"), bytes);
-    const struct stat st = statOf(dir / "copy");
+    const struct stat st = test::lstatOf(dir / "copy");
     EXPECT_EQ(st.st_mode & 07777, 04751u);
     EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1000000000);
     EXPECT_EQ(platform::modificationTimeOf(st).tv_nsec, 123456789);
@@ -133,7 +126,7 @@ TEST(Copy, FolderWithEverythingKeepsModesAndTimes)
     const CopyResult result = copyPath(source, dir / "copy");
     ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
     EXPECT_EQ(test::describeTree(dir / "copy"), before);
-    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/a")).tv_sec, 1200000000);
+    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/a")).tv_sec, 1200000000);
 }
 
 TEST(Copy, LinksAreCopiedAsLinksNeverFollowed)
@@ -180,9 +173,9 @@ TEST(Copy, PipesAndSocketsAreMadeAnewWithModeAndTimes)
     EXPECT_EQ(test::describeTree(dir / "copy"), test::describeTree(source));
     EXPECT_EQ(test::describeItem(dir / "copy/pipe").at("."), "fifo 2666");
     EXPECT_EQ(test::describeItem(dir / "copy/sock").at("."), "socket 0700");
-    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/pipe")).tv_sec, 1100000000);
-    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/pipe")).tv_nsec, 42);
-    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/sock")).tv_sec, 1300000000);
+    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/pipe")).tv_sec, 1100000000);
+    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/pipe")).tv_nsec, 42);
+    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/sock")).tv_sec, 1300000000);
 
     // A pipe listed on its own is made anew too, and never opened: nothing
     // writes to it, so opening it would hang.
@@ -204,7 +197,7 @@ TEST(Copy, DevicesAreMadeAnewByRoot)
     ASSERT_TRUE(result.ok()) << result.errors.front().reason;
     EXPECT_TRUE(result.skipped.empty());
     EXPECT_EQ(test::describeItem(dir / "copy/null").at("."), "chardev 0620 1,3");
-    EXPECT_EQ(platform::modificationTimeOf(statOf(dir / "copy/null")).tv_sec, 1200000000);
+    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/null")).tv_sec, 1200000000);
 }
 
 TEST(Copy, SparseFilesKeepTheirHoles)
@@ -236,15 +229,15 @@ TEST(Copy, SparseFilesKeepTheirHoles)
         ASSERT_EQ(::ftruncate(fd, c.size), 0);
         ::close(fd);
     }
-    if (statOf(source + "/" + cases[0].name).st_blocks * 512 >= cases[0].size)
+    if (test::lstatOf(source + "/" + cases[0].name).st_blocks * 512 >= cases[0].size)
         GTEST_SKIP() << "the temporary folder's file system keeps no holes";
 
     const CopyResult result = copyPath(source, dir / "copy");
     ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const struct stat from = statOf(source + "/" + c.name);
-        const struct stat to = statOf(dir / "copy/" + c.name);
+        const struct stat from = test::lstatOf(source + "/" + c.name);
+        const struct stat to = test::lstatOf(dir / "copy/" + c.name);
         EXPECT_EQ(to.st_size, c.size);
         EXPECT_EQ(to.st_mode & 07777, 0640u);
         EXPECT_LE(to.st_blocks, from.st_blocks + 128) << "holes were filled in";
@@ -279,11 +272,11 @@ TEST(Copy, NamesOfOneFileInsideTheItemStayNamesOfOneFile)
         {"a", "b", "sub/c"}, {"pipe", "sub/pipe2"}, {"ln", "sub/ln2"}, {"lone"}};
     for (const auto& names : groups) {
         SCOPED_TRACE(names.front());
-        const struct stat first = statOf(dir / "copy/" + names.front());
-        EXPECT_NE(first.st_ino, statOf(source + "/" + names.front()).st_ino);
+        const struct stat first = test::lstatOf(dir / "copy/" + names.front());
+        EXPECT_NE(first.st_ino, test::lstatOf(source + "/" + names.front()).st_ino);
         EXPECT_EQ(first.st_nlink, names.size());
         for (const std::string& name : names)
-            EXPECT_EQ(statOf(dir / "copy/" + name).st_ino, first.st_ino) << name;
+            EXPECT_EQ(test::lstatOf(dir / "copy/" + name).st_ino, first.st_ino) << name;
     }
 }
 

@@ -1,6 +1,8 @@
 // A real temporary folder for a test, removed with everything in it at the end.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace tolva::test {
@@ -23,5 +25,7 @@ private:
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
+// The entry itself, never what a link points to; throws when there is none.
+struct stat lstatOf(const std::string& path);
 
 }  // namespace tolva::test
