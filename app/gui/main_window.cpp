@@ -49,7 +49,8 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
                                                           {ui_->tabDelete, SlotGrid::Mode::Delete},
                                                           {ui_->tabConfigure, SlotGrid::Mode::Configure}};
     QWidgetList focusOrder{ui_->tabs};
-    for (const auto& [grid, mode] : grids) {
+    for (const auto& [page, mode] : grids) {
+        SlotGrid* const grid = page;  // a lambda cannot capture a structured binding in every compiler
         grid->setMode(mode);
         grid->setModel(slots_);
         focusOrder << grid->focusOrder();
