@@ -1,36 +1,22 @@
 #include "core/backup/tempnames.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <QRandomGenerator>
 
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-
-#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
 
 constexpr std::size_t kNameMax = 255;
 
-std::uint64_t randomBits()
-{
-    std::uint64_t value = 0;
-    if (platform::randomBytes(&value, sizeof value))
-        return value;
-    // Fallback: time and process id, good enough to avoid our own collisions.
-    static std::uint64_t counter = 0;
-    value = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return value ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
-}
-
 }  // namespace
 
 std::string temporaryName(const std::string& kind, const std::string& name)
 {
+    // The system's random source, thread-safe on every platform Qt runs on.
+    const unsigned long long bits = QRandomGenerator::system()->generate64();
     char random[17];
-    std::snprintf(random, sizeof random, "%016llx", static_cast<unsigned long long>(randomBits()));
+    std::snprintf(random, sizeof random, "%016llx", bits);
     std::string result = kTemporaryPrefix + kind + "-" + random + "-";
     std::size_t room = kNameMax > result.size() ? kNameMax - result.size() : 0;
     std::size_t take = name.size() < room ? name.size() : room;

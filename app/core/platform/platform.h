@@ -51,9 +51,6 @@ int exchangeNames(int dirFd, const char* first, const char* second);
 // The process's umask, read without changing it where the system allows.
 mode_t currentUmask();
 
-// Fills buffer from the system's random source; false when it has none.
-bool randomBytes(void* buffer, std::size_t size);
-
 // A connected pair of local stream sockets, both close-on-exec and non-blocking.
 int localSocketPair(int ends[2]);
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -87,11 +86,6 @@ mode_t currentUmask()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
-}
-
-bool randomBytes(void* buffer, std::size_t size)
-{
-    return ::getrandom(buffer, size, 0) == static_cast<ssize_t>(size);
 }
 
 int localSocketPair(int ends[2])

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -106,12 +105,6 @@ mode_t currentUmask()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
-}
-
-bool randomBytes(void* buffer, std::size_t size)
-{
-    ::arc4random_buf(buffer, size);
-    return true;
 }
 
 int localSocketPair(int ends[2])
