@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 
 #include "core/backup/atomic_file.h"
 #include "core/backup/log.h"

@@ -8,13 +8,8 @@
 namespace tolva {
 
 SlotStore::SlotStore(std::string installFolder, QObject* parent)
-    : QObject(parent), installFolder_(std::move(installFolder))
+    : QObject(parent), installFolder_(std::move(installFolder)), data_(emptyStore(installFolder_))
 {
-    data_.slotKeys.assign(kSlotCount, kUnassigned);
-    data_.slotNames.assign(kSlotCount, kUnassigned);
-    data_.slotFile = slotFilePath(installFolder_);
-    data_.preferenceListFile = preferenceListFilePath(installFolder_);
-    data_.slotNameFile = slotNameFilePath(installFolder_);
 }
 
 LoadOutcome SlotStore::load()
@@ -42,7 +37,7 @@ const std::string& SlotStore::slotKey(int slot) const
 
 const std::string& SlotStore::slotName(int slot) const
 {
-    return slot >= 1 && slot <= int(data_.slotNames.size()) ? data_.slotNames[slot - 1] : kUnassigned;
+    return validSlot(slot) ? data_.slotNames[slot - 1] : kUnassigned;
 }
 
 const StringList& SlotStore::currentList() const
@@ -76,7 +71,7 @@ void SlotStore::assignApplication(int slot, const std::string& path)
 
 void SlotStore::renameSlot(int slot, const std::string& name)
 {
-    if (slot < 1 || slot > int(data_.slotNames.size()) || data_.slotNames[slot - 1] == name)
+    if (!validSlot(slot) || data_.slotNames[slot - 1] == name)
         return;
     data_.slotNames[slot - 1] = name;
     write();

@@ -57,7 +57,8 @@ signals:
     void writeFailed(const QString& reason);
 
 private:
-    bool validSlot(int slot) const { return slot >= 1 && slot <= int(data_.slotKeys.size()); }
+    // Both slot lists always hold kSlotCount entries (see loadStore).
+    static bool validSlot(int slot) { return slot >= 1 && slot <= kSlotCount; }
 
     std::string installFolder_;
     StoreData data_;

@@ -59,13 +59,21 @@ std::string slotNameFilePath(const std::string& installFolder)
     return installFolder + "/TolvaneBtnNames.plist";
 }
 
-LoadOutcome loadStore(StoreData& store, const std::string& installFolder)
+StoreData emptyStore(const std::string& installFolder)
 {
-    LoadOutcome outcome;
-    store.currentKey.reset();
+    StoreData store;
+    store.slotKeys = twelveUnassigned();
+    store.slotNames = twelveUnassigned();
     store.slotFile = slotFilePath(installFolder);
     store.preferenceListFile = preferenceListFilePath(installFolder);
     store.slotNameFile = slotNameFilePath(installFolder);
+    return store;
+}
+
+LoadOutcome loadStore(StoreData& store, const std::string& installFolder)
+{
+    LoadOutcome outcome;
+    store = emptyStore(installFolder);
 
     bool namesGaveTwelve = false;
     store.slotKeys = loadTwelve(store.slotFile, outcome, outcome.keysGaveTwelve);

@@ -42,6 +42,10 @@ struct LoadOutcome {
 // aside once ("<file>.unreadable") before anything can write over it.
 LoadOutcome loadStore(StoreData& store, const std::string& installFolder);
 
+// The store before anything is loaded: twelve unassigned slots with
+// "Unassigned" names, no lists, no current slot, the three files' paths.
+StoreData emptyStore(const std::string& installFolder);
+
 // Writes the three files, each atomically. Returns one error per file that
 // could not be written, naming it; the others are written all the same.
 std::vector<Error> writeStore(const StoreData& store);
