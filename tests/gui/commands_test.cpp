@@ -97,9 +97,7 @@ private slots:
         WindowFixture f;
         const std::string key = "03-/Applications/Safari.app";
         LiveItems items(f.dir, "safari");
-        StringList keys(12, "Unassigned");
-        keys[2] = key;
-        f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
+        f.seedSlot(key, items.list());
         f.start();
 
         // Save: the confirmation names the application; the copy nests the
@@ -155,9 +153,7 @@ private slots:
             WindowFixture f;
             const std::string key = "05-/Applications/Mail.app";
             LiveItems items(f.dir, "mail");
-            StringList keys(12, "Unassigned");
-            keys[4] = key;
-            f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
+            f.seedSlot(key, items.list());
             f.start();
             // A backup of v1 and a live v2: any of the three commands run
             // in spite of "Exit" would change one of them.
@@ -226,9 +222,7 @@ private slots:
         const std::string key = "02-/Applications/Notes.app";
         LiveItems items(f.dir, "notes");
         const std::string missing = f.dir / "live/notes/never-made.plist";
-        StringList keys(12, "Unassigned");
-        keys[1] = key;
-        f.seed(keys, StringList(12, "Unassigned"), {{key, {items.file, missing, items.folder}}});
+        f.seedSlot(key, {items.file, missing, items.folder});
         f.start();
         f.click(SaveTab, 2);
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));  // the confirmation; the report replaces the alert
@@ -252,9 +246,7 @@ private slots:
         const std::string listed = f.dir / "live/terminal/control";
         QCOMPARE(::mkfifo(inside.c_str(), 0600), 0);
         QCOMPARE(::mkfifo(listed.c_str(), 0600), 0);
-        StringList keys(12, "Unassigned");
-        keys[3] = key;
-        f.seed(keys, StringList(12, "Unassigned"), {{key, {items.file, items.folder, listed}}});
+        f.seedSlot(key, {items.file, items.folder, listed});
         f.start();
         f.click(SaveTab, 4);
         QVERIFY(f.dialogs.reports.empty());
@@ -279,9 +271,7 @@ private slots:
         WindowFixture f;
         const std::string key = "03-/Applications/Safari.app";
         LiveItems items(f.dir, "safari");
-        StringList keys(12, "Unassigned");
-        keys[2] = key;
-        f.seed(keys, StringList(12, "Unassigned"), {{key, items.list()}});
+        f.seedSlot(key, items.list());
         f.start();
         f.click(SaveTab, 3);
         // The state a kill leaves between moving the live folder aside and

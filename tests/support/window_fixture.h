@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/backup/bundle.h"
+#include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "core/store/store.h"
 #include "gui/main_window.h"
@@ -64,6 +65,15 @@ struct WindowFixture {
         files.slotNames = names;
         files.preferenceLists = lists;
         writeStore(files);
+    }
+
+    // One assigned slot, the one its key names ("03-…" is slot 3), with its
+    // list; every other slot unassigned, every name "Unassigned".
+    void seedSlot(const std::string& key, const StringList& items)
+    {
+        StringList keys(kSlotCount, kUnassigned);
+        keys[std::stoi(key.substr(0, 2)) - 1] = key;
+        seed(keys, StringList(kSlotCount, kUnassigned), {{key, items}});
     }
 
     MainWindow& start()
