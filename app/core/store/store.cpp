@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/backup/atomic_file.h"
+#include "core/backup/fd.h"
 #include "core/store/keys.h"
 
 namespace tolva {
@@ -26,7 +27,7 @@ void keepAside(const std::string& path, const std::string& why, LoadOutcome& out
     if (const Result<std::string> aside = setAside(path))
         outcome.notes.push_back(path + " " + why + "; kept as " + *aside);
     else
-        outcome.notes.push_back(path + " " + why + "; it could not be kept aside");
+        outcome.notes.push_back(path + " " + why + "; it could not be kept aside (" + errorText(aside.error().code) + ")");
 }
 
 // Reads one of the two slot arrays; a list of other than twelve entries, or
