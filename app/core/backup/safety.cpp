@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/backup/fd.h"
+#include "core/backup/history.h"
 #include "core/backup/manifest.h"
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
@@ -81,6 +82,8 @@ std::optional<std::string> refusalOfSlotFolder(const std::string& slotKey, const
         return "the backup folder name \"" + folderName + "\" holds a \"/\"";
     if (isTemporaryName(folderName))
         return "the backup folder name \"" + folderName + "\" is reserved for temporary copies";
+    if (folderName == kHistoryFolderName)
+        return "the backup folder name \"" + folderName + "\" is reserved for earlier saves";
     return std::nullopt;
 }
 

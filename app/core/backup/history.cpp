@@ -1,0 +1,195 @@
+#include "core/backup/history.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QSettings>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "core/backup/engine.h"
+#include "core/backup/fd.h"
+#include "core/backup/fileops.h"
+#include "core/backup/manifest.h"
+#include "core/backup/paths.h"
+
+namespace tolva {
+namespace {
+
+struct KindName {
+    EntryKind kind;
+    const char* suffix;
+};
+constexpr KindName kKindNames[] = {
+    {EntryKind::Save, "save"}, {EntryKind::Restore, "restore"}, {EntryKind::Delete, "delete"}, {EntryKind::Undo, "undo"}};
+
+// "YYYYMMDD-HHMMSS-mmm"
+constexpr std::size_t kStampLength = 19;
+
+const QString kSettingsFileName = QStringLiteral("TolvaSettings.ini");
+const QString kHistoryLengthKey = QStringLiteral("history/length");
+
+std::int64_t nowMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The entries in one slot's history folder, of the kinds wanted.
+void collect(const std::string& folder, const std::string& slotFolderName, bool saves, std::vector<HistoryEntry>& into)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::optional<HistoryEntry> parsed = parseEntryName(entry->d_name);
+        if (!parsed || (parsed->kind == EntryKind::Save) != saves)
+            continue;
+        parsed->path = joinPath(folder, entry->d_name);
+        parsed->slotFolderName = slotFolderName;
+        into.push_back(std::move(*parsed));
+    }
+    ::closedir(dir);
+}
+
+void newestFirst(std::vector<HistoryEntry>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
+        return a.time != b.time ? a.time > b.time : fileNameOf(a.path) > fileNameOf(b.path);
+    });
+}
+
+QString settingsPath(const std::string& installFolder)
+{
+    return QString::fromStdString(installFolder) + QLatin1Char('/') + kSettingsFileName;
+}
+
+}  // namespace
+
+std::string historyFolderPath(const std::string& installFolder)
+{
+    return joinPath(backupFolderPath(installFolder), kHistoryFolderName);
+}
+
+std::string slotHistoryPath(const std::string& installFolder, const std::string& slotFolderName)
+{
+    return joinPath(historyFolderPath(installFolder), slotFolderName);
+}
+
+std::string entryName(EntryKind kind, std::int64_t time)
+{
+    const std::time_t seconds = static_cast<std::time_t>(time / 1000);
+    std::tm utc {};
+    ::gmtime_r(&seconds, &utc);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-%03d", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(time % 1000));
+    const auto named = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                    [kind](const KindName& k) { return k.kind == kind; });
+    return std::string(stamp) + "-" + named->suffix;
+}
+
+std::optional<HistoryEntry> parseEntryName(const std::string& name)
+{
+    if (name.size() <= kStampLength + 1 || name[kStampLength] != '-')
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int used = 0;
+    if (std::sscanf(name.c_str(), "%4d%2d%2d-%2d%2d%2d-%3d%n", &year, &month, &day, &hour, &minute, &second,
+                    &millisecond, &used) != 7
+        || used != static_cast<int>(kStampLength))
+        return std::nullopt;
+    const std::string suffix = name.substr(kStampLength + 1);
+    const auto named = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                    [&suffix](const KindName& k) { return suffix == k.suffix; });
+    if (named == std::end(kKindNames))
+        return std::nullopt;
+    std::tm utc {};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    HistoryEntry entry;
+    entry.kind = named->kind;
+    entry.time = static_cast<std::int64_t>(::timegm(&utc)) * 1000 + millisecond;
+    // Only the name this time gives back is an entry's: "20261312-..." is not.
+    if (entryName(entry.kind, entry.time) != name)
+        return std::nullopt;
+    return entry;
+}
+
+std::string newEntryPath(const std::string& installFolder, const std::string& slotFolderName, EntryKind kind)
+{
+    const std::string folder = slotHistoryPath(installFolder, slotFolderName);
+    // Never older than an entry already there, so that names keep their order
+    // even when the clock steps back.
+    std::int64_t time = nowMilliseconds();
+    std::vector<HistoryEntry> all;
+    collect(folder, slotFolderName, true, all);
+    collect(folder, slotFolderName, false, all);
+    for (const HistoryEntry& entry : all)
+        time = std::max(time, entry.time + 1);
+    return joinPath(folder, entryName(kind, time));
+}
+
+std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std::string& slotFolderName)
+{
+    std::vector<HistoryEntry> saves;
+    collect(slotHistoryPath(installFolder, slotFolderName), slotFolderName, true, saves);
+    newestFirst(saves);
+    const std::string latest = joinPath(backupFolderPath(installFolder), slotFolderName);
+    struct stat st {};
+    // A backup made before the record existed has only its folder's time.
+    if (::lstat(joinPath(latest, kManifestName).c_str(), &st) == 0 || ::lstat(latest.c_str(), &st) == 0) {
+        HistoryEntry entry;
+        entry.path = latest;
+        entry.slotFolderName = slotFolderName;
+        entry.latest = true;
+        entry.time = st.st_mtim.tv_sec * std::int64_t(1000) + st.st_mtim.tv_nsec / 1000000;
+        saves.insert(saves.begin(), entry);
+    }
+    return saves;
+}
+
+std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, const std::string& slotFolderName)
+{
+    std::vector<HistoryEntry> entries;
+    if (!slotFolderName.empty()) {
+        collect(slotHistoryPath(installFolder, slotFolderName), slotFolderName, false, entries);
+    } else if (DIR* dir = ::opendir(historyFolderPath(installFolder).c_str())) {
+        while (const dirent* slot = ::readdir(dir)) {
+            const std::string name = slot->d_name;
+            if (name != "." && name != "..")
+                collect(slotHistoryPath(installFolder, name), name, false, entries);
+        }
+        ::closedir(dir);
+    }
+    newestFirst(entries);
+    return entries;
+}
+
+int historyLength(const std::string& installFolder)
+{
+    const QSettings settings(settingsPath(installFolder), QSettings::IniFormat);
+    bool ok = false;
+    const int length = settings.value(kHistoryLengthKey, kDefaultHistoryLength).toInt(&ok);
+    return ok ? std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength) : kDefaultHistoryLength;
+}
+
+Result<void> setHistoryLength(const std::string& installFolder, int length)
+{
+    QSettings settings(settingsPath(installFolder), QSettings::IniFormat);
+    settings.setValue(kHistoryLengthKey, std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return Error::fromErrno(EACCES, "writing " + settingsPath(installFolder).toStdString());
+    return {};
+}
+
+}  // namespace tolva

@@ -1,0 +1,65 @@
+// Earlier saves and undo entries of each slot, kept beside the slot backup
+// folders in one hidden folder, never inside a slot backup folder:
+//
+//   SavedPrefs/.tolva-history/<slot backup folder name>/<entry>
+//
+// An entry's name is its UTC time and its kind, so names sort by age:
+// "20261212-225431-123-save", "-restore", "-delete", "-undo". A save entry
+// has exactly the layout of a slot backup folder (it was one, until the next
+// save replaced it). An undo entry holds what a restore replaced or a delete
+// removed, nested by absolute path in the same way, with a record of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace tolva {
+
+inline const std::string kHistoryFolderName = ".tolva-history";
+
+inline constexpr int kDefaultHistoryLength = 10;
+inline constexpr int kMinimumHistoryLength = 1;
+inline constexpr int kMaximumHistoryLength = 100;
+
+enum class EntryKind { Save, Restore, Delete, Undo };
+
+struct HistoryEntry {
+    std::string path;            // the entry's folder
+    std::string slotFolderName;  // "03-Safari"
+    EntryKind kind = EntryKind::Save;
+    std::int64_t time = 0;       // milliseconds since the epoch (UTC)
+    bool latest = false;         // the slot backup folder itself: the latest save
+};
+
+// <installFolder>/SavedPrefs/.tolva-history
+std::string historyFolderPath(const std::string& installFolder);
+// <installFolder>/SavedPrefs/.tolva-history/<slotFolderName>
+std::string slotHistoryPath(const std::string& installFolder, const std::string& slotFolderName);
+
+// "20261212-225431-123-save"
+std::string entryName(EntryKind kind, std::int64_t time);
+// The kind and time an entry name holds; none for any other name (a
+// temporary name, a user's file).
+std::optional<HistoryEntry> parseEntryName(const std::string& name);
+// A path for a new entry of that kind made now, not taken yet in the slot's
+// history folder (the folder itself is not made).
+std::string newEntryPath(const std::string& installFolder, const std::string& slotFolderName, EntryKind kind);
+
+// The slot's saves, newest first: the latest (the slot backup folder, when
+// it holds a save) then the earlier ones in the history.
+std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std::string& slotFolderName);
+// Undo entries (restore, delete, undo), newest first, of one slot or, with an
+// empty slotFolderName, of every slot.
+std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, const std::string& slotFolderName = {});
+
+// How many saves a slot keeps, the latest included, and how many undo
+// entries; kept in <installFolder>/TolvaSettings.ini. Out of range values
+// are clamped.
+int historyLength(const std::string& installFolder);
+Result<void> setHistoryLength(const std::string& installFolder, int length);
+
+}  // namespace tolva
