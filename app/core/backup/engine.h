@@ -26,6 +26,9 @@ struct SlotContext {
     std::string slotKey;             // "Unassigned" or "03-/path/to/App.app"
     std::vector<std::string> items;  // the preference list; empty when there is none
     std::string homeFolder;          // never acted on, nor anything holding it
+    // Restore only: the save to put back, a path listSaves gave (history.h);
+    // empty for the latest, the slot backup folder.
+    std::string fromSave = {};
     // Told before each item: its number (from 1), the count, the item.
     std::function<void(std::size_t number, std::size_t count, const std::string& item)> progress = nullptr;
 };
