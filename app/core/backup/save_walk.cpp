@@ -58,7 +58,8 @@ void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit
         }
         frames.push_back(Frame{DirCursor(fd, fileIdOf(st)), path.size()});
     };
-    const int root = ::dup(rootFd);
+    // A description of its own: reading through a dup would move the caller's offset.
+    const int root = ::openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat rootStat {};
     if (root < 0 || ::fstat(root, &rootStat) != 0) {
         fail("", errno);
