@@ -120,7 +120,9 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::close(2);  // the log lines are not wanted here
+            // The log lines are not wanted here. Closed, fd 2 would go to the
+            // next file opened (the journal) and the log lines with it.
+            ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
             forceMoveAsideSwap(moveAside_);
             operation(slot());
             ::_exit(0);
@@ -142,7 +144,12 @@ protected:
     void expectCleanAfterRecovery()
     {
         const Report recovery = deleteSlot(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
-        EXPECT_TRUE(recovery.allSucceeded());
+        std::string said;
+        for (const std::string& line : recovery.cleanup)
+            said += line + "\n";
+        for (const ItemReport& item : recovery.items)
+            said += item.path + ": " + item.reason + "\n";
+        EXPECT_TRUE(recovery.allSucceeded()) << said;
         const std::vector<std::string> left = test::temporaryNamesUnder(dir_ / "install");
         EXPECT_TRUE(left.empty()) << left.front();
         for (const std::string& name : test::temporaryNamesUnder(home()))
