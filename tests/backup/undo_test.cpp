@@ -109,6 +109,27 @@ TEST_F(Undo, DeleteIsUndoneWhole)
     EXPECT_TRUE(latest().items.size() == 2 && !latest().items[0].wasThere);
 }
 
+// An item listed after one inside it cannot share its entry (both copies
+// would lie at one place): it gets an entry of its own, the newer one. Undone
+// newest first, the two give back the state before the restore.
+TEST_F(Undo, ItemHoldingOneRestoredBeforeItGetsAnEntryOfItsOwn)
+{
+    const std::string inner = folder() + "/sub/b.txt";
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+    test::writeFile(inner, "b v2");
+    test::writeFile(folder() + "/a.txt", "a v2");
+    const Tree before = test::describeItem(folder());
+    ASSERT_TRUE(restoreSlot(slot({inner, folder()})).allSucceeded());
+    const std::vector<HistoryEntry> entries = listUndoEntries(install());
+    ASSERT_EQ(entries.size(), 2u);
+    for (const HistoryEntry& entry : entries) {
+        const Result<UndoEntry> read = readUndoEntry(entry);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_TRUE(undo(install(), home(), *read).allSucceeded());
+    }
+    EXPECT_EQ(test::describeItem(folder()), before);
+}
+
 TEST_F(Undo, NothingTouchedLeavesNoEntryAndAnUnwritableHistorySaysSo)
 {
     // No backup copy: nothing is touched, so no entry.
