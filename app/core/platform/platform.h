@@ -20,6 +20,8 @@ namespace tolva::platform {
 // The last access and modification times of a stat result.
 timespec accessTimeOf(const struct stat& st);
 timespec modificationTimeOf(const struct stat& st);
+// When the file's metadata last changed (a link, a chmod, a write).
+timespec changeTimeOf(const struct stat& st);
 
 // The file's data and metadata on the disk itself, past the drive's cache
 // where the system can ask for that.

@@ -24,6 +24,11 @@ timespec modificationTimeOf(const struct stat& st)
     return st.st_mtim;
 }
 
+timespec changeTimeOf(const struct stat& st)
+{
+    return st.st_ctim;
+}
+
 int syncFile(int fd)
 {
     // On Linux fsync also flushes the drive's write cache.

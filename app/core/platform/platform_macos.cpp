@@ -44,6 +44,11 @@ timespec modificationTimeOf(const struct stat& st)
     return st.st_mtimespec;
 }
 
+timespec changeTimeOf(const struct stat& st)
+{
+    return st.st_ctimespec;
+}
+
 int syncFile(int fd)
 {
     return fullSync(fd);
