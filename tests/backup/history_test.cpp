@@ -25,12 +25,11 @@ namespace {
 
 using test::Engine;
 
-// Settings files are mostly old: a time well before any save, so that a
-// file untouched since is taken as unchanged.
-void makeOld(const std::string& path)
+// A file is taken as unchanged only when it last changed well before its
+// previous copy was made: the fixture's files are given that moment.
+void letChangesSettle()
 {
-    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << path;
+    ::usleep(250 * 1000);
 }
 
 ino_t inodeOf(const std::string& path)
@@ -167,8 +166,7 @@ TEST_F(History, AnUnchangedFileIsSharedWithTheEarlierSaveAndAChangedOneIsNot)
         const std::string changed = folder() + "/changed";
         test::writeFile(changed, "old content");
         ::chmod(changed.c_str(), 0644);
-        makeOld(changed);
-        makeOld(kept);
+        letChangesSettle();
         ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
         c.change(changed);
         ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
@@ -194,7 +192,7 @@ TEST_F(History, NamesOfOneFileStayOneFileAndSeparateFilesStaySeparate)
     const std::string other = folder() + "/sub/other";
     test::writeFile(one, "same");
     ASSERT_EQ(::link(one.c_str(), other.c_str()), 0);
-    makeOld(one);
+    letChangesSettle();
     ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     EXPECT_EQ(inodeOf(slotFolder() + one), inodeOf(slotFolder() + other));
@@ -203,6 +201,7 @@ TEST_F(History, NamesOfOneFileStayOneFileAndSeparateFilesStaySeparate)
     // copies were one file: the new backup must hold two.
     ASSERT_EQ(::unlink(other.c_str()), 0);
     ASSERT_TRUE(copyPath(one, other).ok());
+    letChangesSettle();
     ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     EXPECT_NE(inodeOf(slotFolder() + one), inodeOf(slotFolder() + other));
     EXPECT_EQ(test::describeItem(slotFolder() + folder()), test::describeItem(folder()));

@@ -44,6 +44,9 @@ int chmodNoFollow(int dir, const char* name, mode_t mode)
 
 void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
 {
+    // Most files of a save barely changed since the last: three calls each.
+    if (linkUnchanged(srcDir, srcName, dstDir, dstName))
+        return;
     // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
     UniqueFd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in) {

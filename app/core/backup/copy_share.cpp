@@ -1,7 +1,8 @@
 // Sharing an unchanged file with its previous copy (CopyOptions::previous):
 // a save of a tree that barely changed then costs a name per file, not its
 // bytes. "Unchanged" is what the copy itself kept of the file: its length,
-// modification time, permission bits, owner and extended attributes.
+// modification time, permission bits, owner and extended attributes, told
+// apart cheaply by when the file last changed at all (below).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +22,16 @@ namespace {
 // system's own limit, and a save per name would be a history beyond any length.
 constexpr nlink_t kMostNames = 1000;
 
-// File times move in clock ticks, not nanoseconds: a file written again
-// within the tick of the write before keeps its time. Only a file whose time
-// was well before its previous copy was made can be told unchanged by it.
+// Any change to a file (its bytes, permission bits, owner, attributes)
+// moves its change time to the clock's tick, and no one can set that time
+// back. A file that last changed well before its previous copy was begun is
+// therefore as that copy holds it. "Well before" covers a tick and the
+// moment between opening the file and making its copy.
+constexpr long long kChangedBeforeCopyNanoseconds = 100'000'000;
+// Where the file system keeps no time of making, the copy's change time
+// (when its times were set, after its bytes) stands in, and a file copied
+// for long may have changed meanwhile: only one quiet for longer counts, its
+// attributes compared one by one.
 constexpr long long kSettledNanoseconds = 2'000'000'000;
 
 long long nanoseconds(const timespec& t)
@@ -98,25 +106,54 @@ const char* CopyWalk::previousNameOf(const char* dstName) const
     return stack_.empty() ? previousName_.c_str() : dstName;
 }
 
-UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous)
+bool CopyWalk::looksUnchanged(const struct stat& st, const char* previousName, struct stat& previous,
+                              bool& compareAttributes)
 {
-    const int folder = previousFolder();
-    if (folder < 0)
-        return UniqueFd();
-    // O_NONBLOCK: a pipe copied under that name must not hang the open.
-    UniqueFd fd(::openat(folder, previousNameOf(dstName), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd || ::fstat(fd.get(), &previous) != 0 || !S_ISREG(previous.st_mode))
-        return UniqueFd();
+    timespec made {};
+    if (platform::statWithBirth(previousFolder(), previousName, previous, made) != 0 || !S_ISREG(previous.st_mode))
+        return false;
     if (previous.st_size != st.st_size
         || !sameTime(platform::modificationTimeOf(previous), platform::modificationTimeOf(st))
         || (previous.st_mode & 07777) != (st.st_mode & 07777) || previous.st_uid != st.st_uid
-        || previous.st_gid != st.st_gid || previous.st_nlink >= kMostNames
-        || nanoseconds(platform::changeTimeOf(previous)) - nanoseconds(platform::modificationTimeOf(st)) < kSettledNanoseconds)
-        return UniqueFd();
+        || previous.st_gid != st.st_gid || previous.st_nlink >= kMostNames)
+        return false;
+    // Two files of the source never become one because their earlier copies were.
     const auto shared = sharedPrevious_.find(fileIdOf(previous));
     if (shared != sharedPrevious_.end() && !(shared->second == fileIdOf(st)))
+        return false;
+    compareAttributes = made.tv_sec < 0;
+    if (!compareAttributes)
+        return nanoseconds(made) - nanoseconds(platform::changeTimeOf(st)) > kChangedBeforeCopyNanoseconds;
+    return nanoseconds(platform::changeTimeOf(previous)) - nanoseconds(platform::modificationTimeOf(st))
+           > kSettledNanoseconds;
+}
+
+bool CopyWalk::linkUnchanged(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    // Only where links are the way to share, and for a file of one name: any
+    // other goes the whole way, through its open descriptor.
+    if (shareByClone_ || previousFolder() < 0)
+        return false;
+    struct stat st {};
+    struct stat previous {};
+    bool compareAttributes = false;
+    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
+        || !looksUnchanged(st, previousNameOf(dstName), previous, compareAttributes) || compareAttributes)
+        return false;
+    return linkPrevious(st, previous, dstName, dstDir);
+}
+
+UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous)
+{
+    bool compareAttributes = false;
+    if (previousFolder() < 0 || !looksUnchanged(st, previousNameOf(dstName), previous, compareAttributes))
         return UniqueFd();
-    if (!sameAttributes(in, fd.get()))
+    // O_NONBLOCK: a pipe put under that name meanwhile must not hang the open.
+    UniqueFd fd(::openat(previousFolder(), previousNameOf(dstName), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !(fileIdOf(opened) == fileIdOf(previous)))
+        return UniqueFd();
+    if (compareAttributes && !sameAttributes(in, fd.get()))
         return UniqueFd();
     return fd;
 }
@@ -124,14 +161,10 @@ UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const char* 
 bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, const char* dstName, int dstDir)
 {
     // Too many names already (EMLINK), another file system, a folder that
-    // takes no links: then the file is copied.
+    // takes no links: then the file is copied. The previous folder is held
+    // open, so the name is the one just looked at.
     if (::linkat(previousFolder(), previousNameOf(dstName), dstDir, dstName, 0) != 0)
         return false;
-    struct stat made {};
-    if (::fstatat(dstDir, dstName, &made, AT_SYMLINK_NOFOLLOW) != 0 || !(fileIdOf(made) == fileIdOf(previous))) {
-        (void)::unlinkat(dstDir, dstName, 0);
-        return false;
-    }
     rememberShared(st, previous);
     if (st.st_nlink > 1)
         remember(st, fileIdOf(previous));

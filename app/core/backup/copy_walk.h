@@ -72,6 +72,14 @@ private:
     // root) is that folder's and the same name.
     int previousFolder() const;
     const char* previousNameOf(const char* dstName) const;
+    // The entry about to be made has a previous copy that holds the file as
+    // it is now (st); previous is its stat. compareAttributes: the attributes
+    // are still to be compared, the file system telling nothing better.
+    bool looksUnchanged(const struct stat& st, const char* previousName, struct stat& previous,
+                        bool& compareAttributes);
+    // Shares an unchanged file of one name by a link, with nothing opened;
+    // false when it is to go the whole way.
+    bool linkUnchanged(int srcDir, const char* srcName, int dstDir, const char* dstName);
     // The previous copy of the file in, open, when it is unchanged and may
     // be shared; none else.
     UniqueFd unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous);
