@@ -186,6 +186,22 @@ TEST_F(History, AnUnchangedFileIsSharedWithTheEarlierSaveAndAChangedOneIsNot)
     expectNoTemporaryNames();
 }
 
+// A file written again within the clock tick of the write before keeps its
+// times: one changed just before its copy was made is never trusted to it.
+TEST_F(History, AFileChangedJustBeforeItsCopyIsCopiedAgain)
+{
+    test::writeFile(file(), "conf v2");
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    const std::string earlier = saves().at(1).path;
+    EXPECT_NE(inodeOf(slotFolder() + file()), inodeOf(earlier + file()));
+    // Quiet since: the next save shares it.
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    EXPECT_TRUE(inodeOf(slotFolder() + file()) == inodeOf(saves().at(1).path + file())
+                || sharesExtents(slotFolder() + file()));
+}
+
 TEST_F(History, NamesOfOneFileStayOneFileAndSeparateFilesStaySeparate)
 {
     const std::string one = folder() + "/one";
