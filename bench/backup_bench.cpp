@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <ftw.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +128,16 @@ long long diskUse(const std::string& root)
     return diskBytes;
 }
 
+// Free bytes of the file system holding path, once everything is on disk.
+// Where copies share blocks by reflink (distinct files), only this shows
+// shared data once; it moves with anything else written meanwhile.
+double freeBytes(const std::string& path)
+{
+    run("sync");
+    struct statvfs fs {};
+    return ::statvfs(path.c_str(), &fs) == 0 ? static_cast<double>(fs.f_bfree) * static_cast<double>(fs.f_frsize) : 0;
+}
+
 // Settings files are mostly old: a save tells an unchanged file by its time
 // only once that time is a little older than its previous copy.
 void letTimesSettle()
@@ -170,9 +181,11 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
     const std::string saved = tolva::backupFolderPath(slot.installFolder);
     tolva::removeTree(saved);
     letTimesSettle();
+    const double freeBefore = freeBytes(slot.installFolder);
     if (!reportOk(tolva::saveSlot(slot), "save"))
         return false;
     const long long one = diskUse(saved);
+    const double freeAfterOne = freeBytes(slot.installFolder);
     std::mt19937 random(7);
     for (int save = 1; save < 10; ++save) {
         for (int changed = 0; changed < files / 100; ++changed) {
@@ -189,10 +202,12 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
             return false;
     }
     const long long all = diskUse(saved);
+    const double freeAfterAll = freeBytes(slot.installFolder);
     std::printf("saves kept: %zu, disk use: %.1f MiB, one save: %.1f MiB\n",
                 tolva::listSaves(slot.installFolder, "01-Bench").size(), static_cast<double>(all) / 1048576.0,
                 static_cast<double>(one) / 1048576.0);
     std::printf("history_disk_use_ratio: %.3f\n", static_cast<double>(all) / static_cast<double>(one));
+    std::printf("history_free_space_ratio: %.3f\n", (freeBefore - freeAfterAll) / (freeBefore - freeAfterOne));
     return true;
 }
 
