@@ -129,7 +129,7 @@ long long diskUse(const std::string& root)
 }
 
 // Free bytes of the file system holding path, once everything is on disk.
-// Where copies share blocks by reflink (distinct files), only this shows
+// Where copies share blocks by reflink (distinct files), only this counts
 // shared data once; it moves with anything else written meanwhile.
 double freeBytes(const std::string& path)
 {
@@ -207,7 +207,10 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
                 tolva::listSaves(slot.installFolder, "01-Bench").size(), static_cast<double>(all) / 1048576.0,
                 static_cast<double>(one) / 1048576.0);
     std::printf("history_disk_use_ratio: %.3f\n", static_cast<double>(all) / static_cast<double>(one));
-    std::printf("history_free_space_ratio: %.3f\n", (freeBefore - freeAfterAll) / (freeBefore - freeAfterOne));
+    // Against one whole copy: where the first save already shares blocks with
+    // the live files by reflink, its own free space taken says little.
+    std::printf("history_free_space_ratio: %.3f (one save took %.1f MiB of free space)\n",
+                (freeBefore - freeAfterAll) / static_cast<double>(one), (freeBefore - freeAfterOne) / 1048576.0);
     return true;
 }
 
