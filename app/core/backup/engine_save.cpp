@@ -95,7 +95,8 @@ Report saveSlot(const SlotContext& slot)
     const int historyKept = historyLength(slot.installFolder);
     JournalRecord swap{slotFolder, stagingPath, joinPath(backupFolder, aside)};
     bool slotFolderIsFolder = false;
-    if (backupDir && historyKept > 1 && pathExists(slotFolder, slotFolderIsFolder) && slotFolderIsFolder) {
+    const bool hasEarlier = pathExists(slotFolder, slotFolderIsFolder) && slotFolderIsFolder;
+    if (backupDir && historyKept > 1 && hasEarlier) {
         swap.keepIn = newEntryPath(slot.installFolder, folderName, EntryKind::Save);
         swap.keepIdentity = identityOf(slotFolder);
     }
@@ -120,7 +121,7 @@ Report saveSlot(const SlotContext& slot)
         if (const std::optional<std::string> why = refusalOf(slot, item))
             report.add(item, Outcome::Refused, *why);
         else
-            saveItem(item, stagingPath, report, slotFolder);
+            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string());
     }
     bool failed = false;
     std::vector<std::string> saved;
