@@ -202,6 +202,22 @@ TEST_F(History, AFileChangedJustBeforeItsCopyIsCopiedAgain)
                 || sharesExtents(slotFolder() + file()));
 }
 
+// A copy that has many names already gets a copy of its own instead of
+// one more name, long before the file system would refuse it.
+TEST_F(History, ACopyWithVeryManyNamesIsCopiedInstead)
+{
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    const std::string crowded = slotFolder() + file();
+    test::makeDirs(dir_ / "names");
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(::link(crowded.c_str(), (dir_ / ("names/" + std::to_string(i))).c_str()), 0);
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    EXPECT_NE(inodeOf(slotFolder() + file()), inodeOf(saves().at(1).path + file()));
+    EXPECT_EQ(test::lstatOf(slotFolder() + file()).st_nlink, 1u);
+    EXPECT_EQ(test::readFile(slotFolder() + file()), "conf v1");
+}
+
 TEST_F(History, NamesOfOneFileStayOneFileAndSeparateFilesStaySeparate)
 {
     const std::string one = folder() + "/one";
