@@ -109,6 +109,28 @@ TEST_F(Undo, DeleteIsUndoneWhole)
     EXPECT_TRUE(latest().items.size() == 2 && !latest().items[0].wasThere);
 }
 
+// Undo entries expire with the same length as saves: restores and deletes
+// leave exactly the newest ones, and the oldest goes whole.
+TEST_F(Undo, EntriesBeyondTheLengthExpireOldestFirst)
+{
+    ASSERT_TRUE(setHistoryLength(install(), 2).has_value());
+    saveThenChange();
+    std::vector<std::string> made;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(restoreSlot(slot(items())).allSucceeded());
+        made.push_back(latest().entry.path);
+        ASSERT_TRUE(deleteSlot(slot({file()})).allSucceeded());
+        made.push_back(latest().entry.path);
+    }
+    const std::vector<HistoryEntry> left = listUndoEntries(install());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].path, made[7]);
+    EXPECT_EQ(left[1].path, made[6]);
+    EXPECT_EQ(readUndoEntry(left[0]).value().description, "Delete of Safari");
+    EXPECT_EQ(test::readFile(left[0].path + file()), "conf v1") << "the newest entry is whole";
+    expectNoTemporaryNames();
+}
+
 // An item listed after one inside it cannot share its entry (both copies
 // would lie at one place): it gets an entry of its own, the newer one. Undone
 // newest first, the two give back the state before the restore.
