@@ -140,7 +140,7 @@ std::optional<ChosenSave> QtDialogs::chooseSave(const SaveChoice& choice)
 std::optional<int> QtDialogs::askNumber(const NumberQuestion& question)
 {
     QInputDialog dialog(parent_);
-    dialog.setWindowTitle(question.title);
+    dialog.setWindowTitle(QStringLiteral("Tolva"));
     dialog.setLabelText(question.label);
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(question.minimum, question.maximum);

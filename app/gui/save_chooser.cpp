@@ -32,11 +32,11 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignL
 
 SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), choice_(std::move(choice))
 {
-    setWindowTitle(QStringLiteral("Restore an Earlier Save"));
+    setWindowTitle(QStringLiteral("Tolva"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    auto* heading = new QLabel(QStringLiteral("Choose the save to restore:"), this);
+    auto* heading = new QLabel(QStringLiteral("Restore an Earlier Save"), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
