@@ -1,7 +1,8 @@
 // Times a save (no earlier backup) against `cp -a TREE DEST`, and a restore
 // (live tree present) against `rm -rf LIVE && cp -a BACKUP LIVE`, alternately
 // over several rounds. Ours syncs its data before swapping it in, so the
-// cp side is followed by `sync -f` on the same file system.
+// cp side is followed by `sync -f` on the same file system. Then checks the
+// saved tree against its record, against reading its files with cat.
 //
 //   backup_bench [files=20000] [rounds=3] [--save-once]
 //
@@ -22,6 +23,8 @@
 
 #include "core/backup/engine.h"
 #include "core/backup/fileops.h"
+#include "core/backup/history.h"
+#include "core/backup/verify.h"
 
 namespace {
 
@@ -99,6 +102,44 @@ bool reportOk(const tolva::Report& report, const char* what)
         std::fprintf(stderr, "%s: %s: %s: %s\n", what, item.path.c_str(), tolva::outcomeText(item.outcome),
                      item.reason.c_str());
     return false;
+}
+
+// Checking every save of the install against its record, over reading the
+// same saved files with cat, both warm, alternately; the median of the ratios.
+double verifyVsCat(const std::string& install, const std::string& slotFolder, int rounds)
+{
+    // Only the latest save, so that both read the same files.
+    tolva::removeTree(tolva::historyFolderPath(install));
+    const std::string cat = "find " + quoted(slotFolder) + " -type f -print0 | xargs -0 cat > /dev/null";
+    run(cat);
+    std::uint64_t checked = 0;
+    const tolva::VerifyReport first =
+        tolva::verifyBackups(install, [&](std::uint64_t done, std::uint64_t) { checked = done; });
+    if (!first.allIntact() || first.slotChecks.empty() || !first.slotChecks[0].saves.at(0).recorded) {
+        std::fprintf(stderr, "verify: the saved tree is not intact or not recorded\n");
+        std::exit(1);
+    }
+    std::fprintf(stderr, "verify reads %.1f MiB\n", static_cast<double>(checked) / (1 << 20));
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double ours = 0;
+        double theirs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = Clock::now();
+            if ((turn == 0) == (round % 2 == 0)) {
+                const bool intact = tolva::verifyBackups(install).allIntact();
+                ours = seconds(start);
+                if (!intact)
+                    std::exit(1);
+            } else {
+                run(cat);
+                theirs = seconds(start);
+            }
+        }
+        std::printf("round %d: verify %.3f s (cat %.3f s)\n", round + 1, ours, theirs);
+        ratios.push_back(ours / theirs);
+    }
+    return median(ratios);
 }
 
 }  // namespace
@@ -198,6 +239,7 @@ int main(int argc, char** argv)
                     ours_save.back(), cp_save.back(), ours_restore.back(), cp_restore.back());
         std::fflush(stdout);
     }
+    const double verifyRatio = verifyVsCat(install, tolva::slotBackupFolderPath(slot), rounds);
     tolva::removeTree(base);
 
     std::printf("files: %d small + 2 x 64 MiB, rounds: %d\n", files, rounds);
@@ -205,5 +247,6 @@ int main(int argc, char** argv)
     std::printf("median restore: %.3f s, rm -rf && cp -a: %.3f s\n", median(ours_restore), median(cp_restore));
     std::printf("save_vs_cp_a: %.3f\n", median(ours_save) / median(cp_save));
     std::printf("restore_vs_cp_a: %.3f\n", median(ours_restore) / median(cp_restore));
+    std::printf("verify_vs_cat: %.3f\n", verifyRatio);
     return 0;
 }

@@ -26,6 +26,7 @@ bool isValidUtf8(const std::string& text);
 void storeRoundTrip(const std::uint8_t* data, std::size_t size);
 void desktopEntry(const std::uint8_t* data, std::size_t size);
 void namesAndPaths(const std::uint8_t* data, std::size_t size);
+void contentsRecord(const std::uint8_t* data, std::size_t size);
 
 // The store target writes its files here; the replay test reads them back
 // with another reader after each input.

@@ -45,7 +45,7 @@ void namesAndPaths(const std::uint8_t* data, std::size_t size)
     if (valid)
         check(isValidUtf8(name), "the slot backup folder name cut a character in half");
     const std::string install = "/srv/tolva install";
-    SlotContext slot{install, key, {}, "/home/someone", nullptr};
+    SlotContext slot{install, key, {}, "/home/someone"};
     if (!refusalOfSlotFolder(key, name)) {
         check(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
                   && name.find('\0') == std::string::npos && !isTemporaryName(name),

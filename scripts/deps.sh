@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libplist-dev libplist++-dev
+  libplist-dev libplist++-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xauth
 )

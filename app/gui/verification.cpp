@@ -5,9 +5,6 @@
 #include <QLocale>
 #include <QStringList>
 
-// Qt's "slots" keyword would erase VerifyReport's member of that name; this
-// file declares no slot.
-#undef slots
 #include "core/backup/verify.h"
 
 namespace tolva {
@@ -45,7 +42,7 @@ Verification describeVerification(const VerifyReport& report)
     int notRecorded = 0;
     int damaged = 0;
     QStringList lines;
-    for (const SlotCheck& slot : report.slots) {
+    for (const SlotCheck& slot : report.slotChecks) {
         QStringList slotLines;
         for (const SaveCheck& save : slot.saves) {
             ++total;

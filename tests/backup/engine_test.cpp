@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/backup/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/manifest.h"
 #include "backup/support/helpers.h"
@@ -213,10 +214,11 @@ TEST_F(Engine, RoundTripKeepsLinkedNamesHolesPipesAndSockets)
 TEST_F(Engine, FolderWithAnItemInsideOrAnItemTwiceEndsAsIfListedOnce)
 {
     const std::string inner = folder() + "/sub/b.txt";
-    // The copies, without the record of what was listed.
+    // The copies, without the records of what was listed.
     const auto copies = [&] {
         auto tree = test::describeTree(slotFolder());
         tree.erase(kManifestName);
+        tree.erase(kContentsName);
         return tree;
     };
     ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());

@@ -202,5 +202,86 @@ TEST_F(Recovery, JournalEntriesThatDoNotNameOurTemporariesAreIgnored)
     EXPECT_EQ(test::readFile(dir_ / "innocent"), "keep");
 }
 
+// A record that keeps the previous version: whichever temporary name holds
+// it once the live item is in place, it goes into the history, not away.
+TEST_F(Recovery, PreviousVersionGoesWhereTheRecordKeepsIt)
+{
+    struct Case {
+        const char* what;
+        bool inNewName;  // after an exchange; else moved aside under the old name
+    };
+    for (const Case c : {Case{"exchanged", true}, Case{"moved aside", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string keepIn = backupFolder() + "/.tolva-history/03-Safari/20261212-120000-000-restore" + live();
+        JournalRecord r{live(), beside("new"), beside("old"), keepIn};
+        const std::string previous = c.inNewName ? r.newCopy : r.oldCopy;
+        test::writeFile(previous, "the user's settings");
+        r.keepIdentity = identityOf(previous);
+        record(r);
+        test::writeFile(live(), "restored");
+        EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+        EXPECT_EQ(test::readFile(keepIn), "the user's settings");
+        EXPECT_EQ(test::readFile(live()), "restored");
+        EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
+        ASSERT_EQ(::unlink(keepIn.c_str()), 0);
+    }
+}
+
+// The new copy never swapped in is not the previous version: it is removed,
+// and nothing lands in the history.
+TEST_F(Recovery, UnswappedCopyIsNotKept)
+{
+    const std::string keepIn = backupFolder() + "/.tolva-history/03-Safari/20261212-120000-000-restore" + live();
+    test::writeFile(live(), "the user's settings");
+    const JournalRecord r{live(), beside("new"), beside("old"), keepIn, identityOf(live())};
+    record(r);
+    test::writeFile(r.newCopy, "the backup copy");
+    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_EQ(test::readFile(live()), "the user's settings");
+    EXPECT_FALSE(test::exists(keepIn));
+    EXPECT_FALSE(test::exists(r.newCopy));
+}
+
+// Whatever a journal says, a copy is kept only inside a history folder and
+// never over something there.
+TEST_F(Recovery, KeepingOutsideTheHistoryOrOverAnEntryIsRefused)
+{
+    for (const std::string& keepIn : {dir_ / "elsewhere", backupFolder() + "/.tolva-history/taken"}) {
+        SCOPED_TRACE(keepIn);
+        test::makeDirs(backupFolder() + "/.tolva-history");
+        test::writeFile(backupFolder() + "/.tolva-history/taken", "an entry");
+        JournalRecord r{live(), beside("new"), beside("old"), keepIn};
+        test::writeFile(r.oldCopy, "previous");
+        r.keepIdentity = identityOf(r.oldCopy);
+        record(r);
+        test::writeFile(live(), "restored");
+        const auto problems = recoverInterruptedOperation(dir_ / "install");
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems[0].reason.find("could not be kept"), std::string::npos) << problems[0].reason;
+        EXPECT_FALSE(test::exists(dir_ / "elsewhere"));
+        EXPECT_EQ(test::readFile(backupFolder() + "/.tolva-history/taken"), "an entry");
+    }
+}
+
+// A journal left by a version whose records had three fields still recovers.
+TEST_F(Recovery, JournalOfThreeFieldRecordsIsStillRead)
+{
+    test::makeDirs(backupFolder());
+    const JournalRecord r{live(), beside("new"), beside("old")};
+    {
+        std::ofstream old(backupFolder() + "/.tolva-tmp-journal", std::ios::binary);
+        for (const std::string& field : {r.live, r.newCopy, r.oldCopy})
+            old << field << '\0';
+    }
+    test::writeFile(r.oldCopy, "put aside");
+    // A new record appended to it is read in step with the old one.
+    const JournalRecord other{dir_ / "other", dir_ / temporaryName("new", "other"), dir_ / temporaryName("old", "other")};
+    record(other);
+    test::writeFile(other.oldCopy, "other put aside");
+    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_EQ(test::readFile(live()), "put aside");
+    EXPECT_EQ(test::readFile(dir_ / "other"), "other put aside");
+}
+
 }  // namespace
 }  // namespace tolva

@@ -91,10 +91,11 @@ TEST(FuzzCorpusReplay, StoreFilesAreWrittenWholeAndReadBackByAnotherReader)
     }
 }
 
-TEST(FuzzCorpusReplay, DesktopEntriesAndNames)
+TEST(FuzzCorpusReplay, DesktopEntriesNamesAndContentsRecords)
 {
     const std::pair<const char*, Body> targets[] = {{"desktop_entry", fuzz::desktopEntry},
-                                                    {"names", fuzz::namesAndPaths}};
+                                                    {"names", fuzz::namesAndPaths},
+                                                    {"contents", fuzz::contentsRecord}};
     for (const auto& [target, body] : targets) {
         const auto files = corpus(target);
         EXPECT_FALSE(files.empty()) << target;

@@ -8,14 +8,66 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/backup/history.h"
+#include "core/backup/save_walk.h"
 #include "core/error.h"
 
 namespace tolva {
 
 inline const std::string kContentsName = ".tolva-contents";
+
+// One listed item and what became of it at that save.
+struct ContentItem {
+    std::string path;  // absolute, as listed
+    bool saved = false;  // false: it was missing
+    bool operator==(const ContentItem&) const = default;
+};
+
+enum class EntryType : char { File = 'f', Folder = 'd', Link = 'l', Pipe = 'p', Socket = 's', CharDevice = 'c', BlockDevice = 'b' };
+
+// One entry below the save folder, as it was when the save was made.
+struct ContentEntry {
+    std::string path;  // relative to the save folder: "home/u/.config/app.conf"
+    EntryType type = EntryType::File;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0;  // permission bits
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::int64_t mtimeNs = 0;
+    std::uint64_t inode = 0;  // of the backup copy: a copy shared with the next save keeps its hash
+    std::string linkTarget = {};
+    ContentHash hash = {};  // files only
+    bool operator==(const ContentEntry&) const = default;
+};
+
+struct Contents {
+    std::int64_t time = 0;  // when the save was made, ms since the epoch (UTC)
+    std::vector<ContentItem> items;
+    std::vector<ContentEntry> entries;  // sorted by path (bytewise), each path once
+
+    // The entry at path, or null.
+    const ContentEntry* find(std::string_view path) const;
+};
+
+// The type an lstat gives, as recorded.
+EntryType entryTypeOf(mode_t mode);
+// An entry's status as recorded (its hash left empty).
+ContentEntry entryOf(const std::string& path, const struct stat& st);
+
+// Records every entry below the open save folder into it (O_EXCL, synced).
+// Files whose copy is the very one recorded in previousSave (the same inode,
+// size and time) take the hash from there instead of being read again.
+Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
+                           const std::string& previousSave = {});
+// The record of the save at saveFolder; none when it has none, an error when
+// it cannot be read or is not a whole record (EBADMSG).
+Result<std::optional<Contents>> readContents(const std::string& saveFolder);
+// The bytes of a record, as written and read.
+std::string serializeContents(const Contents& contents);
+Result<Contents> parseContents(std::string_view bytes);
 
 // What the list of saves shows of one save.
 struct SaveSummary {

@@ -21,6 +21,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/verify.h"
 #include "core/platform/platform.h"
 #include "core/store/keys.h"
 
@@ -65,6 +66,11 @@ Report restoreSlot(const SlotContext& slot)
         // holds that copy, not this item: restoring it would drop the rest.
         if (*manifest && !(*manifest)->covers(item)) {
             report.add(item, Outcome::NoBackupCopy, "the last save did not hold it, only items inside it; left as it is");
+            continue;
+        }
+        // A copy that no longer matches the save's record is never put back.
+        if (const std::optional<std::string> damage = damageOf(slotFolder, item)) {
+            report.add(item, Outcome::Refused, "its backup copy is damaged (" + *damage + "); left as it is");
             continue;
         }
         // What a swap could not take back is refused while nothing is touched.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <optional>
 
+#include "core/backup/contents.h"
 #include "core/backup/dirs.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
@@ -56,6 +57,19 @@ std::vector<std::string> itemsWithEarlierCopy(const std::string& slotFolder, con
             found.push_back(item.path);
     }
     return found;
+}
+
+// The listed items of this save (from index first), saved or missing, each once.
+std::vector<ContentItem> contentItems(const Report& report, std::size_t first)
+{
+    std::vector<ContentItem> items;
+    for (std::size_t i = first; i < report.items.size(); ++i) {
+        const ItemReport& item = report.items[i];
+        const bool listed = std::any_of(items.begin(), items.end(), [&](const ContentItem& c) { return c.path == item.path; });
+        if (!listed && !item.insideListedItem && (item.outcome == Outcome::Copied || item.outcome == Outcome::Missing))
+            items.push_back({item.path, item.outcome == Outcome::Copied});
+    }
+    return items;
 }
 
 }  // namespace
@@ -129,6 +143,9 @@ Report saveSlot(const SlotContext& slot)
             recordError = errno;
         else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
             recordError = written.error().code;
+        else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
+                                                            slotFolder); !recorded)
+            recordError = recorded.error().code;
         if (!recordError)
             error = platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
         if (!recordError && !error) {
@@ -158,7 +175,8 @@ Report saveSlot(const SlotContext& slot)
         // Nothing saved: the slot has no backup, as after removing it.
         if (saved.empty()) {
             const UniqueFd slotDir(openDirectoryAt(backupDir.get(), folderName.c_str()));
-            if (slotDir && ::unlinkat(slotDir.get(), kManifestName.c_str(), 0) == 0)
+            if (slotDir && ::unlinkat(slotDir.get(), kContentsName.c_str(), 0) == 0
+                && ::unlinkat(slotDir.get(), kManifestName.c_str(), 0) == 0)
                 (void)::unlinkat(backupDir.get(), folderName.c_str(), AT_REMOVEDIR);
         }
     }

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/fileops.h"
 #include "core/error.h"
 
 namespace tolva {
+
+class Journal;
 
 inline const std::string kHistoryFolderName = ".tolva-history";
 
@@ -61,5 +64,12 @@ std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, cons
 // are clamped.
 int historyLength(const std::string& installFolder);
 Result<void> setHistoryLength(const std::string& installFolder, int length);
+
+// Removes the slot's oldest entries beyond length: earlier saves beyond
+// length - 1 (the latest counts as one) and undo entries beyond length. Each
+// is first renamed to a temporary name recorded in the journal, so that a
+// kill midway leaves no half entry under an entry's name.
+std::vector<Problem> expireHistory(const std::string& installFolder, const std::string& slotFolderName, int length,
+                                   Journal& journal);
 
 }  // namespace tolva

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/backup/dirs.h"
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
 #include "core/platform/platform.h"
@@ -16,6 +17,11 @@ namespace tolva {
 namespace {
 
 const std::string kJournalName = kTemporaryPrefix + "journal";
+// Journals start with this and hold five fields per record; one without it
+// was written before records could keep a copy, with three.
+const std::string kHeader = std::string("tolva journal 2") + '\0';
+constexpr int kFields = 5;
+constexpr int kLegacyFields = 3;
 
 bool exists(const std::string& path)
 {
@@ -57,25 +63,67 @@ void keepAside(const JournalRecord& record, std::vector<Problem>& problems)
 std::string encoded(const JournalRecord& record)
 {
     std::string data;
-    data.reserve(record.live.size() + record.newCopy.size() + record.oldCopy.size() + 3);
-    for (const std::string* field : {&record.live, &record.newCopy, &record.oldCopy}) {
+    for (const std::string* field :
+         {&record.live, &record.newCopy, &record.oldCopy, &record.keepIn, &record.keepIdentity}) {
         data += *field;
         data += '\0';
     }
     return data;
 }
 
-// Bytes of whole records at the start of a journal: three NUL-terminated
-// paths each. What follows is a record torn by a kill mid-write.
+bool hasHeader(const std::string& data)
+{
+    return data.compare(0, kHeader.size(), kHeader) == 0;
+}
+
+// Bytes of the header and whole records at the start of a journal: NUL-
+// terminated fields, a fixed number per record. What follows is a record torn
+// by a kill mid-write.
 std::size_t wholeRecordsLength(const std::string& data)
 {
-    std::size_t length = 0;
+    const std::size_t start = hasHeader(data) ? kHeader.size() : 0;
+    const int perRecord = start ? kFields : kLegacyFields;
+    std::size_t length = start;
     int fields = 0;
-    for (std::size_t at = 0; (at = data.find('\0', at)) != std::string::npos; ++at) {
-        if (++fields % 3 == 0)
+    for (std::size_t at = start; (at = data.find('\0', at)) != std::string::npos; ++at) {
+        if (++fields % perRecord == 0)
             length = at + 1;
     }
     return length;
+}
+
+std::vector<JournalRecord> parseRecords(const std::string& data)
+{
+    const std::size_t start = hasHeader(data) ? kHeader.size() : 0;
+    const std::size_t perRecord = start ? kFields : kLegacyFields;
+    std::vector<std::string> fields;
+    std::size_t at = start;
+    for (std::size_t end; (end = data.find('\0', at)) != std::string::npos; at = end + 1)
+        fields.push_back(data.substr(at, end - at));
+    std::vector<JournalRecord> records;
+    for (std::size_t i = 0; i + perRecord <= fields.size(); i += perRecord) {
+        JournalRecord record{fields[i], fields[i + 1], fields[i + 2]};
+        if (perRecord == kFields) {
+            record.keepIn = fields[i + 3];
+            record.keepIdentity = fields[i + 4];
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// Only a path inside a history folder, not taken, may receive a kept copy,
+// whatever a journal says.
+bool mayKeepIn(const std::string& keepIn)
+{
+    return !keepIn.empty() && keepIn[0] == '/' && keepIn.find("/.tolva-history/") != std::string::npos
+           && keepIn.find("/../") == std::string::npos && !exists(keepIn);
+}
+
+// The previous version of the record's live item, found at copy.
+bool isKept(const JournalRecord& record, const std::string& copy)
+{
+    return !record.keepIdentity.empty() && identityOf(copy) == record.keepIdentity;
 }
 
 }  // namespace
@@ -97,16 +145,58 @@ Result<std::vector<JournalRecord>> Journal::read() const
     const Result<std::string> read = readAll(fd.get());
     if (!read)
         return read.error();
-    const std::string& data = *read;
-    // Three NUL-terminated paths per record; a torn last record is ignored,
-    // since its names were not used before the write finished.
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (std::size_t end; (end = data.find('\0', at)) != std::string::npos; at = end + 1)
-        fields.push_back(data.substr(at, end - at));
-    for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
-        records.push_back({fields[i], fields[i + 1], fields[i + 2]});
-    return records;
+    // A torn last record is ignored, since its names were not used before
+    // the write finished.
+    return parseRecords(*read);
+}
+
+std::string identityOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+std::string keepingName(const std::string& keepIn)
+{
+    return joinPath(parentPath(keepIn), kTemporaryPrefix + "keep-" + fileNameOf(keepIn));
+}
+
+std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& keepIn, const std::string& live)
+{
+    const auto notKept = [&](const std::string& why) {
+        std::vector<Problem> problems = discardCopy(copyPath, live);
+        problems.insert(problems.begin(), {live, "the previous version could not be kept for undo (" + why + ")"});
+        return problems;
+    };
+    if (!mayKeepIn(keepIn))
+        return notKept(keepIn + " is not a free place in the history");
+    const std::string folder = parentPath(keepIn);
+    bool isFolder = false;
+    if (!createWritableDirectory(folder) || !pathExists(folder, isFolder) || !isFolder)
+        return notKept(folder + ": " + errorText(errno ? errno : ENOTDIR));
+    if (::rename(copyPath.c_str(), keepIn.c_str()) != 0) {
+        if (errno != EXDEV)
+            return notKept(errorText(errno));
+        // Another file system: a whole, synced copy first, then the rename.
+        const std::string keeping = keepingName(keepIn);
+        const CopyResult copy = tolva::copyPath(copyPath, keeping);
+        UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int error = !copy.ok() ? 0 : !folderFd ? errno : platform::syncFileSystemOf(folderFd.get()) != 0 ? errno : 0;
+        if (copy.ok() && !error && ::rename(keeping.c_str(), keepIn.c_str()) != 0)
+            error = errno;
+        if (!copy.ok() || error) {
+            (void)removeTree(keeping);
+            return notKept(!copy.ok() ? copy.errors.front().path + ": " + copy.errors.front().reason : errorText(error));
+        }
+        if (folderFd)
+            (void)platform::syncFile(folderFd.get());
+        return discardCopy(copyPath, live);
+    }
+    if (UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd)
+        (void)platform::syncFile(folderFd.get());
+    return {};
 }
 
 std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live)
@@ -132,6 +222,9 @@ SettledRecord settleRecord(const JournalRecord& record)
         problems.push_back({record.live, "journal entry ignored: not one of ours"});
         return settled;
     }
+    // A copy across file systems into the history cut short.
+    if (!record.keepIn.empty() && exists(keepingName(record.keepIn)))
+        appendProblems(problems, discardCopy(keepingName(record.keepIn), record.live));
     if (exists(record.oldCopy)) {
         if (!exists(record.live)) {
             // The live item was put aside and the new one never arrived: put it back.
@@ -144,12 +237,19 @@ SettledRecord settleRecord(const JournalRecord& record)
             // the live item again since: both are the user's. Keep the
             // earlier one under a name of its own.
             keepAside(record, problems);
+        } else if (isKept(record, record.oldCopy)) {
+            appendProblems(problems, keepCopy(record.oldCopy, record.keepIn, record.live));
         } else {
             appendProblems(problems, discardCopy(record.oldCopy, record.live));
         }
     }
-    if (exists(record.newCopy))
-        appendProblems(problems, discardCopy(record.newCopy, record.live));
+    if (exists(record.newCopy)) {
+        // After an exchange the new name holds the previous version.
+        if (isKept(record, record.newCopy))
+            appendProblems(problems, keepCopy(record.newCopy, record.keepIn, record.live));
+        else
+            appendProblems(problems, discardCopy(record.newCopy, record.live));
+    }
     return settled;
 }
 
@@ -196,7 +296,7 @@ Result<void> Journal::rewrite(const std::vector<JournalRecord>& records) const
     UniqueFd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd)
         return Error::fromErrno(errno, "writing " + next);
-    std::string data;
+    std::string data = kHeader;
     for (const JournalRecord& record : records)
         data += encoded(record);
     if (!writeAll(fd.get(), data) || platform::syncFile(fd.get()) != 0 || ::rename(next.c_str(), path_.c_str()) != 0) {
@@ -221,12 +321,27 @@ Result<void> Journal::add(const JournalRecord& record)
             return kept.error();
         }
         const std::size_t whole = wholeRecordsLength(*kept);
+        const std::vector<JournalRecord> before = parseRecords(kept->substr(0, whole));
         // Records kept from before are not this operation's to report.
-        recordsBefore_ = static_cast<std::size_t>(std::count(kept->begin(), kept->begin() + static_cast<std::ptrdiff_t>(whole), '\0')) / 3;
-        if (whole < kept->size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0) {
-            const Error error = Error::fromErrno(errno, "cutting off a torn record of " + path_);
+        recordsBefore_ = before.size();
+        Result<void> ready;
+        if (!hasHeader(*kept) && !kept->empty()) {
+            // From before records could keep a copy: written anew in today's form.
             fd_.reset();
-            return error;
+            ready = rewrite(before);
+            if (ready)
+                fd_.reset(::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+            if (ready && !fd_)
+                ready = Error::fromErrno(errno, "opening " + path_);
+        } else if (kept->empty()) {
+            if (!writeAll(fd_.get(), kHeader))
+                ready = Error::fromErrno(errno ? errno : EIO, "writing " + path_);
+        } else if (whole < kept->size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0) {
+            ready = Error::fromErrno(errno, "cutting off a torn record of " + path_);
+        }
+        if (!ready) {
+            fd_.reset();
+            return ready.error();
         }
     }
     if (!writeAll(fd_.get(), encoded(record)) || platform::syncFileData(fd_.get()) != 0)

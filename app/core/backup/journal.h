@@ -11,6 +11,11 @@
 // A copy that cannot be removed (an immutable file in it, a mount point) is
 // renamed "<live>.tolva-leftover" and reported once; a record is kept for
 // the next time only while a user's item is still put aside.
+//
+// A record may also name where the previous version is kept (an undo entry,
+// or the history for an earlier save) and which file it is, by its device
+// and inode: that copy, found under either temporary name once the live item
+// is in place, is moved there instead of being removed.
 #pragma once
 
 #include <string>
@@ -26,6 +31,8 @@ struct JournalRecord {
     std::string live;
     std::string newCopy;
     std::string oldCopy;
+    std::string keepIn = {};        // where the previous version goes; empty: it is removed
+    std::string keepIdentity = {};  // identityOf() the previous version before the operation
 };
 
 class Journal {
@@ -70,6 +77,19 @@ SettledRecord settleRecord(const JournalRecord& record);
 // swap, or one never swapped in). What cannot be removed is renamed
 // "<live>.tolva-leftover" so that nothing retries it; the problem names it.
 std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live);
+
+// "device:inode" of what stands at path (not following a link), empty when
+// nothing does.
+std::string identityOf(const std::string& path);
+
+// Moves a copy no longer needed in place to keepIn, a path in the history
+// that must not exist yet: by rename on one file system, else copied under a
+// temporary name there, synced, renamed, then removed here. Missing folders
+// on the way are made. On failure the copy is removed as discardCopy does,
+// and the problem says it could not be kept.
+std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& keepIn, const std::string& live);
+// The temporary name keepCopy copies under, across file systems.
+std::string keepingName(const std::string& keepIn);
 
 // Puts newName in place of liveName in the open folder dirFd. Returns the
 // name that now holds the previous live item (newName after an exchange,

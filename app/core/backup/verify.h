@@ -12,9 +12,12 @@
 
 namespace tolva {
 
+// Paths in a check are the items' own absolute paths ("/home/u/.config/x"),
+// as the save nests them.
 struct SaveCheck {
     HistoryEntry save;
     std::vector<std::string> damaged;  // content, type, size, mode or link target differ
+    std::vector<std::string> differences;  // beside damaged: what differs ("content differs from the save's record")
     std::vector<std::string> missing;  // recorded, not there
     std::vector<std::string> extra;    // there, not recorded
     std::vector<Problem> unreadable;   // could not be checked, with the reason
@@ -28,7 +31,7 @@ struct SlotCheck {
 };
 
 struct VerifyReport {
-    std::vector<SlotCheck> slots;
+    std::vector<SlotCheck> slotChecks;  // not "slots": a Qt keyword
     bool allIntact() const;
 };
 

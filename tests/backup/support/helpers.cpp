@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/backup/contents.h"
 #include "core/backup/manifest.h"
 #include "core/backup/tempnames.h"
 #include "core/platform/platform.h"
@@ -73,6 +74,23 @@ std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
     std::map<std::string, std::string> tree = describeTree(slotFolder);
     if (tree.count(kManifestName))
         tree[kManifestName] = "record " + readFile(slotFolder + "/" + kManifestName);
+    // The contents record without what differs at each save: its time, the
+    // copies' inodes and the times of folders made on the way.
+    if (tree.count(kContentsName)) {
+        const Result<std::optional<Contents>> read = readContents(slotFolder);
+        std::string described = read && *read ? "contents" : "unreadable contents";
+        if (read && *read) {
+            for (const ContentItem& item : (*read)->items)
+                described += (item.saved ? " saved " : " missing ") + item.path;
+            for (ContentEntry entry : (*read)->entries) {
+                entry.inode = 0;
+                if (entry.type == EntryType::Folder)
+                    entry.mtimeNs = 0;
+                described += " " + serializeContents(Contents{0, {}, {entry}});
+            }
+        }
+        tree[kContentsName] = described;
+    }
     return tree;
 }
 

@@ -21,7 +21,8 @@ inline constexpr uid_t kNobody = 65534;
 // permission bits, and the bytes of a file or the target of a link.
 std::map<std::string, std::string> describeTree(const std::string& root);
 // describeTree for a slot backup folder, where the record of saved items is
-// described by its content alone: it is written afresh at each save.
+// described by its content alone: it is written afresh at each save; so is
+// the contents record, described without its time and inodes.
 std::map<std::string, std::string> describeBackup(const std::string& slotFolder);
 // The same for one item, which may be a file, link or folder; empty when missing.
 std::map<std::string, std::string> describeItem(const std::string& path);

@@ -1,0 +1,413 @@
+// On disk, after a first line naming the format, tagged records of fixed
+// width numbers (little-endian) and length-counted byte strings, so a path
+// may hold any byte but NUL:
+//   'T' time(i64)
+//   'I' saved(u8) path            one per listed item
+//   'E' path type(u8) size(u64) mode uid gid (u32) mtimeNs(i64) inode(u64)
+//       then a link's target or a file's 16-byte hash
+//   'Z' items(u64) entries(u64)   last: a record cut short has none
+// where a byte string is its length (u32) then its bytes.
+#include "core/backup/contents.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "core/backup/fd.h"
+#include "core/backup/manifest.h"
+#include "core/backup/paths.h"
+#include "core/platform/platform.h"
+
+namespace tolva {
+namespace {
+
+const std::string kHeader = "Tolva contents 1\n";
+// Larger than any record of a settings backup; a bigger file is not one.
+constexpr std::uint64_t kMaximumRecordSize = std::uint64_t(1) << 30;
+// Written out in blocks, so the record is never held whole in memory twice.
+constexpr std::size_t kWriteBlock = 1 << 20;
+
+template <typename T>
+void put(std::string& out, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        out += static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xff);
+}
+
+void putBytes(std::string& out, const std::string& bytes)
+{
+    put<std::uint32_t>(out, static_cast<std::uint32_t>(bytes.size()));
+    out += bytes;
+}
+
+void putEntry(std::string& out, const ContentEntry& entry)
+{
+    out += 'E';
+    putBytes(out, entry.path);
+    out += static_cast<char>(entry.type);
+    put(out, entry.size);
+    put(out, entry.mode);
+    put(out, entry.uid);
+    put(out, entry.gid);
+    put(out, entry.mtimeNs);
+    put(out, entry.inode);
+    if (entry.type == EntryType::Link)
+        putBytes(out, entry.linkTarget);
+    else if (entry.type == EntryType::File)
+        out.append(reinterpret_cast<const char*>(entry.hash.data()), entry.hash.size());
+}
+
+void putHead(std::string& out, const Contents& contents)
+{
+    out += kHeader;
+    out += 'T';
+    put(out, contents.time);
+    for (const ContentItem& item : contents.items) {
+        out += 'I';
+        out += static_cast<char>(item.saved ? 1 : 0);
+        putBytes(out, item.path);
+    }
+}
+
+void putEnd(std::string& out, const Contents& contents)
+{
+    out += 'Z';
+    put<std::uint64_t>(out, contents.items.size());
+    put<std::uint64_t>(out, contents.entries.size());
+}
+
+// Reads a record with bounds checked at every step: a short or hostile
+// record fails, and nothing is sized by a number it holds.
+class Reader {
+public:
+    explicit Reader(std::string_view data) : data_(data) {}
+    bool atEnd() const { return at_ == data_.size(); }
+
+    template <typename T>
+    bool get(T& value)
+    {
+        if (data_.size() - at_ < sizeof(T))
+            return false;
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            bits |= std::uint64_t(static_cast<unsigned char>(data_[at_ + i])) << (8 * i);
+        value = static_cast<T>(bits);
+        at_ += sizeof(T);
+        return true;
+    }
+    bool getBytes(std::string& bytes)
+    {
+        std::uint32_t length = 0;
+        if (!get(length) || data_.size() - at_ < length)
+            return false;
+        bytes.assign(data_.substr(at_, length));
+        at_ += length;
+        return bytes.find('\0') == std::string::npos;
+    }
+    bool getRaw(std::uint8_t* into, std::size_t size)
+    {
+        if (data_.size() - at_ < size)
+            return false;
+        std::memcpy(into, data_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+
+private:
+    std::string_view data_;
+    std::size_t at_ = 0;
+};
+
+bool isKnownType(char type)
+{
+    return std::string_view("fdlpscb").find(type) != std::string_view::npos;
+}
+
+// Relative, no empty, "." or ".." component: it names a place inside the save.
+bool isInsidePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.back() == '/')
+        return false;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + at, end - at);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool getEntry(Reader& in, ContentEntry& entry)
+{
+    char type = 0;
+    if (!in.getBytes(entry.path) || !isInsidePath(entry.path) || !in.get(type) || !isKnownType(type))
+        return false;
+    entry.type = static_cast<EntryType>(type);
+    if (!in.get(entry.size) || !in.get(entry.mode) || !in.get(entry.uid) || !in.get(entry.gid)
+        || !in.get(entry.mtimeNs) || !in.get(entry.inode))
+        return false;
+    if (entry.type == EntryType::Link)
+        return in.getBytes(entry.linkTarget);
+    if (entry.type == EntryType::File)
+        return in.getRaw(entry.hash.data(), entry.hash.size());
+    return true;
+}
+
+std::int64_t nowMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Error notARecord(const std::string& path)
+{
+    return Error::fromErrno(EBADMSG, "reading " + path);
+}
+
+}  // namespace
+
+const ContentEntry* Contents::find(std::string_view path) const
+{
+    const auto at = std::lower_bound(entries.begin(), entries.end(), path,
+                                     [](const ContentEntry& entry, std::string_view p) { return entry.path < p; });
+    return at != entries.end() && at->path == path ? &*at : nullptr;
+}
+
+EntryType entryTypeOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryType::Folder;
+    if (S_ISLNK(mode))
+        return EntryType::Link;
+    if (S_ISFIFO(mode))
+        return EntryType::Pipe;
+    if (S_ISSOCK(mode))
+        return EntryType::Socket;
+    if (S_ISCHR(mode))
+        return EntryType::CharDevice;
+    if (S_ISBLK(mode))
+        return EntryType::BlockDevice;
+    return EntryType::File;
+}
+
+ContentEntry entryOf(const std::string& path, const struct stat& st)
+{
+    ContentEntry entry;
+    entry.path = path;
+    entry.type = entryTypeOf(st.st_mode);
+    entry.size = static_cast<std::uint64_t>(st.st_size);
+    entry.mode = st.st_mode & 07777;
+    entry.uid = st.st_uid;
+    entry.gid = st.st_gid;
+    const timespec mtime = platform::modificationTimeOf(st);
+    entry.mtimeNs = static_cast<std::int64_t>(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
+    entry.inode = st.st_ino;
+    return entry;
+}
+
+std::string serializeContents(const Contents& contents)
+{
+    std::string out;
+    putHead(out, contents);
+    for (const ContentEntry& entry : contents.entries)
+        putEntry(out, entry);
+    putEnd(out, contents);
+    return out;
+}
+
+Result<Contents> parseContents(std::string_view bytes)
+{
+    const Error bad = notARecord(kContentsName);
+    if (bytes.substr(0, kHeader.size()) != kHeader)
+        return bad;
+    Reader in(bytes.substr(kHeader.size()));
+    Contents contents;
+    char tag = 0;
+    if (!in.get(tag) || tag != 'T' || !in.get(contents.time))
+        return bad;
+    while (in.get(tag) && tag == 'I') {
+        ContentItem item;
+        std::uint8_t saved = 0;
+        if (!in.get(saved) || saved > 1 || !in.getBytes(item.path) || item.path.empty() || item.path.front() != '/')
+            return bad;
+        item.saved = saved == 1;
+        contents.items.push_back(std::move(item));
+    }
+    for (; tag == 'E'; tag = 0, (void)in.get(tag)) {
+        ContentEntry entry;
+        // In strictly rising order: each path once, and found by halving.
+        if (!getEntry(in, entry) || (!contents.entries.empty() && !(contents.entries.back().path < entry.path)))
+            return bad;
+        contents.entries.push_back(std::move(entry));
+    }
+    std::uint64_t items = 0;
+    std::uint64_t entries = 0;
+    if (tag != 'Z' || !in.get(items) || !in.get(entries) || !in.atEnd() || items != contents.items.size()
+        || entries != contents.entries.size())
+        return bad;
+    return contents;
+}
+
+Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
+                           const std::string& previousSave)
+{
+    // A previous record that cannot be read only means every file is read.
+    const Result<std::optional<Contents>> previousRead =
+        previousSave.empty() ? Result<std::optional<Contents>>(std::nullopt) : readContents(previousSave);
+    const Contents* previous = previousRead && *previousRead ? &**previousRead : nullptr;
+
+    Contents contents;
+    contents.time = nowMilliseconds();
+    contents.items = items;
+    std::vector<Problem> problems;
+    int firstError = 0;  // the system's error number for the first problem, when it gave one
+    FileHasher hasher;
+    walkSave(saveFolderFd, displayPath,
+             [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
+                 ContentEntry entry = entryOf(path, st);
+                 if (entry.type == EntryType::Link) {
+                     std::string target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');
+                     const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
+                     if (n < 0 && !firstError)
+                         firstError = errno;
+                     if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+                         problems.push_back({joinPath(displayPath, path),
+                                             n < 0 ? errorText(errno) : "the link changed while it was read"});
+                     target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+                     entry.linkTarget = std::move(target);
+                 } else if (entry.type == EntryType::File) {
+                     const ContentEntry* before = previous ? previous->find(path) : nullptr;
+                     if (before && before->type == EntryType::File && before->inode == entry.inode
+                         && before->size == entry.size && before->mtimeNs == entry.mtimeNs) {
+                         entry.hash = before->hash;
+                     } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
+                         entry.hash = *hash;
+                     } else {
+                         firstError = firstError ? firstError : hash.error().code;
+                         problems.push_back({joinPath(displayPath, path), errorText(hash.error().code)});
+                     }
+                 }
+                 contents.entries.push_back(std::move(entry));
+                 return true;
+             },
+             problems);
+    if (!problems.empty())
+        return Error{firstError ? firstError : EIO, problems.front().path + ": " + problems.front().reason};
+    std::sort(contents.entries.begin(), contents.entries.end(),
+              [](const ContentEntry& a, const ContentEntry& b) { return a.path < b.path; });
+
+    UniqueFd fd(::openat(saveFolderFd, kContentsName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd)
+        return Error::fromErrno(errno, "writing the record of the backup's contents");
+    std::string block;
+    putHead(block, contents);
+    for (const ContentEntry& entry : contents.entries) {
+        putEntry(block, entry);
+        if (block.size() >= kWriteBlock) {
+            if (!writeAll(fd.get(), block))
+                return Error::fromErrno(errno, "writing the record of the backup's contents");
+            block.clear();
+        }
+    }
+    putEnd(block, contents);
+    if (!writeAll(fd.get(), block) || platform::syncFile(fd.get()) != 0)
+        return Error::fromErrno(errno, "writing the record of the backup's contents");
+    return {};
+}
+
+Result<std::optional<Contents>> readContents(const std::string& saveFolder)
+{
+    const std::string path = joinPath(saveFolder, kContentsName);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return Error::fromErrno(errno, "reading " + path);
+        return std::optional<Contents>();
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return Error::fromErrno(errno, "reading " + path);
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaximumRecordSize)
+        return notARecord(path);
+    const Result<std::string> bytes = readAll(fd.get());
+    if (!bytes)
+        return bytes.error();
+    Result<Contents> parsed = parseContents(*bytes);
+    if (!parsed)
+        return notARecord(path);
+    return std::optional<Contents>(std::move(*parsed));
+}
+
+namespace {
+
+// What a save made before records existed holds: its files' sizes, and its
+// leaves (what is not a folder, or an empty folder) when it lists no items.
+void summarizeFolder(const std::string& folder, SaveSummary& summary, bool countLeaves)
+{
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
+        return;
+    std::vector<Problem> problems;
+    std::string lastFolder;
+    walkSave(fd.get(), folder,
+             [&](const std::string& path, int, const char*, const struct stat& st) {
+                 if (S_ISREG(st.st_mode))
+                     summary.bytes += static_cast<std::uint64_t>(st.st_size);
+                 if (countLeaves) {
+                     // Depth first: a folder followed by something inside it is no leaf.
+                     if (!lastFolder.empty() && !(path.size() > lastFolder.size() && path.compare(0, lastFolder.size(), lastFolder) == 0
+                                                  && path[lastFolder.size()] == '/'))
+                         ++summary.itemsSaved;
+                     lastFolder = S_ISDIR(st.st_mode) ? path : std::string();
+                     if (!S_ISDIR(st.st_mode))
+                         ++summary.itemsSaved;
+                 }
+                 return true;
+             },
+             problems);
+    if (countLeaves && !lastFolder.empty())
+        ++summary.itemsSaved;
+}
+
+}  // namespace
+
+Result<SaveSummary> summarizeSave(const HistoryEntry& save)
+{
+    SaveSummary summary;
+    summary.time = save.time;
+    const Result<std::optional<Contents>> record = readContents(save.path);
+    if (!record)
+        return record.error();
+    if (*record) {
+        const Contents& contents = **record;
+        summary.recorded = true;
+        summary.time = contents.time;
+        for (const ContentItem& item : contents.items) {
+            if (item.saved)
+                ++summary.itemsSaved;
+            else
+                summary.missingItems.push_back(item.path);
+        }
+        for (const ContentEntry& entry : contents.entries)
+            if (entry.type == EntryType::File)
+                summary.bytes += entry.size;
+        return summary;
+    }
+    const Result<std::optional<Manifest>> manifest = Manifest::read(save.path);
+    if (!manifest)
+        return manifest.error();
+    if (*manifest)
+        summary.itemsSaved = (*manifest)->items().size();
+    summarizeFolder(save.path, summary, !*manifest);
+    return summary;
+}
+
+}  // namespace tolva

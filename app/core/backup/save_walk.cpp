@@ -1,0 +1,135 @@
+#include "core/backup/save_walk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+#include "core/backup/contents.h"
+#include "core/backup/dircursor.h"
+#include "core/backup/fd.h"
+#include "core/backup/manifest.h"
+#include "core/backup/paths.h"
+
+namespace tolva {
+namespace {
+
+// Folders held open at once; deeper ones are parked (see dircursor.h).
+constexpr std::size_t kOpenFolders = 48;
+// Large reads: the check must keep up with reading the files plainly.
+constexpr std::size_t kBlockSize = 1 << 20;
+
+struct Frame {
+    DirCursor cursor;
+    std::size_t pathLength;
+};
+
+bool isRecordFile(const std::string& path)
+{
+    return path == kManifestName || path == kContentsName;
+}
+
+}  // namespace
+
+void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems)
+{
+    std::deque<Frame> frames;
+    std::size_t firstOpen = 0;
+    std::string path;
+    const auto fail = [&](const std::string& what, int error) {
+        problems.push_back({joinPath(displayRoot, path), what.empty() ? errorText(error) : what + ": " + errorText(error)});
+    };
+    const auto enter = [&](int dirFd, const char* name) {
+        const int fd = openDirectoryAt(dirFd, name);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            fail("", errno);
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        if (frames.size() - firstOpen >= kOpenFolders) {
+            if (const Result<void> parked = frames[firstOpen].cursor.park(); !parked)
+                fail("reading a parent folder", parked.error().code);
+            ++firstOpen;
+        }
+        frames.push_back(Frame{DirCursor(fd, fileIdOf(st)), path.size()});
+    };
+    // A description of its own: reading through a dup would move the caller's offset.
+    const int root = ::openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat rootStat {};
+    if (root < 0 || ::fstat(root, &rootStat) != 0) {
+        fail("", errno);
+        if (root >= 0)
+            ::close(root);
+        return;
+    }
+    frames.push_back(Frame{DirCursor(root, fileIdOf(rootStat)), 0});
+    walkFolders(
+        frames, path,
+        [&](Frame& top, const DirEntryView& entry) {
+            if (frames.size() == 1 && isRecordFile(path))
+                return;
+            const int dirFd = top.cursor.fd();
+            struct stat st {};
+            if (::fstatat(dirFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return fail("", errno);
+            if (visit(path, dirFd, entry.name, st) && S_ISDIR(st.st_mode))
+                enter(dirFd, entry.name);
+        },
+        [&](const Error& error) { fail("reading the folder", error.code); },
+        [&] {
+            Frame& top = frames.back();
+            if (frames.size() >= 2 && firstOpen == frames.size() - 1) {
+                if (const Result<void> resumed = frames[frames.size() - 2].cursor.resume(top.cursor.fd()); !resumed) {
+                    fail("a folder above was moved during the walk", resumed.error().code);
+                    frames.clear();
+                    return;
+                }
+                --firstOpen;
+            }
+            path.resize(top.pathLength);
+            frames.pop_back();
+        });
+}
+
+struct FileHasher::State {
+    XXH3_state_t* xxh = XXH3_createState();
+    std::vector<char> block = std::vector<char>(kBlockSize);
+    ~State() { XXH3_freeState(xxh); }
+};
+
+FileHasher::FileHasher() : state_(std::make_unique<State>()) {}
+FileHasher::~FileHasher() = default;
+
+Result<ContentHash> FileHasher::hashAt(int dirFd, const char* name, const std::function<void(std::uint64_t)>& read)
+{
+    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd || !state_->xxh)
+        return Error::fromErrno(fd ? ENOMEM : errno, "reading");
+    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    XXH3_128bits_reset(state_->xxh);
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), state_->block.data(), state_->block.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Error::fromErrno(errno, "reading");
+        if (n == 0)
+            break;
+        XXH3_128bits_update(state_->xxh, state_->block.data(), static_cast<std::size_t>(n));
+        if (read)
+            read(static_cast<std::uint64_t>(n));
+    }
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_->xxh));
+    ContentHash hash;
+    static_assert(sizeof canonical.digest == sizeof(ContentHash));
+    std::copy(std::begin(canonical.digest), std::end(canonical.digest), hash.begin());
+    return hash;
+}
+
+}  // namespace tolva

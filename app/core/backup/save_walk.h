@@ -1,0 +1,48 @@
+// What the contents record and the check of a save share: a walk over every
+// entry below a save folder (its two record files left out) and the content
+// hash of a file. Private to contents.cpp and verify.cpp.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/backup/fileops.h"
+#include "core/error.h"
+
+namespace tolva {
+
+using ContentHash = std::array<std::uint8_t, 16>;
+
+// Visits each entry below the open folder rootFd, a folder before what it
+// holds, with its path relative to the root, the open folder holding it and
+// its own status. A folder is entered only when visit returns true. The walk
+// keeps a bounded number of folders open, so any depth is fine. What cannot
+// be read goes to problems, named under displayRoot.
+using SaveVisit = std::function<bool(const std::string& path, int dirFd, const char* name, const struct stat& st)>;
+void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems);
+
+// Reads files in large blocks and hashes them (XXH3-128); one per walk.
+class FileHasher {
+public:
+    FileHasher();
+    ~FileHasher();
+    FileHasher(const FileHasher&) = delete;
+    FileHasher& operator=(const FileHasher&) = delete;
+
+    // The hash of the file name in dirFd, read to its end; read is told the
+    // bytes of each block as it goes.
+    Result<ContentHash> hashAt(int dirFd, const char* name,
+                               const std::function<void(std::uint64_t bytes)>& read = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tolva

@@ -1,0 +1,301 @@
+// A save is checked by walking its folder as it is now and meeting each
+// entry in its record: what is there and not recorded is extra, what is
+// recorded and not there is missing, and a file's bytes are read and hashed
+// only when its size still matches. A file shared by several saves (a hard
+// link) is read once per check.
+#include "core/backup/verify.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/backup/contents.h"
+#include "core/backup/engine.h"
+#include "core/backup/fd.h"
+#include "core/backup/paths.h"
+#include "core/backup/safety.h"
+#include "core/backup/save_walk.h"
+
+namespace tolva {
+namespace {
+
+using Progress = std::function<void(std::uint64_t bytes)>;
+
+bool isSameOrInside(std::string_view path, std::string_view folder)
+{
+    return folder.empty() || path == folder
+        || (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+}
+
+std::string shown(const std::string& path)
+{
+    return "/" + path;
+}
+
+// What the checks of one run share: the read buffer, and the hashes of files
+// with several names, so that a file shared by saves is read once.
+struct CheckRun {
+    FileHasher hasher;
+    std::unordered_map<FileId, ContentHash, FileIdHash> shared;
+};
+
+class SaveChecker {
+public:
+    SaveChecker(const Contents& contents, SaveCheck& check, CheckRun& run, Progress progress)
+        : contents_(contents), check_(check), run_(run), progress_(std::move(progress)),
+          seen_(contents.entries.size(), false)
+    {
+    }
+
+    // Checks what lies at or below within (a relative path; empty: all).
+    void run(const std::string& saveFolder, const std::string& within)
+    {
+        within_ = within;
+        UniqueFd fd(::open(saveFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) {
+            check_.unreadable.push_back({saveFolder, errorText(errno)});
+            return;
+        }
+        walkSave(fd.get(), saveFolder,
+                 [this](const std::string& path, int dirFd, const char* name, const struct stat& st) {
+                     return visit(path, dirFd, name, st);
+                 },
+                 check_.unreadable);
+        for (std::size_t i = 0; i < contents_.entries.size(); ++i) {
+            const ContentEntry& entry = contents_.entries[i];
+            if (seen_[i] || !isSameOrInside(entry.path, within_) || belowReported(entry.path))
+                continue;
+            check_.missing.push_back(shown(entry.path));
+            reported_.insert(entry.path);
+            if (entry.type == EntryType::File)
+                tell(entry.size);
+        }
+    }
+
+private:
+    bool visit(const std::string& path, int dirFd, const char* name, const struct stat& st)
+    {
+        if (!isSameOrInside(path, within_))
+            // Only the folders on the way to the item are entered, unchecked.
+            return S_ISDIR(st.st_mode) && isSameOrInside(within_, path);
+        const ContentEntry* entry = contents_.find(path);
+        if (!entry) {
+            check_.extra.push_back(shown(path));
+            reported_.insert(path);
+            return false;
+        }
+        seen_[static_cast<std::size_t>(entry - contents_.entries.data())] = true;
+        const ContentEntry now = entryOf(path, st);
+        if (now.type != entry->type) {
+            if (entry->type == EntryType::File)
+                tell(entry->size);
+            return damaged(*entry, "a " + typeName(now.type) + " where the save held a " + typeName(entry->type));
+        }
+        if (entry->type == EntryType::Link) {
+            std::string target(entry->linkTarget.size() + 1, '\0');
+            const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
+            if (n < 0) {
+                check_.unreadable.push_back({shown(path), errorText(errno)});
+                return false;
+            }
+            target.resize(static_cast<std::size_t>(n));
+            if (target != entry->linkTarget)
+                return damaged(*entry, "the link points elsewhere than in the save's record");
+        }
+        if (entry->type == EntryType::File) {
+            if (now.size != entry->size) {
+                tell(entry->size);
+                return damaged(*entry, "its size differs from the save's record");
+            }
+            const Result<ContentHash> hash = hashOf(dirFd, name, st);
+            if (!hash) {
+                check_.unreadable.push_back({shown(path), errorText(hash.error().code)});
+                return false;
+            }
+            if (*hash != entry->hash)
+                return damaged(*entry, "content differs from the save's record");
+        }
+        // A folder's own permissions: what it holds is still checked.
+        if (now.mode != entry->mode) {
+            check_.damaged.push_back(shown(path));
+            check_.differences.push_back("its permissions differ from the save's record");
+        }
+        return entry->type == EntryType::Folder;
+    }
+
+    Result<ContentHash> hashOf(int dirFd, const char* name, const struct stat& st)
+    {
+        const FileId id = fileIdOf(st);
+        if (st.st_nlink > 1) {
+            if (const auto known = run_.shared.find(id); known != run_.shared.end()) {
+                tell(static_cast<std::uint64_t>(st.st_size));
+                return known->second;
+            }
+        }
+        Result<ContentHash> hash = run_.hasher.hashAt(dirFd, name, progress_);
+        if (hash && st.st_nlink > 1)
+            run_.shared.emplace(id, *hash);
+        return hash;
+    }
+
+    bool damaged(const ContentEntry& entry, const std::string& what)
+    {
+        check_.damaged.push_back(shown(entry.path));
+        check_.differences.push_back(what);
+        reported_.insert(entry.path);
+        return false;
+    }
+
+    bool belowReported(const std::string& path) const
+    {
+        for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
+            if (reported_.count(path.substr(0, at)))
+                return true;
+        return false;
+    }
+
+    void tell(std::uint64_t bytes)
+    {
+        if (progress_)
+            progress_(bytes);
+    }
+
+    static std::string typeName(EntryType type)
+    {
+        switch (type) {
+        case EntryType::File: return "file";
+        case EntryType::Folder: return "folder";
+        case EntryType::Link: return "link";
+        case EntryType::Pipe: return "pipe";
+        case EntryType::Socket: return "socket";
+        case EntryType::CharDevice:
+        case EntryType::BlockDevice: return "device";
+        }
+        return "file";
+    }
+
+    const Contents& contents_;
+    SaveCheck& check_;
+    CheckRun& run_;
+    Progress progress_;
+    std::vector<bool> seen_;
+    std::unordered_set<std::string> reported_;
+    std::string within_;
+};
+
+// The slot backup folders and the slots with a history, by name.
+std::set<std::string> slotFolderNames(const std::string& installFolder)
+{
+    std::set<std::string> names;
+    for (const std::string& folder : {backupFolderPath(installFolder), historyFolderPath(installFolder)}) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            struct stat st {};
+            if (name.empty() || name.front() == '.' || ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISDIR(st.st_mode))
+                continue;
+            names.insert(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::uint64_t recordedBytes(const Contents& contents)
+{
+    std::uint64_t bytes = 0;
+    for (const ContentEntry& entry : contents.entries)
+        if (entry.type == EntryType::File)
+            bytes += entry.size;
+    return bytes;
+}
+
+}  // namespace
+
+bool VerifyReport::allIntact() const
+{
+    for (const SlotCheck& slot : slotChecks)
+        for (const SaveCheck& save : slot.saves)
+            if (!save.intact())
+                return false;
+    return true;
+}
+
+VerifyReport verifyBackups(const std::string& installFolder,
+                           const std::function<void(std::uint64_t done, std::uint64_t total)>& progress)
+{
+    VerifyReport report;
+    for (const std::string& name : slotFolderNames(installFolder)) {
+        SlotCheck slot;
+        slot.slotFolderName = name;
+        for (const HistoryEntry& save : listSaves(installFolder, name)) {
+            slot.saves.emplace_back();
+            slot.saves.back().save = save;
+        }
+        if (!slot.saves.empty())
+            report.slotChecks.push_back(std::move(slot));
+    }
+    // The bytes to read in all first; records are read again one at a time,
+    // so that only one is held in memory.
+    std::uint64_t total = 0;
+    for (const SlotCheck& slot : report.slotChecks)
+        for (const SaveCheck& save : slot.saves)
+            if (const Result<std::optional<Contents>> record = readContents(save.save.path); record && *record)
+                total += recordedBytes(**record);
+    std::uint64_t done = 0;
+    const Progress tell = [&](std::uint64_t bytes) {
+        done += bytes;
+        if (progress)
+            progress(done, total);
+    };
+    if (progress)
+        progress(0, total);
+    CheckRun run;
+    for (SlotCheck& slot : report.slotChecks) {
+        for (SaveCheck& save : slot.saves) {
+            const Result<std::optional<Contents>> record = readContents(save.save.path);
+            if (!record) {
+                save.unreadable.push_back({joinPath(save.save.path, kContentsName), record.error().message});
+                continue;
+            }
+            if (!*record) {
+                save.recorded = false;
+                continue;
+            }
+            SaveChecker(**record, save, run, tell).run(save.save.path, {});
+        }
+    }
+    return report;
+}
+
+std::optional<std::string> damageOf(const std::string& saveFolder, const std::string& item)
+{
+    const Result<std::optional<Contents>> record = readContents(saveFolder);
+    if (!record)
+        return "the save's record of its contents cannot be read: " + record.error().message;
+    if (!*record)
+        return std::nullopt;
+    std::string within = normalizedPath(item);
+    within.erase(0, within.find_first_not_of('/'));
+    SaveCheck check;
+    CheckRun run;
+    SaveChecker(**record, check, run, nullptr).run(saveFolder, within);
+    if (!check.damaged.empty())
+        return check.damaged.front() + ": " + check.differences.front();
+    if (!check.missing.empty())
+        return check.missing.front() + ": missing from the backup";
+    if (!check.extra.empty())
+        return check.extra.front() + ": not in the save's record";
+    if (!check.unreadable.empty())
+        return check.unreadable.front().path + ": " + check.unreadable.front().reason;
+    return std::nullopt;
+}
+
+}  // namespace tolva

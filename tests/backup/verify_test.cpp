@@ -1,0 +1,191 @@
+// Checking saves against their records on real trees: each kind of damage is
+// found where it is, a damaged copy is never restored, and a save made before
+// records existed is left unchecked and restores as before.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "core/backup/contents.h"
+#include "core/backup/engine.h"
+#include "core/backup/history.h"
+#include "core/backup/verify.h"
+#include "backup/support/engine_fixture.h"
+#include "backup/support/helpers.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::Engine;
+
+class Verify : public Engine {
+protected:
+    void SetUp() override
+    {
+        Engine::SetUp();
+        ASSERT_EQ(::symlink("a.txt", (folder() + "/link").c_str()), 0);
+        ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    }
+
+    std::string copyOf(const std::string& live) const { return slotFolder() + live; }
+
+    // The check of the latest save, the slot backup folder.
+    static SaveCheck latestSave(const VerifyReport& report)
+    {
+        if (report.slotChecks.size() != 1 || report.slotChecks[0].saves.empty() || !report.slotChecks[0].saves[0].save.latest) {
+            ADD_FAILURE() << "expected one slot with its latest save";
+            return {};
+        }
+        return report.slotChecks[0].saves[0];
+    }
+};
+
+TEST_F(Verify, AFreshSaveIsIntactAndProgressCountsItsBytes)
+{
+    std::uint64_t lastDone = 0;
+    std::uint64_t lastTotal = 0;
+    const VerifyReport report = verifyBackups(install(), [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+    });
+    ASSERT_EQ(report.slotChecks.size(), 1u);
+    EXPECT_EQ(report.slotChecks[0].slotFolderName, "03-Safari");
+    const SaveCheck save = latestSave(report);
+    EXPECT_TRUE(save.recorded);
+    EXPECT_TRUE(save.intact());
+    EXPECT_TRUE(report.allIntact());
+    EXPECT_EQ(lastTotal, 7u + 4 + 4);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_FALSE(damageOf(slotFolder(), folder()));
+    EXPECT_FALSE(damageOf(slotFolder(), file()));
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& copyFolder)> make;
+    const char* path;  // inside the folder item
+    enum { Damaged, Missing, Extra } kind;
+    const char* why;
+};
+
+TEST_F(Verify, EachKindOfDamageIsFoundAndItsCopyIsNeverRestored)
+{
+    const Damage damages[] = {
+        {"a changed byte", [](const std::string& f) { test::writeFile(f + "/a.txt", "a v9"); }, "/a.txt",
+         Damage::Damaged, "content differs from the save's record"},
+        {"a cut file", [](const std::string& f) { test::writeFile(f + "/a.txt", "a"); }, "/a.txt", Damage::Damaged,
+         "size differs"},
+        {"a removed copy", [](const std::string& f) { ASSERT_EQ(::unlink((f + "/sub/b.txt").c_str()), 0); },
+         "/sub/b.txt", Damage::Missing, "missing from the backup"},
+        {"an added file", [](const std::string& f) { test::writeFile(f + "/sub/new.txt", "new"); }, "/sub/new.txt",
+         Damage::Extra, "not in the save's record"},
+        {"a retargeted link",
+         [](const std::string& f) {
+             ASSERT_EQ(::unlink((f + "/link").c_str()), 0);
+             ASSERT_EQ(::symlink("sub/b.txt", (f + "/link").c_str()), 0);
+         },
+         "/link", Damage::Damaged, "the link points elsewhere"},
+        {"a changed mode", [](const std::string& f) { ASSERT_EQ(::chmod((f + "/a.txt").c_str(), 0600), 0); },
+         "/a.txt", Damage::Damaged, "permissions differ"},
+        {"a file replaced by a folder",
+         [](const std::string& f) {
+             ASSERT_EQ(::unlink((f + "/sub/b.txt").c_str()), 0);
+             test::makeDirs(f + "/sub/b.txt/inner");
+         },
+         "/sub/b.txt", Damage::Damaged, "a folder where the save held a file"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+        damage.make(copyOf(folder()));
+        const std::string damaged = folder() + damage.path;
+
+        const SaveCheck save = latestSave(verifyBackups(install()));
+        const std::vector<std::string>& found = damage.kind == Damage::Damaged ? save.damaged
+                                                : damage.kind == Damage::Missing ? save.missing
+                                                                                 : save.extra;
+        EXPECT_EQ(found, std::vector<std::string>{damaged});
+        EXPECT_EQ(save.damaged.size() + save.missing.size() + save.extra.size() + save.unreadable.size(), 1u);
+        if (damage.kind == Damage::Damaged && !save.differences.empty()) {
+            EXPECT_NE(save.differences[0].find(damage.why), std::string::npos) << save.differences[0];
+        }
+
+        // The live items changed since; the damaged one stays as it is, the other is restored.
+        test::writeFile(folder() + "/a.txt", "a live");
+        test::writeFile(file(), "conf live");
+        const auto liveFolder = test::describeItem(folder());
+        const Report report = restoreSlot(slot({file(), folder()}));
+        EXPECT_EQ(outcomeOf(report, folder()), Outcome::Refused);
+        EXPECT_EQ(outcomeOf(report, file()), Outcome::Restored);
+        EXPECT_EQ(test::describeItem(folder()), liveFolder);
+        EXPECT_EQ(test::readFile(file()), "conf v1");
+        for (const ItemReport& item : report.items)
+            if (item.path == folder()) {
+                EXPECT_EQ(item.reason.rfind("its backup copy is damaged (" + damaged + ": ", 0), 0u) << item.reason;
+                EXPECT_NE(item.reason.find(damage.why), std::string::npos) << item.reason;
+                EXPECT_NE(item.reason.find("left as it is"), std::string::npos) << item.reason;
+            }
+        test::writeFile(folder() + "/a.txt", "a v1");
+        expectNoTemporaryNames();
+    }
+}
+
+TEST_F(Verify, DamageInsideOneItemDoesNotHoldBackAnItemBesideIt)
+{
+    test::writeFile(copyOf(folder()) + "/sub/b.txt", "b v9");
+    EXPECT_TRUE(damageOf(slotFolder(), folder()));
+    EXPECT_TRUE(damageOf(slotFolder(), folder() + "/sub"));
+    EXPECT_FALSE(damageOf(slotFolder(), folder() + "/a.txt"));
+    EXPECT_FALSE(damageOf(slotFolder(), file()));
+}
+
+TEST_F(Verify, ASaveMadeBeforeRecordsIsNotCheckedAndRestoresAsBefore)
+{
+    ASSERT_EQ(::unlink((slotFolder() + "/" + kContentsName).c_str()), 0);
+    const SaveCheck save = latestSave(verifyBackups(install()));
+    EXPECT_FALSE(save.recorded);
+    EXPECT_FALSE(damageOf(slotFolder(), folder()));
+    test::writeFile(file(), "conf live");
+    const Report report = restoreSlot(slot({file(), folder()}));
+    EXPECT_TRUE(report.allSucceeded());
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+}
+
+TEST_F(Verify, AnUnreadableRecordRefusesTheRestoreAndIsReported)
+{
+    test::writeFile(slotFolder() + "/" + kContentsName + ".tmp", "Tolva contents 1\nT");
+    ASSERT_EQ(::rename((slotFolder() + "/" + kContentsName + ".tmp").c_str(),
+                       (slotFolder() + "/" + kContentsName).c_str()),
+              0);
+    const SaveCheck save = latestSave(verifyBackups(install()));
+    EXPECT_EQ(save.unreadable.size(), 1u);
+    test::writeFile(file(), "conf live");
+    const Report report = restoreSlot(slot({file()}));
+    EXPECT_EQ(outcomeOf(report, file()), Outcome::Refused);
+    EXPECT_EQ(test::readFile(file()), "conf live");
+}
+
+TEST_F(Verify, EarlierSavesInTheHistoryAreCheckedToo)
+{
+    const std::string earlier = slotHistoryPath(install(), "03-Safari") + "/" + entryName(EntryKind::Save, 1765580000000);
+    test::makeDirs(slotHistoryPath(install(), "03-Safari"));
+    ASSERT_EQ(std::system(("cp -a '" + slotFolder() + "' '" + earlier + "'").c_str()), 0);
+    test::writeFile(earlier + folder() + "/a.txt", "a v9");
+
+    const VerifyReport report = verifyBackups(install());
+    ASSERT_EQ(report.slotChecks.size(), 1u);
+    ASSERT_EQ(report.slotChecks[0].saves.size(), 2u);
+    EXPECT_TRUE(report.slotChecks[0].saves[0].intact());
+    EXPECT_EQ(report.slotChecks[0].saves[1].save.path, earlier);
+    EXPECT_EQ(report.slotChecks[0].saves[1].damaged, std::vector<std::string>{folder() + "/a.txt"});
+    EXPECT_FALSE(report.allIntact());
+    EXPECT_TRUE(damageOf(earlier, folder()));
+    EXPECT_FALSE(damageOf(slotFolder(), folder()));
+}
+
+}  // namespace
+}  // namespace tolva
