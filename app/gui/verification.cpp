@@ -52,7 +52,12 @@ Verification describeVerification(const VerifyReport& report)
             }
             ++damaged;
             slotLines << QStringLiteral("  Save of %1").arg(when(save.save));
-            addPaths(slotLines, "Damaged", save.damaged);
+            for (std::size_t i = 0; i < save.damaged.size(); ++i) {
+                QString line = QStringLiteral("    Damaged: %1").arg(QFile::decodeName(save.damaged[i].c_str()));
+                if (i < save.differences.size())
+                    line += QStringLiteral(" (%1)").arg(QString::fromStdString(save.differences[i]));
+                slotLines << line;
+            }
             addPaths(slotLines, "Missing", save.missing);
             addPaths(slotLines, "Extra", save.extra);
             for (const Problem& problem : save.unreadable)
@@ -67,10 +72,10 @@ Verification describeVerification(const VerifyReport& report)
     if (total == 0) {
         verification.summary = QStringLiteral("There is no save to verify yet.");
     } else if (damaged > 0) {
-        verification.summary = QStringLiteral("%1 of %2 saves are not intact. They are listed below by slot, with "
-                                              "the copies that differ from what was saved.")
-                                   .arg(damaged)
-                                   .arg(total);
+        const QString which = total == 1 ? QStringLiteral("The save is not intact.")
+                                         : QStringLiteral("%1 of %2 saves are not intact.").arg(damaged).arg(total);
+        verification.summary =
+            which + QStringLiteral(" They are listed below by slot, with the copies that differ from what was saved.");
         verification.details = lines.join(QLatin1Char('\n'));
     } else if (checked == 0) {
         verification.summary = unchecked(notRecorded);

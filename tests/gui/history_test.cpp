@@ -217,10 +217,9 @@ private slots:
         QVERIFY2(report.summary.startsWith(u"1 of 2 saves are not intact."_s), qPrintable(report.summary));
         QVERIFY2(report.details.startsWith(u"03-Safari\n  Save of "_s), qPrintable(report.details));
         QVERIFY2(report.details.contains(u"(latest)"_s), qPrintable(report.details));
-        QVERIFY2(report.details.contains(u"Damaged: "_s + QString::fromStdString(slot.file)) ||
-                     report.details.contains(u"Damaged: "_s + QString::fromStdString(copy)),
+        QVERIFY2(report.details.contains(u"    Damaged: "_s + QString::fromStdString(slot.file) + u" (content"_s),
                  qPrintable(report.details));
-        QVERIFY2(report.details.contains(u"Extra: "_s), qPrintable(report.details));
+        QVERIFY2(report.details.contains(u"    Extra: /stray"_s), qPrintable(report.details));
     }
 
     void verifyWithoutSaves()
