@@ -75,7 +75,7 @@ Verification describeVerification(const VerifyReport& report)
         const QString which = total == 1 ? QStringLiteral("The save is not intact.")
                                          : QStringLiteral("%1 of %2 saves are not intact.").arg(damaged).arg(total);
         verification.summary =
-            which + QStringLiteral(" They are listed below by slot, with the copies that differ from what was saved.");
+            which + QStringLiteral(" The copies that differ from what was saved are listed below, slot by slot.");
         verification.details = lines.join(QLatin1Char('\n'));
     } else if (checked == 0) {
         verification.summary = unchecked(notRecorded);
