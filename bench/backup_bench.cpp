@@ -8,6 +8,9 @@
 //
 // --save-once builds the tree and runs one save only (for measuring its peak
 // memory with /usr/bin/time -v).
+//
+// Then a restore that keeps what it replaces in an undo entry against one that
+// does not, alternately.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +145,31 @@ double verifyVsCat(const std::string& install, const std::string& slotFolder, in
     return median(ratios);
 }
 
+// Restore with its undo entry against restore without, alternately; the
+// entry is dropped after each, untimed.
+void restoreWithUndoVsRestore(const tolva::SlotContext& slot, int rounds)
+{
+    std::vector<double> withUndo, without;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool keep = (turn == 0) == (round % 2 == 0);
+            tolva::SlotContext each = slot;
+            each.keepUndo = keep;
+            run("sync");
+            const auto start = Clock::now();
+            if (!reportOk(tolva::restoreSlot(each), "restore"))
+                std::exit(1);
+            (keep ? withUndo : without).push_back(seconds(start));
+            tolva::removeTree(tolva::historyFolderPath(slot.installFolder));
+        }
+        std::printf("round %d: restore with undo entry %.3f s, without %.3f s\n", round + 1, withUndo.back(),
+                    without.back());
+        std::fflush(stdout);
+    }
+    std::printf("median restore with undo entry: %.3f s, without: %.3f s\n", median(withUndo), median(without));
+    std::printf("restore_with_undo_vs_restore: %.3f\n", median(withUndo) / median(without));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -228,6 +256,8 @@ int main(int argc, char** argv)
                 if (!reportOk(tolva::restoreSlot(slot), "restore"))
                     return 1;
                 ours_restore.push_back(seconds(start));
+                // What it replaced, kept for undo, is not wanted here.
+                tolva::removeTree(tolva::historyFolderPath(install));
             } else {
                 const auto start = Clock::now();
                 run("rm -rf " + quoted(live) + " && cp -a " + quoted(backup) + " " + quoted(live) + " && sync -f "
@@ -239,14 +269,14 @@ int main(int argc, char** argv)
                     ours_save.back(), cp_save.back(), ours_restore.back(), cp_restore.back());
         std::fflush(stdout);
     }
-    const double verifyRatio = verifyVsCat(install, tolva::slotBackupFolderPath(slot), rounds);
-    tolva::removeTree(base);
-
     std::printf("files: %d small + 2 x 64 MiB, rounds: %d\n", files, rounds);
     std::printf("median save: %.3f s, cp -a: %.3f s\n", median(ours_save), median(cp_save));
     std::printf("median restore: %.3f s, rm -rf && cp -a: %.3f s\n", median(ours_restore), median(cp_restore));
     std::printf("save_vs_cp_a: %.3f\n", median(ours_save) / median(cp_save));
     std::printf("restore_vs_cp_a: %.3f\n", median(ours_restore) / median(cp_restore));
-    std::printf("verify_vs_cat: %.3f\n", verifyRatio);
+    std::fflush(stdout);
+    restoreWithUndoVsRestore(slot, rounds);
+    std::printf("verify_vs_cat: %.3f\n", verifyVsCat(install, tolva::slotBackupFolderPath(slot), rounds));
+    tolva::removeTree(base);
     return 0;
 }

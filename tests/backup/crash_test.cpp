@@ -1,7 +1,8 @@
-// A save or restore killed with SIGKILL at a random instant: every live item
-// is either as it was or fully restored, the slot backup is either the old or
-// the new one, and the next operation's recovery leaves no temporary name and
-// no user file deleted.
+// A save, restore, delete or undo killed with SIGKILL at a random instant:
+// every live item is either as it was or fully restored, the slot backup is
+// either the old or the new one, the version of an item that is not live is
+// whole in an undo entry, and the next operation's recovery leaves no
+// temporary name and no user file deleted.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +14,9 @@
 #include <random>
 
 #include "core/backup/engine.h"
+#include "core/backup/history.h"
 #include "core/backup/journal.h"
+#include "core/backup/undo.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +72,13 @@ bool sparseStaysSparse(const std::string& root)
     return ::lstat((root + "/sparse").c_str(), &st) == 0 && st.st_blocks * 512 < st.st_size / 2;
 }
 
+// Undoes the newest undo entry, as the window's Undo does.
+Report undoLatest(const SlotContext& slot)
+{
+    const std::optional<UndoEntry> entry = latestUndoEntry(slot.installFolder);
+    return entry ? undo(slot.installFolder, slot.homeFolder, *entry) : Report{};
+}
+
 class Crash : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,7 +130,9 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::close(2);  // the log lines are not wanted here
+            // The log lines are not wanted here. Closed, fd 2 would go to the
+            // next file opened (the journal) and the log lines with it.
+            ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
             forceMoveAsideSwap(moveAside_);
             operation(slot());
             ::_exit(0);
@@ -134,6 +146,16 @@ protected:
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     }
 
+    // Whether some undo entry holds the item exactly as version.
+    bool keptInAnEntry(const std::string& item, const Tree& version) const
+    {
+        for (const HistoryEntry& entry : listUndoEntries(dir_ / "install"))
+            if (test::describeItem(entry.path + item) == version)
+                return true;
+        return false;
+    }
+    void clearHistory() const { ASSERT_TRUE(removeTree(dir_ / "install/SavedPrefs/.tolva-history").ok()); }
+
     std::chrono::microseconds randomDelay(std::chrono::microseconds within)
     {
         return std::chrono::microseconds(std::uniform_int_distribution<long>(0, within.count())(random_));
@@ -142,7 +164,12 @@ protected:
     void expectCleanAfterRecovery()
     {
         const Report recovery = deleteSlot(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
-        EXPECT_TRUE(recovery.allSucceeded());
+        std::string said;
+        for (const std::string& line : recovery.cleanup)
+            said += line + "\n";
+        for (const ItemReport& item : recovery.items)
+            said += item.path + ": " + item.reason + "\n";
+        EXPECT_TRUE(recovery.allSucceeded()) << said;
         const std::vector<std::string> left = test::temporaryNamesUnder(dir_ / "install");
         EXPECT_TRUE(left.empty()) << left.front();
         for (const std::string& name : test::temporaryNamesUnder(home()))
@@ -206,18 +233,95 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
         moveAside_ = kill % 2 == 1;
         SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         setLive("B");
+        clearHistory();
         const auto delay = randomDelay(duration);
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
         runChild(&restoreSlot, delay);
         for (int pass = 0; pass < 2; ++pass) {
             const std::vector<Tree> now = liveItems();
-            for (std::size_t i = 0; i < now.size(); ++i)
+            for (std::size_t i = 0; i < now.size(); ++i) {
                 EXPECT_TRUE(now[i] == before[i] || now[i] == restored[i]) << items()[i] << " pass " << pass;
+                // Once recovered, what a restored item held is in its undo entry.
+                if (pass == 1 && now[i] == restored[i]) {
+                    EXPECT_TRUE(keptInAnEntry(items()[i], before[i])) << items()[i];
+                }
+            }
             EXPECT_TRUE(linkedNamesAreOneFile(items()[0]));
             EXPECT_TRUE(sparseStaysSparse(items()[0]));
             if (pass == 0)
                 expectCleanAfterRecovery();
         }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Crash, KilledDeleteLeavesEachItemLiveOrWholeInItsUndoEntry)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    setLive("B");
+    const std::vector<Tree> before = liveItems();
+    const auto duration = runChild(&deleteSlot, std::nullopt);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        ASSERT_TRUE(liveItems()[i].empty() && keptInAnEntry(items()[i], before[i]));
+
+    for (int kill = 0; kill < 2 * kKills; ++kill) {
+        setLive("B");
+        clearHistory();
+        const auto delay = randomDelay(duration);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
+        runChild(&deleteSlot, delay);
+        expectCleanAfterRecovery();
+        const std::vector<Tree> now = liveItems();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i].empty()) {
+                EXPECT_TRUE(keptInAnEntry(items()[i], before[i])) << items()[i] << " is lost";
+            } else {
+                EXPECT_EQ(now[i], before[i]) << items()[i];
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Crash, KilledUndoLeavesEachItemInOneVersionAndTheOtherWholeInAnEntry)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    setLive("A");
+    ASSERT_TRUE(saveSlot(slot()).allSucceeded());
+    const std::vector<Tree> restored = liveItems();
+    setLive("B");
+    const std::vector<Tree> before = liveItems();
+    // Restored, with the entry holding what was there before.
+    const auto restore = [&] {
+        clearHistory();
+        setLive("B");
+        ASSERT_TRUE(restoreSlot(slot()).allSucceeded());
+    };
+    restore();
+    const auto duration = runChild(&undoLatest, std::nullopt);
+    ASSERT_EQ(liveItems(), before);
+
+    for (int kill = 0; kill < 2 * kKills; ++kill) {
+        moveAside_ = kill % 2 == 1;
+        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
+        restore();
+        const auto delay = randomDelay(duration);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
+        runChild(&undoLatest, delay);
+        expectCleanAfterRecovery();
+        const std::vector<Tree> now = liveItems();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] == before[i]) {
+                EXPECT_TRUE(keptInAnEntry(items()[i], restored[i])) << items()[i] << ": the undone version is lost";
+            } else if (now[i] == restored[i]) {
+                EXPECT_TRUE(keptInAnEntry(items()[i], before[i])) << items()[i] << ": the earlier version is lost";
+            } else {
+                ADD_FAILURE() << items()[i] << " is neither version";
+            }
+        }
+        EXPECT_TRUE(linkedNamesAreOneFile(items()[0]));
     }
     testing::internal::GetCapturedStderr();
 }

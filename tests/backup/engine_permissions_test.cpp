@@ -110,7 +110,11 @@ TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAn
     test::makeDirs(locked);
     test::writeFile(locked + "/root's", "r");  // root's folder and file: nobody cannot remove them
 
-    const auto restore = test::runAsNobody([&] { return restoreSlot(slot({folder(), file()})); });
+    // Kept for undo, the previous version would move whole into the history:
+    // this is the road where it is removed.
+    SlotContext withoutUndo = slot({folder(), file()});
+    withoutUndo.keepUndo = false;
+    const auto restore = test::runAsNobody([&] { return restoreSlot(withoutUndo); });
     ASSERT_TRUE(restore);
     EXPECT_EQ(restore->items.size(), 2u) << "clean-up problems are no items";
     EXPECT_EQ(restore->itemsDone(), 2u);

@@ -3,6 +3,8 @@
 // PATH_MAX, 10,000 levels, 100,000 files in a folder, 10,000 list entries.
 // Each works, or is refused with a clear report; nothing is lost.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -128,8 +130,13 @@ TEST_F(HostileNames, ListedItemsAndWhatTheyHoldAreSavedRestoredAndDeleted)
     expectAll(restoreSlot(slot(items)), Outcome::Restored);
     EXPECT_EQ(test::describeTree(settings()), original);
     // Only the user's own look-alike (listed, and inside the folder) carries
-    // the temporary prefix.
-    EXPECT_EQ(test::temporaryNamesUnder(install()).size(), 2u);
+    // the temporary prefix: in the backup, and in the undo entries that kept
+    // what the restore replaced and the delete removed.
+    EXPECT_EQ(test::temporaryNamesUnder(slotFolder).size(), 2u);
+    for (const std::string& kept : test::temporaryNamesUnder(install() + "/SavedPrefs/.tolva-history")) {
+        const std::string name = kept.substr(kept.rfind('/') + 1);
+        EXPECT_NE(std::find(std::begin(kHostileNames), std::end(kHostileNames), name), std::end(kHostileNames)) << kept;
+    }
     EXPECT_EQ(test::temporaryNamesUnder(settings()).size(), 2u);
 }
 

@@ -21,6 +21,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo_keeper.h"
 #include "core/platform/platform.h"
 #include "core/store/keys.h"
 
@@ -143,14 +144,71 @@ Report deleteSlot(const SlotContext& slot)
 {
     Report report;
     addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder));
+    Journal journal(backupFolderPath(slot.installFolder));
+    const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
+    UndoKeeper keeper(slot.installFolder, slotFolderName, EntryKind::Delete, "Delete of " + applicationName(slot.slotKey),
+                      journal);
+    if (const std::optional<std::string> why = refusalOfSlotFolder(slot.slotKey, slotFolderName))
+        keeper.disable(*why);
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
-        if (const std::optional<std::string> why = refusalOf(slot, item))
+        if (const std::optional<std::string> why = refusalOf(slot, item)) {
             report.add(item, Outcome::Refused, *why);
-        else
+            continue;
+        }
+        if (!pathExists(item)) {
             deleteItem(item, report);
+            continue;
+        }
+        // A mount inside would move into the entry with the item, and an
+        // immutable file would stay in the history for good: such an item
+        // is removed outright, as far as it can be.
+        if (const std::optional<std::string> why = obstacleToKeeping(item)) {
+            deleteItem(item, report);
+            report.items.back().cleanup.push_back("it cannot be undone: " + *why);
+            continue;
+        }
+        const std::string keepIn = keeper.prepare(item, true);
+        if (keepIn.empty())
+            deleteItem(item, report);
+        else if (moveIntoEntry(item, keepIn, journal, report))
+            keeper.done(item);
     }
+    addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
+    if (!keeper.unavailable().empty() && !slot.items.empty())
+        report.cleanup.push_back("this delete cannot be undone: " + keeper.unavailable());
+    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
+}
+
+bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, Journal& journal, Report& report)
+{
+    std::string parent;
+    std::string name;
+    splitParent(item, parent, name);
+    UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        report.add(item, Outcome::Failed, parent + ": " + errorText(errno) + "; left as it is");
+        return false;
+    }
+    // Put aside first under a recorded name: a kill before it reaches the
+    // entry puts it back, as if the delete had not happened.
+    const std::string oldName = temporaryName("old", name);
+    const std::string aside = joinPath(parent, oldName);
+    if (const Result<void> added =
+            journal.add({item, joinPath(parent, temporaryName("new", name)), aside, keepIn, identityOf(item)});
+        !added) {
+        report.add(item, Outcome::Failed, added.error().message + "; left as it is");
+        return false;
+    }
+    if (::renameat(dir.get(), name.c_str(), dir.get(), oldName.c_str()) != 0) {
+        report.add(item, Outcome::Failed, errorText(errno) + "; left as it is");
+        return false;
+    }
+    syncFolder(dir.get());
+    report.add(item, Outcome::Removed);
+    addCleanup(report.items.back().cleanup, keepCopy(aside, keepIn, item), "keeping it for undo: ");
+    return true;
 }
 
 void deleteItem(const std::string& path, Report& report)

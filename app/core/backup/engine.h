@@ -29,6 +29,8 @@ struct SlotContext {
     // Restore only: the save to put back, a path listSaves gave (history.h);
     // empty for the latest, the slot backup folder.
     std::string fromSave = {};
+    // Restore only: what each item held is kept in an undo entry (undo.h).
+    bool keepUndo = true;
     // Told before each item: its number (from 1), the count, the item.
     std::function<void(std::size_t number, std::size_t count, const std::string& item)> progress = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo_keeper.h"
 #include "core/backup/verify.h"
 #include "core/platform/platform.h"
 #include "core/store/keys.h"
@@ -40,6 +41,8 @@ Report restoreSlot(const SlotContext& slot)
         addRecoveryProblems(report, journal.recover());
     const std::string slotFolder = slotBackupFolderPath(slot);
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
+    UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore,
+                      "Restore of " + applicationName(slot.slotKey), journal);
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item)) {
@@ -78,15 +81,32 @@ Report restoreSlot(const SlotContext& slot)
             report.add(item, Outcome::Refused, *why + "; left as it is");
             continue;
         }
-        // 2 and 3. The live item is replaced only once its copy is complete.
-        restoreItem(copy, item, report, &journal);
+        // 2 and 3. The live item is replaced only once its copy is complete,
+        //    and what it held goes to the undo entry.
+        const bool wasThere = pathExists(item);
+        const std::string keepIn = slot.keepUndo ? keeper.prepare(item, wasThere) : std::string();
+        if (replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string()))
+            keeper.done(item);
+        logLine(lcBackup(), "Restore operation.");
     }
+    addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
+    if (!keeper.unavailable().empty())
+        report.cleanup.push_back("this restore cannot be undone: " + keeper.unavailable());
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
 
 void restoreItem(const std::string& path, const std::string& toDestination, Report& report,
                            Journal* journal)
+{
+    (void)replaceItem(path, toDestination, report, journal, {});
+    logLine(lcBackup(), "Restore operation.");
+}
+
+namespace engine {
+
+bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
+                 const std::string& keepIn)
 {
     std::string parent;
     std::string name;
@@ -96,8 +116,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
     UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
         report.add(toDestination, Outcome::Failed, parent + ": " + errorText(errno));
-        logLine(lcBackup(), "Restore operation.");
-        return;
+        return false;
     }
     // 2. The copy goes beside the live item under a temporary name, recorded
     //    first so that recovery can undo a restore killed midway.
@@ -105,8 +124,11 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
     const std::string oldName = temporaryName("old", name);
     // Without a journal (a read-only backup tree) the restore still goes on:
     // only a kill in the rare move-aside fallback would then need a hand.
+    // The previous version is known by its identity, so that recovery moves
+    // only that into the undo entry.
     if (journal)
-        (void)journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName)});
+        (void)journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName), keepIn,
+                            keepIn.empty() ? std::string() : identityOf(toDestination)});
     int error = 0;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
     std::string leftover;
@@ -114,7 +136,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
         // Data on disk before the swap, the folder's new entry after it.
         error = platform::syncFileSystemOf(dir.get()) == 0 ? 0 : errno;
         if (!error) {
-            const Result<std::string> swapped = swapIntoPlace(dir.get(), newName, name, oldName);
+            const Result<std::string> swapped = swapIntoPlace(dir.get(), newName, name, oldName, !keepIn.empty());
             error = swapped ? 0 : swapped.error().code;
             leftover = swapped ? *swapped : std::string();
         }
@@ -127,17 +149,22 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
                                           : "the backup copy is not a file, folder or link";
         report.add(toDestination, Outcome::Failed, why + "; the live item was left as it was");
         (void)removeAt(dir.get(), newName, joinPath(parent, newName));
-    } else {
-        report.add(toDestination, Outcome::Restored);
-        const std::size_t restored = report.items.size() - 1;
-        addSkipped(report, copy.skipped);
-        // 3. Only now does the previous live item go.
-        if (!leftover.empty())
-            addCleanup(report.items[restored].cleanup,
-                       discardCopy(joinPath(parent, leftover), toDestination),
-                       "removing the previous version: ");
+        return false;
     }
-    logLine(lcBackup(), "Restore operation.");
+    report.add(toDestination, Outcome::Restored);
+    const std::size_t restored = report.items.size() - 1;
+    addSkipped(report, copy.skipped);
+    // 3. Only now does the previous live item go: into the undo entry, or away.
+    if (!leftover.empty() && !keepIn.empty())
+        addCleanup(report.items[restored].cleanup, keepCopy(joinPath(parent, leftover), keepIn, toDestination),
+                   "keeping the previous version: ");
+    else if (!leftover.empty())
+        addCleanup(report.items[restored].cleanup,
+                   discardCopy(joinPath(parent, leftover), toDestination),
+                   "removing the previous version: ");
+    return true;
 }
+
+}  // namespace engine
 
 }  // namespace tolva

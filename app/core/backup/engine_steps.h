@@ -38,4 +38,14 @@ std::string beyondText(const std::string& root, const std::string& entry);
 // The folder's entry for what was just renamed reaches the disk.
 void syncFolder(int fd);
 
+// Copies path beside the live item toDestination, then swaps it into place
+// (restoreItem without its log line). The previous version moves to keepIn
+// when given, else it is removed. True when the swap went through.
+bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
+                 const std::string& keepIn);
+// Moves the live item to keepIn, a place in an undo entry: first aside under
+// a temporary name beside it (recorded, so that a kill puts it back), then
+// keepCopy. Reports it Removed, or Failed with the item left as it is.
+bool moveIntoEntry(const std::string& item, const std::string& keepIn, Journal& journal, Report& report);
+
 }  // namespace tolva::engine

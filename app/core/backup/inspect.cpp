@@ -38,8 +38,14 @@ struct Frame {
 
 }  // namespace
 
-std::optional<std::string> obstacleToReplacing(const std::string& path)
+namespace {
+
+// With lookingFails, a folder that cannot be looked into is an obstacle too.
+std::optional<std::string> obstacleAt(const std::string& path, bool lookingFails)
 {
+    const auto failed = [lookingFails](const std::string& why) {
+        return lookingFails ? std::optional<std::string>(why) : std::nullopt;
+    };
     std::string parentPath;
     std::string name;
     splitParent(path, parentPath, name);
@@ -50,7 +56,7 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
     const Result<platform::EntryFacts> item = platform::entryFactsAt(parent.get(), name.c_str(), parentStat.st_dev);
     if (!item) {
         const int error = item.error().code;
-        return error == ENOENT ? std::nullopt : std::optional<std::string>(path + ": " + errorText(error));
+        return error == ENOENT ? std::nullopt : failed(path + ": " + errorText(error));
     }
     if (auto why = obstacleIn(*item, path))
         return why;
@@ -69,11 +75,11 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
                 ::close(fd);
             if (error == ENOENT || error == ENOTDIR || error == ELOOP)
                 return std::nullopt;  // gone or changed meanwhile: nothing to look into
-            return at + ": " + errorText(error);
+            return failed(at + ": " + errorText(error));
         }
         if (stack.size() - firstOpen >= kOpenFolders) {
             if (const Result<void> parked = stack[firstOpen].dir.park(); !parked)
-                return at + ": " + errorText(parked.error().code);
+                return failed(at + ": " + errorText(parked.error().code));
             ++firstOpen;
         }
         stack.push_back(Frame{DirCursor(fd, fileIdOf(st)), device, 0});
@@ -91,7 +97,7 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
             at += entry.name;
             const Result<platform::EntryFacts> facts = platform::entryFactsAt(top.dir.fd(), entry.name, top.device);
             if (!facts && facts.error().code != ENOENT)
-                return at + ": " + errorText(facts.error().code);
+                return failed(at + ": " + errorText(facts.error().code));
             if (facts) {
                 if (auto why = obstacleIn(*facts, at))
                     return why;
@@ -109,17 +115,29 @@ std::optional<std::string> obstacleToReplacing(const std::string& path)
             continue;
         }
         if (!next)
-            return at + ": " + errorText(next.error().code);
+            return failed(at + ": " + errorText(next.error().code));
         // Back up one level, reopening a parked parent through "..".
         if (stack.size() >= 2 && stack[stack.size() - 2].dir.parked()) {
             if (const Result<void> resumed = stack[stack.size() - 2].dir.resume(top.dir.fd()); !resumed)
-                return at + ": the folder changed while it was looked at: " + errorText(resumed.error().code);
+                return failed(at + ": the folder changed while it was looked at: " + errorText(resumed.error().code));
             --firstOpen;
         }
         at.resize(top.pathLength);
         stack.pop_back();
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> obstacleToReplacing(const std::string& path)
+{
+    return obstacleAt(path, true);
+}
+
+std::optional<std::string> obstacleToKeeping(const std::string& path)
+{
+    return obstacleAt(path, false);
 }
 
 }  // namespace tolva

@@ -15,5 +15,8 @@ namespace tolva {
 //     could never be removed after the swap.
 // Nothing there, or a link, is no obstacle (a link is replaced, never followed).
 std::optional<std::string> obstacleToReplacing(const std::string& path);
+// The same for moving the item into an undo entry whole: a folder that cannot
+// be looked into is no obstacle there, since a rename does not read it.
+std::optional<std::string> obstacleToKeeping(const std::string& path);
 
 }  // namespace tolva

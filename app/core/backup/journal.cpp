@@ -368,7 +368,7 @@ void forceMoveAsideSwap(bool force)
 }
 
 Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
-                                  const std::string& oldName)
+                                  const std::string& oldName, bool keepPrevious)
 {
     auto failure = [&liveName](int error) { return Error::fromErrno(error, "replacing " + liveName); };
     auto renamed = [&](const std::string& from, const std::string& to) {
@@ -384,7 +384,7 @@ Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const s
         return std::string();
     }
     // A non-folder replaces a non-folder in one atomic step.
-    if (!S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode)) {
+    if (!keepPrevious && !S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode)) {
         if (!renamed(newName, liveName))
             return failure(errno);
         return std::string();

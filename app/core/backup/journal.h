@@ -94,9 +94,11 @@ std::string keepingName(const std::string& keepIn);
 // Puts newName in place of liveName in the open folder dirFd. Returns the
 // name that now holds the previous live item (newName after an exchange,
 // oldName after a move aside), empty when there was none; the caller removes
-// it. On failure the live item is as it was.
+// it. On failure the live item is as it was. With keepPrevious a file
+// replacing a file is exchanged (or moved aside) too, so that the previous
+// one is still there to be kept.
 Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
-                                  const std::string& oldName);
+                                  const std::string& oldName, bool keepPrevious = false);
 
 // Tests only: swap by moving the live item aside, as on a file system that
 // cannot exchange two names, so that a kill there can be tried.
