@@ -1,8 +1,11 @@
 // Times a save (no earlier backup) against `cp -a TREE DEST`, and a restore
 // (live tree present) against `rm -rf LIVE && cp -a BACKUP LIVE`, alternately
 // over several rounds. Ours syncs its data before swapping it in, so the
-// cp side is followed by `sync -f` on the same file system. Then checks the
-// saved tree against its record, against reading its files with cat.
+// cp side is followed by `sync -f` on the same file system. Then, with the
+// history on: a save of the unchanged tree against the same cp -a, the disk
+// use of ten saves with 1 % of the files changed between them against that of
+// one save, a restore keeping its undo entry against one that does not, and a
+// check of the saved tree against its record against reading it with cat.
 //
 //   backup_bench [files=20000] [rounds=3] [--save-once]
 //
@@ -16,12 +19,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ftw.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/backup/engine.h"
@@ -170,6 +177,111 @@ void restoreWithUndoVsRestore(const tolva::SlotContext& slot, int rounds)
     std::printf("restore_with_undo_vs_restore: %.3f\n", median(withUndo) / median(without));
 }
 
+// Bytes on disk under root, each file counted once however many names it has.
+std::unordered_set<std::string> seenFiles;
+long long diskBytes = 0;
+
+int countBlocks(const char*, const struct stat* st, int, FTW*)
+{
+    if (seenFiles.insert(std::to_string(st->st_dev) + ":" + std::to_string(st->st_ino)).second)
+        diskBytes += static_cast<long long>(st->st_blocks) * 512;
+    return 0;
+}
+
+long long diskUse(const std::string& root)
+{
+    seenFiles.clear();
+    diskBytes = 0;
+    ::nftw(root.c_str(), countBlocks, 64, FTW_PHYS);
+    return diskBytes;
+}
+
+// Free bytes of the file system holding path, once everything is on disk.
+// Where copies share blocks by reflink (distinct files), only this counts
+// shared data once; it moves with anything else written meanwhile.
+double freeBytes(const std::string& path)
+{
+    run("sync");
+    struct statvfs fs {};
+    return ::statvfs(path.c_str(), &fs) == 0 ? static_cast<double>(fs.f_bfree) * static_cast<double>(fs.f_frsize) : 0;
+}
+
+// Settings files are mostly old: a save tells an unchanged file by its time
+// only once that time is a little older than its previous copy.
+void letTimesSettle()
+{
+    ::usleep(250 * 1000);
+}
+
+// A second save of the unchanged tree, the earlier one going into the
+// history, against cp -a of the same tree.
+bool unchangedSaveVsCp(const tolva::SlotContext& slot, const std::string& live, const std::string& cpDest, int rounds)
+{
+    tolva::removeTree(tolva::backupFolderPath(slot.installFolder));
+    letTimesSettle();
+    if (!reportOk(tolva::saveSlot(slot), "save"))
+        return false;
+    std::vector<double> ours, cp;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            run("sync");
+            const auto start = Clock::now();
+            if ((turn == 0) == (round % 2 == 0)) {
+                if (!reportOk(tolva::saveSlot(slot), "unchanged save"))
+                    return false;
+                ours.push_back(seconds(start));
+            } else {
+                run("cp -a " + quoted(live) + " " + quoted(cpDest) + " && sync -f " + quoted(cpDest));
+                cp.push_back(seconds(start));
+                tolva::removeTree(cpDest);
+            }
+        }
+    }
+    std::printf("median unchanged save with history: %.3f s, cp -a: %.3f s\n", median(ours), median(cp));
+    std::printf("unchanged_save_vs_cp_a: %.3f\n", median(ours) / median(cp));
+    return true;
+}
+
+// Ten saves, 1 % of the small files rewritten (same length, new bytes)
+// between them: what the backup folder and its history take on disk.
+bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int files)
+{
+    const std::string saved = tolva::backupFolderPath(slot.installFolder);
+    tolva::removeTree(saved);
+    letTimesSettle();
+    const double freeBefore = freeBytes(slot.installFolder);
+    if (!reportOk(tolva::saveSlot(slot), "save"))
+        return false;
+    const long long one = diskUse(saved);
+    const double freeAfterOne = freeBytes(slot.installFolder);
+    std::mt19937 random(7);
+    for (int save = 1; save < 10; ++save) {
+        for (int changed = 0; changed < files / 100; ++changed) {
+            const int i = static_cast<int>(random() % static_cast<unsigned>(files));
+            const std::string path = live + "/group" + std::to_string(i / 1000) + "/sub" + std::to_string(i % 10)
+                                     + "/file" + std::to_string(i) + ".plist";
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0)
+                return false;
+            const std::string bytes(static_cast<std::size_t>(st.st_size), static_cast<char>('a' + save));
+            writeBytes(path, bytes.data(), bytes.size());
+        }
+        if (!reportOk(tolva::saveSlot(slot), "save"))
+            return false;
+    }
+    const long long all = diskUse(saved);
+    const double freeAfterAll = freeBytes(slot.installFolder);
+    std::printf("saves kept: %zu, disk use: %.1f MiB, one save: %.1f MiB\n",
+                tolva::listSaves(slot.installFolder, "01-Bench").size(), static_cast<double>(all) / 1048576.0,
+                static_cast<double>(one) / 1048576.0);
+    std::printf("history_disk_use_ratio: %.3f\n", static_cast<double>(all) / static_cast<double>(one));
+    // Against one whole copy: where the first save already shares blocks with
+    // the live files by reflink, its own free space taken says little.
+    std::printf("history_free_space_ratio: %.3f (one save took %.1f MiB of free space)\n",
+                (freeBefore - freeAfterAll) / static_cast<double>(one), (freeBefore - freeAfterOne) / 1048576.0);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -275,8 +387,10 @@ int main(int argc, char** argv)
     std::printf("save_vs_cp_a: %.3f\n", median(ours_save) / median(cp_save));
     std::printf("restore_vs_cp_a: %.3f\n", median(ours_restore) / median(cp_restore));
     std::fflush(stdout);
+    bool ok = unchangedSaveVsCp(slot, live, cpDest, rounds) && historyDiskUse(slot, live, files);
+    std::fflush(stdout);
     restoreWithUndoVsRestore(slot, rounds);
     std::printf("verify_vs_cat: %.3f\n", verifyVsCat(install, tolva::slotBackupFolderPath(slot), rounds));
     tolva::removeTree(base);
-    return 0;
+    return ok ? 0 : 1;
 }

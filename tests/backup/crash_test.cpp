@@ -1,8 +1,9 @@
 // A save, restore, delete or undo killed with SIGKILL at a random instant:
 // every live item is either as it was or fully restored, the slot backup is
-// either the old or the new one, the version of an item that is not live is
-// whole in an undo entry, and the next operation's recovery leaves no
-// temporary name and no user file deleted.
+// either the old or the new one, no earlier save in the history is lost or
+// doubled, the version of an item that is not live is whole in an undo entry,
+// and the next operation's recovery leaves no temporary name and no user file
+// deleted.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,11 +59,13 @@ void writeVersion(const std::string& home, char version)
 }
 
 // The two names of f0's linked file are one file under the folder at root.
-bool linkedNamesAreOneFile(const std::string& root)
+// In a backup, earlier saves in the history may share it too; a live item
+// holds exactly those two names.
+bool linkedNamesAreOneFile(const std::string& root, bool inBackup = false)
 {
     struct stat one {}, other {};
     return ::lstat((root + "/linked").c_str(), &one) == 0 && ::lstat((root + "/s1/linked-again").c_str(), &other) == 0
-           && one.st_ino == other.st_ino && one.st_nlink == 2;
+           && one.st_ino == other.st_ino && (inBackup ? one.st_nlink >= 2 : one.st_nlink == 2);
 }
 
 // The sparse file in f0 under root keeps its hole.
@@ -207,12 +210,75 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
         runChild(&saveSlot, delay);
         const Tree backup = test::describeBackup(slotFolder());
         EXPECT_TRUE(backup == oldBackup || backup == newBackup);
-        EXPECT_TRUE(linkedNamesAreOneFile(slotFolder() + items()[0]));
+        EXPECT_TRUE(linkedNamesAreOneFile(slotFolder() + items()[0], true));
         EXPECT_TRUE(sparseStaysSparse(slotFolder() + items()[0]));
         EXPECT_EQ(liveItems(), live) << "a save must not touch the live items";
         expectCleanAfterRecovery();
         const Tree recovered = test::describeBackup(slotFolder());
         EXPECT_TRUE(recovered == oldBackup || recovered == newBackup);
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// Killed while the earlier backup moves into the history or the oldest entry
+// expires: after recovery the saves, newest first, are those before the
+// save, or the new one then those before it (the oldest expired or not yet).
+TEST_F(Crash, KilledSaveWithHistoryLosesNoEarlierSave)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(setHistoryLength(dir_ / "install", 3));
+    int number = 0;
+    // Each save is told apart by a marker file in f1.
+    const auto prepare = [&] {
+        setLive(number % 2 ? "B" : "A");
+        test::writeFile(items()[1] + "/marker", std::to_string(++number));
+    };
+    const auto savesNow = [&] {
+        std::vector<Tree> trees;
+        for (const HistoryEntry& entry : listSaves(dir_ / "install", "05-App"))
+            trees.push_back(test::describeBackup(entry.path));
+        return trees;
+    };
+    for (int i = 0; i < 3; ++i) {
+        prepare();
+        ASSERT_TRUE(saveSlot(slot()).allSucceeded());
+    }
+    prepare();
+    const auto duration = runChild(&saveSlot, std::nullopt);
+
+    for (int kill = 0; kill < 2 * kKills; ++kill) {
+        moveAside_ = kill % 2 == 1;
+        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
+        const std::vector<Tree> before = savesNow();
+        ASSERT_EQ(before.size(), 3u);
+        prepare();
+        const Tree live = test::describeItem(items()[1]);
+        // Every other pair of kills lands in the last quarter, where the
+        // earlier backup moves into the history and the oldest entry goes.
+        const auto delay = kill % 4 < 2 ? randomDelay(duration) : duration - randomDelay(duration / 4);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
+        runChild(&saveSlot, delay);
+        expectCleanAfterRecovery();
+        std::vector<Tree> after = savesNow();
+        const bool saved = !after.empty() && after.front() != before.front();
+        if (saved) {
+            EXPECT_EQ(test::describeItem(slotFolder() + items()[1]), live);
+            after.erase(after.begin());
+            // Kept in full, expired or not: the oldest may remain until the next save.
+            ASSERT_GE(after.size(), 2u);
+            after.resize(std::min<std::size_t>(after.size(), before.size()));
+            if (after.size() == 2)
+                EXPECT_EQ(after, std::vector<Tree>(before.begin(), before.begin() + 2));
+            else
+                EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        // Whatever was left over goes at the next save.
+        prepare();
+        ASSERT_TRUE(saveSlot(slot()).allSucceeded());
+        EXPECT_TRUE(test::temporaryNamesUnder(dir_ / "install").empty());
     }
     testing::internal::GetCapturedStderr();
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/backup/engine.h"
+#include "core/backup/history.h"
 #include "core/backup/journal.h"
 #include "backup/support/helpers.h"
 #include "core/backup/tempnames.h"
@@ -60,6 +61,8 @@ TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
         {"//.tolva-saved-items/x", "has the name a backup keeps its record of saved items under"},
     };
     const std::string slotFolder = install() + "/SavedPrefs/03-Safari";
+    // Earlier saves would sit in the history beside the slot folder: none is kept here.
+    ASSERT_TRUE(setHistoryLength(install(), 1));
     for (auto operation : {&saveSlot, &restoreSlot, &deleteSlot}) {
         for (const auto& [item, reason] : unsafe) {
             test::writeFile(slotFolder + "/keep", "backup");

@@ -44,6 +44,9 @@ int chmodNoFollow(int dir, const char* name, mode_t mode)
 
 void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
 {
+    // Most files of a save barely changed since the last: three calls each.
+    if (linkUnchanged(srcDir, srcName, dstDir, dstName))
+        return;
     // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
     UniqueFd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in) {
@@ -62,13 +65,38 @@ void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char*
     const Earlier earlier = st.st_nlink > 1 ? linkToEarlier(st, dstDir, dstName) : Earlier::None;
     if (earlier == Earlier::Linked)
         return;
+    // Unchanged since the previous copy: shared with it, not copied again.
+    struct stat previousSt {};
+    UniqueFd previous = earlier == Earlier::None ? unchangedPrevious(in.get(), st, dstName, previousSt) : UniqueFd();
+    if (previous && !shareByClone_) {
+        if (linkPrevious(st, previousSt, dstName, dstDir))
+            return;
+        previous.reset();
+    }
     const mode_t mode = st.st_mode & 0777;
-    UniqueFd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    const auto create = [&] {
+        return UniqueFd(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    };
+    UniqueFd out = create();
     if (!out)
         return fail("creating the copy", errno);
-    if (const Result<void> copied = data_.copy(in.get(), out.get(), st); !copied) {
-        result_.errors.push_back({path_, copied.error().message});
-        return;
+    // A reflink of the previous copy: its blocks, a file of its own.
+    bool cloned = previous && platform::cloneFileData(previous.get(), out.get()) == 0;
+    if (previous && !cloned && isNotSupported(errno)) {
+        shareByClone_ = false;
+        out.reset();
+        (void)::unlinkat(dstDir, dstName, 0);
+        if (linkPrevious(st, previousSt, dstName, dstDir))
+            return;
+        out = create();
+        if (!out)
+            return fail("creating the copy", errno);
+    }
+    if (!cloned) {
+        if (const Result<void> copied = data_.copy(in.get(), out.get(), st); !copied) {
+            result_.errors.push_back({path_, copied.error().message});
+            return;
+        }
     }
     struct stat copied {};
     if (st.st_nlink > 1 && earlier == Earlier::None && ::fstat(out.get(), &copied) == 0)

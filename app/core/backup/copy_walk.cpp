@@ -87,16 +87,21 @@ void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const ch
         haveDestRoot_ = true;
     }
     copyAttributes(srcFd, dst.get());
+    UniqueFd previous;
+    if (const int previousDir = previousFolder(); previousDir >= 0)
+        previous.reset(openDirectoryAt(previousDir, previousNameOf(dstName)));
     // Park the oldest open folders so that depth never exhausts descriptors.
+    // A parked folder's previous copy is not reopened: the rest of it is copied.
     if (stack_.size() - firstOpen_ >= kOpenFolders) {
         Frame& oldest = stack_[firstOpen_];
         if (const Result<void> parked = oldest.cursor.park(); !parked)
             result_.errors.push_back({path_, "reading a parent folder: " + errorText(parked.error().code)});
         oldest.dst.reset();
+        oldest.previous.reset();
         ++firstOpen_;
     }
     ancestors_.insert(id);
-    stack_.push_back(Frame{std::move(cursor), std::move(dst), fileIdOf(dstStat), st, path_.size()});
+    stack_.push_back(Frame{std::move(cursor), std::move(dst), fileIdOf(dstStat), std::move(previous), st, path_.size()});
 }
 
 void CopyWalk::leaveFolder()
@@ -133,10 +138,19 @@ void CopyWalk::leaveFolder()
 }
 
 CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
-                  const std::string& destName, const std::string& displaySource)
+                  const std::string& destName, const std::string& displaySource, const CopyOptions& options)
 {
     CopyResult result;
     CopyWalk walk(displaySource, result);
+    if (!options.previous.empty()) {
+        // No previous copy (the first save) is no problem: everything is copied.
+        std::string parent;
+        std::string name;
+        splitParent(options.previous, parent, name);
+        UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parentFd)
+            walk.sharePrevious(std::move(parentFd), name);
+    }
     walk.run(sourceDirFd, sourceName, destDirFd, destName);
     return result;
 }

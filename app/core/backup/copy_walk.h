@@ -1,7 +1,8 @@
 // The walk of one copy (see fileops.h): copy_walk.cpp walks the tree,
 // entering and leaving folders; copy_entry.cpp makes each entry anew, a file
 // with its bytes (copy_data.h), a link, a pipe, socket or device, or another
-// name of a file copied already. Private to the copy.
+// name of a file copied already, or a share of an unchanged file's previous
+// copy (copy_share.cpp). Private to the copy.
 #pragma once
 
 #include <fcntl.h>
@@ -30,6 +31,14 @@ public:
     {
     }
 
+    // The previous copy of the source (CopyOptions::previous), as the folder
+    // holding it and its name there.
+    void sharePrevious(UniqueFd parent, const std::string& name)
+    {
+        previousParent_ = std::move(parent);
+        previousName_ = name;
+    }
+
     void run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName);
 
 private:
@@ -37,6 +46,7 @@ private:
         DirCursor cursor;  // the source folder
         UniqueFd dst;
         FileId dstId;
+        UniqueFd previous;        // the same folder in the previous copy, if any
         struct stat st;           // applied to the copy when the folder is done
         std::size_t pathLength;   // path_ length before this folder's name
     };
@@ -56,6 +66,26 @@ private:
     void afterMaking(int dstDir, const char* dstName, const struct stat& st, Earlier earlier);
     std::string pathInCopy() const;
     void copyAttributes(int in, int out);
+
+    // Sharing with the previous copy (copy_share.cpp). The previous entry of
+    // the entry about to be made in the folder on top of the stack (or the
+    // root) is that folder's and the same name.
+    int previousFolder() const;
+    const char* previousNameOf(const char* dstName) const;
+    // The entry about to be made has a previous copy that holds the file as
+    // it is now (st); previous is its stat. compareAttributes: the attributes
+    // are still to be compared, the file system telling nothing better.
+    bool looksUnchanged(const struct stat& st, const char* previousName, struct stat& previous,
+                        bool& compareAttributes);
+    // Shares an unchanged file of one name by a link, with nothing opened;
+    // false when it is to go the whole way.
+    bool linkUnchanged(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    // The previous copy of the file in, open, when it is unchanged and may
+    // be shared; none else.
+    UniqueFd unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous);
+    // dstName as another name of the previous copy; false when it could not be.
+    bool linkPrevious(const struct stat& st, const struct stat& previous, const char* dstName, int dstDir);
+    void rememberShared(const struct stat& st, const struct stat& previous);
     void applyOwner(int fd, const struct stat& st);
 
     void fail(const std::string& what, int error)
@@ -87,6 +117,14 @@ private:
     };
     // Only files with several names: ordinary trees cost nothing here.
     std::unordered_map<FileId, Copied, FileIdHash> multiLinked_;
+
+    UniqueFd previousParent_;
+    std::string previousName_;
+    // A reflink shares blocks and keeps files apart; asked once per walk.
+    bool shareByClone_ = true;
+    // Previous copies shared, and the source file each stands for: two files
+    // of the source never become one because their earlier copies were.
+    std::unordered_map<FileId, FileId, FileIdHash> sharedPrevious_;
 };
 
 }  // namespace tolva

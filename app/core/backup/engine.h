@@ -45,14 +45,18 @@ std::string backupCopyPath(const std::string& slotBackupFolder, const std::strin
 // Replaces the slot's backup by a copy of every listed item that exists. The
 // earlier backup stays exactly as it was unless every existing item copied whole.
 Report saveSlot(const SlotContext& slot);
-// Replaces each listed item that has a backup copy by that copy.
+// Replaces each listed item that has a backup copy by that copy, from the
+// latest save or from slot.fromSave, which must be one of the slot's saves.
 Report restoreSlot(const SlotContext& slot);
 // Removes each listed item outright. The backup tree is not touched.
 Report deleteSlot(const SlotContext& slot);
 
 // Copies the live item at path to its backup copy path under toDestination
-// (the folder the item's absolute path nests under). Logs "Copy operation.".
-void saveItem(const std::string& path, const std::string& toDestination, Report& report);
+// (the folder the item's absolute path nests under). Files unchanged since
+// the copy under previousDestination (the backup being replaced) are shared
+// with it (CopyOptions). Logs "Copy operation.".
+void saveItem(const std::string& path, const std::string& toDestination, Report& report,
+              const std::string& previousDestination = {});
 // Copies the backup copy at path beside the live item toDestination, then
 // swaps it into place. Logs "Restore operation.".
 void restoreItem(const std::string& path, const std::string& toDestination, Report& report,

@@ -14,6 +14,7 @@
 #include "core/backup/dirs.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
+#include "core/backup/history.h"
 #include "core/backup/inspect.h"
 #include "core/backup/journal.h"
 #include "core/backup/log.h"
@@ -39,7 +40,11 @@ Report restoreSlot(const SlotContext& slot)
     Journal journal(backupFolder);
     if (pathExists(backupFolder))
         addRecoveryProblems(report, journal.recover());
-    const std::string slotFolder = slotBackupFolderPath(slot);
+    // An earlier save is read in place of the latest, the slot backup folder.
+    const std::optional<std::string> badSave =
+        slot.fromSave.empty() ? std::nullopt
+                              : refusalOfSave(slot.installFolder, slotBackupFolderName(slot.slotKey), slot.fromSave);
+    const std::string slotFolder = slot.fromSave.empty() || badSave ? slotBackupFolderPath(slot) : slot.fromSave;
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
     UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore,
                       "Restore of " + applicationName(slot.slotKey), journal);
@@ -47,6 +52,10 @@ Report restoreSlot(const SlotContext& slot)
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item)) {
             report.add(item, Outcome::Refused, *why);
+            continue;
+        }
+        if (badSave) {
+            report.add(item, Outcome::Refused, *badSave + "; left as it is");
             continue;
         }
         // 1. The backup copy path.

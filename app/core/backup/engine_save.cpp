@@ -1,5 +1,7 @@
 // Save: every listed item is copied into a staging folder, which replaces
-// the slot's earlier backup only once every existing item copied whole.
+// the slot's earlier backup only once every existing item copied whole. The
+// earlier backup then goes into the slot's history, and files unchanged
+// since it are shared with it rather than copied again.
 #include "core/backup/engine.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include "core/backup/dirs.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
+#include "core/backup/history.h"
 #include "core/backup/inspect.h"
 #include "core/backup/journal.h"
 #include "core/backup/log.h"
@@ -101,9 +104,19 @@ Report saveSlot(const SlotContext& slot)
     const std::string staging = temporaryName("new", folderName);
     const std::string aside = temporaryName("old", folderName);
     const std::string stagingPath = joinPath(backupFolder, staging);
+    // The earlier backup is kept in the history when the history holds more
+    // than the latest save; the record says so, for a kill after the swap.
+    const int historyKept = historyLength(slot.installFolder);
+    JournalRecord swap{slotFolder, stagingPath, joinPath(backupFolder, aside)};
+    bool slotFolderIsFolder = false;
+    const bool hasEarlier = pathExists(slotFolder, slotFolderIsFolder) && slotFolderIsFolder;
+    if (backupDir && historyKept > 1 && hasEarlier) {
+        swap.keepIn = newEntryPath(slot.installFolder, folderName, EntryKind::Save);
+        swap.keepIdentity = identityOf(slotFolder);
+    }
     int error = backupDir ? 0 : openError;
     if (!error) {
-        if (const Result<void> added = journal.add({slotFolder, stagingPath, joinPath(backupFolder, aside)}); !added)
+        if (const Result<void> added = journal.add(swap); !added)
             error = added.error().code;
     }
     if (!error && ::mkdirat(backupDir.get(), staging.c_str(), 0777) != 0)
@@ -122,7 +135,7 @@ Report saveSlot(const SlotContext& slot)
         if (const std::optional<std::string> why = refusalOf(slot, item))
             report.add(item, Outcome::Refused, *why);
         else
-            saveItem(item, stagingPath, report);
+            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string());
     }
     bool failed = false;
     std::vector<std::string> saved;
@@ -169,7 +182,10 @@ Report saveSlot(const SlotContext& slot)
         for (ItemReport& item : report.items)
             if (std::find(earlierCopiesDropped.begin(), earlierCopiesDropped.end(), item.path) != earlierCopiesDropped.end())
                 item.reason = "it was not there to save, so the backup no longer holds the copy saved before";
-        if (!leftover.empty())
+        if (!leftover.empty() && !swap.keepIn.empty())
+            addCleanup(report.cleanup, keepCopy(joinPath(backupFolder, leftover), swap.keepIn, slotFolder),
+                       "keeping the earlier backup in the history: ");
+        else if (!leftover.empty())
             addCleanup(report.cleanup, discardCopy(joinPath(backupFolder, leftover), slotFolder),
                        "removing the earlier backup: ");
         // Nothing saved: the slot has no backup, as after removing it.
@@ -179,15 +195,25 @@ Report saveSlot(const SlotContext& slot)
                 && ::unlinkat(slotDir.get(), kManifestName.c_str(), 0) == 0)
                 (void)::unlinkat(backupDir.get(), folderName.c_str(), AT_REMOVEDIR);
         }
+        addCleanup(report.cleanup, expireHistory(slot.installFolder, folderName, historyKept, journal),
+                   "removing the oldest history entries: ");
     }
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
 
-void saveItem(const std::string& path, const std::string& toDestination, Report& report)
+void saveItem(const std::string& path, const std::string& toDestination, Report& report,
+              const std::string& previousDestination)
 {
     // 1. The backup copy path: the item's absolute path nested under the destination.
     const std::string copyPathName = backupCopyPath(toDestination, path);
+    // Its copy in the backup being replaced, unless a link copied there is on the way.
+    CopyOptions options;
+    if (!previousDestination.empty()) {
+        const std::string previous = backupCopyPath(previousDestination, path);
+        if (!nonFolderOnTheWay(previousDestination, previous))
+            options.previous = previous;
+    }
     // An earlier item copied a link on this path: the item is saved through
     // that link's own copy, and following it would write outside the backup.
     if (const auto entry = nonFolderOnTheWay(toDestination, copyPathName)) {
@@ -209,7 +235,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
         // Already there: listed twice, or inside a folder listed too. Copy afresh.
         if (pathExists(copyPathName))
             (void)removeTree(copyPathName);
-        const CopyResult copy = copyPath(path, copyPathName);
+        const CopyResult copy = copyPath(path, copyPathName, options);
         if (!copy.ok())
             report.add(path, Outcome::Failed, summary(copy.errors));
         else if (copy.entriesCopied == 0 && !copy.skipped.empty())

@@ -67,14 +67,14 @@ UniqueFd openParentOf(const std::string& path, std::string& name, std::vector<Pr
 
 }  // namespace
 
-CopyResult copyPath(const std::string& source, const std::string& destination)
+CopyResult copyPath(const std::string& source, const std::string& destination, const CopyOptions& options)
 {
     CopyResult result;
     std::string destName;
     UniqueFd destDir = openParentOf(destination, destName, result.errors);
     if (!destDir)
         return result;
-    return copyAt(AT_FDCWD, source, destDir.get(), destName, source);
+    return copyAt(AT_FDCWD, source, destDir.get(), destName, source, options);
 }
 
 RemoveResult removeTree(const std::string& path)

@@ -48,15 +48,26 @@ bool isWritable(const std::string& path);
 // Makes one folder, mode 0777 less the umask.
 Result<void> makeDirectory(const std::string& path);
 
+struct CopyOptions {
+    // A copy of the same source made before (the backup a save replaces), or
+    // empty. A regular file there at the same relative path with the same
+    // size, modification time, permission bits, owner and extended
+    // attributes is taken as unchanged: it is shared instead of copied
+    // again, by reflink where the file system can, else as another name of
+    // that copy (which must then never be written to), else copied.
+    std::string previous;
+};
+
 // Copies source to destination, which must not exist yet: a file with its
 // bytes (holes kept), permission bits, modification time and extended
 // attributes; a link as a link; a pipe, socket or device made anew; a folder
 // with everything in it. Names of one file inside it stay names of one file.
-CopyResult copyPath(const std::string& source, const std::string& destination);
+CopyResult copyPath(const std::string& source, const std::string& destination, const CopyOptions& options = {});
 // The same between two open folders. sourceDirFd may be AT_FDCWD with a
 // whole path as sourceName. displaySource names the source in problems.
 CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
-                  const std::string& destName, const std::string& displaySource);
+                  const std::string& destName, const std::string& displaySource,
+                  const CopyOptions& options = {});
 
 // Removes path outright: a file, a link (never what it points to) or a
 // folder with everything in it, but never anything on another file system

@@ -14,8 +14,10 @@
 #include "core/backup/engine.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/backup/journal.h"
 #include "core/backup/manifest.h"
 #include "core/backup/paths.h"
+#include "core/backup/tempnames.h"
 
 namespace tolva {
 namespace {
@@ -61,6 +63,32 @@ void newestFirst(std::vector<HistoryEntry>& entries)
     std::sort(entries.begin(), entries.end(), [](const HistoryEntry& a, const HistoryEntry& b) {
         return a.time != b.time ? a.time > b.time : fileNameOf(a.path) > fileNameOf(b.path);
     });
+}
+
+bool isRealFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes an entry: renamed to a temporary name first, recorded so that a
+// kill midway leaves no half entry under the entry's name.
+void removeEntry(const std::string& entry, Journal& journal, std::vector<Problem>& problems)
+{
+    std::string folder;
+    std::string name;
+    splitParent(entry, folder, name);
+    const std::string doomed = joinPath(folder, temporaryName("new", name));
+    if (const Result<void> added = journal.add({entry, doomed, joinPath(folder, temporaryName("old", name))}); !added) {
+        problems.push_back({entry, "not removed from the history: " + errorText(added.error().code)});
+        return;
+    }
+    if (::rename(entry.c_str(), doomed.c_str()) != 0) {
+        problems.push_back({entry, "not removed from the history: " + errorText(errno)});
+        return;
+    }
+    const std::vector<Problem> discarded = discardCopy(doomed, entry);
+    problems.insert(problems.end(), discarded.begin(), discarded.end());
 }
 
 QString settingsPath(const std::string& installFolder)
@@ -172,6 +200,43 @@ std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, cons
     }
     newestFirst(entries);
     return entries;
+}
+
+std::optional<std::string> refusalOfSave(const std::string& installFolder, const std::string& slotFolderName,
+                                         const std::string& path)
+{
+    const std::string refusal = path + " is not one of this slot's saves";
+    const std::vector<HistoryEntry> saves = listSaves(installFolder, slotFolderName);
+    const auto found = std::find_if(saves.begin(), saves.end(), [&path](const HistoryEntry& e) { return e.path == path; });
+    if (found == saves.end())
+        return refusal;
+    // Every folder on the way is ours and real: a link there leads elsewhere.
+    if (!found->latest
+        && !(isRealFolder(historyFolderPath(installFolder)) && isRealFolder(slotHistoryPath(installFolder, slotFolderName))))
+        return refusal + " (a link stands in the history's place)";
+    if (!isRealFolder(path))
+        return refusal + " (it is not a folder)";
+    return std::nullopt;
+}
+
+std::vector<Problem> expireHistory(const std::string& installFolder, const std::string& slotFolderName, int length,
+                                   Journal& journal)
+{
+    length = std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength);
+    const std::string folder = slotHistoryPath(installFolder, slotFolderName);
+    std::vector<HistoryEntry> saves;
+    std::vector<HistoryEntry> undoEntries;
+    collect(folder, slotFolderName, true, saves);
+    collect(folder, slotFolderName, false, undoEntries);
+    newestFirst(saves);
+    newestFirst(undoEntries);
+    std::vector<Problem> problems;
+    // The latest save, in the slot backup folder, counts as one of length.
+    for (std::size_t i = static_cast<std::size_t>(length - 1); i < saves.size(); ++i)
+        removeEntry(saves[i].path, journal, problems);
+    for (std::size_t i = static_cast<std::size_t>(length); i < undoEntries.size(); ++i)
+        removeEntry(undoEntries[i].path, journal, problems);
+    return problems;
 }
 
 int historyLength(const std::string& installFolder)

@@ -55,6 +55,10 @@ std::string newEntryPath(const std::string& installFolder, const std::string& sl
 // The slot's saves, newest first: the latest (the slot backup folder, when
 // it holds a save) then the earlier ones in the history.
 std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std::string& slotFolderName);
+// Why path may not be restored from as one of the slot's saves (it is not
+// one listSaves gives, or a link stands on the way), or none.
+std::optional<std::string> refusalOfSave(const std::string& installFolder, const std::string& slotFolderName,
+                                         const std::string& path);
 // Undo entries (restore, delete, undo), newest first, of one slot or, with an
 // empty slotFolderName, of every slot.
 std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, const std::string& slotFolderName = {});

@@ -20,6 +20,11 @@ namespace tolva::platform {
 // The last access and modification times of a stat result.
 timespec accessTimeOf(const struct stat& st);
 timespec modificationTimeOf(const struct stat& st);
+// When the file's metadata last changed (a link, a chmod, a write).
+timespec changeTimeOf(const struct stat& st);
+// fstatat without following a link, and the time the entry was made (a
+// tv_sec of -1 where the file system does not keep it). Shaped as fstatat.
+int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth);
 
 // The file's data and metadata on the disk itself, past the drive's cache
 // where the system can ask for that.

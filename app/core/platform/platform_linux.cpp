@@ -24,6 +24,32 @@ timespec modificationTimeOf(const struct stat& st)
     return st.st_mtim;
 }
 
+timespec changeTimeOf(const struct stat& st)
+{
+    return st.st_ctim;
+}
+
+int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth)
+{
+    struct statx x {};
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0)
+        return -1;
+    st = {};
+    st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    st.st_ino = x.stx_ino;
+    st.st_mode = x.stx_mode;
+    st.st_nlink = x.stx_nlink;
+    st.st_uid = x.stx_uid;
+    st.st_gid = x.stx_gid;
+    st.st_size = static_cast<off_t>(x.stx_size);
+    st.st_blocks = static_cast<blkcnt_t>(x.stx_blocks);
+    st.st_mtim = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
+    st.st_ctim = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
+    st.st_atim = {x.stx_atime.tv_sec, x.stx_atime.tv_nsec};
+    birth = (x.stx_mask & STATX_BTIME) ? timespec{x.stx_btime.tv_sec, x.stx_btime.tv_nsec} : timespec{-1, 0};
+    return 0;
+}
+
 int syncFile(int fd)
 {
     // On Linux fsync also flushes the drive's write cache.

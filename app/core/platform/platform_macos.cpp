@@ -44,6 +44,19 @@ timespec modificationTimeOf(const struct stat& st)
     return st.st_mtimespec;
 }
 
+timespec changeTimeOf(const struct stat& st)
+{
+    return st.st_ctimespec;
+}
+
+int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth)
+{
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    birth = st.st_birthtimespec;
+    return 0;
+}
+
 int syncFile(int fd)
 {
     return fullSync(fd);

@@ -1,0 +1,180 @@
+// Sharing an unchanged file with its previous copy (CopyOptions::previous):
+// a save of a tree that barely changed then costs a name per file, not its
+// bytes. "Unchanged" is what the copy itself kept of the file: its length,
+// modification time, permission bits, owner and extended attributes, told
+// apart cheaply by when the file last changed at all (below).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "core/backup/copy_walk.h"
+
+namespace tolva {
+namespace {
+
+// A copy with this many names already gets no more: far below any file
+// system's own limit, and a save per name would be a history beyond any length.
+constexpr nlink_t kMostNames = 1000;
+
+// Any change to a file (its bytes, permission bits, owner, attributes)
+// moves its change time to the clock's tick, and no one can set that time
+// back. A file that last changed well before its previous copy was begun is
+// therefore as that copy holds it. "Well before" covers a tick and the
+// moment between opening the file and making its copy.
+constexpr long long kChangedBeforeCopyNanoseconds = 100'000'000;
+// Where the file system keeps no time of making, the copy's change time
+// (when its times were set, after its bytes) stands in, and a file copied
+// for long may have changed meanwhile: only one quiet for longer counts, its
+// attributes compared one by one.
+constexpr long long kSettledNanoseconds = 2'000'000'000;
+
+long long nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::optional<std::vector<std::string>> attributeNames(int fd, ssize_t size)
+{
+    std::vector<char> list(static_cast<std::size_t>(size));
+    size = platform::listAttributes(fd, list.data(), list.size());
+    if (size < 0)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (ssize_t at = 0; at < size;) {
+        names.emplace_back(list.data() + at);
+        at += static_cast<ssize_t>(names.back().size()) + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::vector<char>> attributeValue(int fd, const std::string& name)
+{
+    const ssize_t length = platform::readAttribute(fd, name.c_str(), nullptr, 0);
+    if (length < 0)
+        return std::nullopt;
+    std::vector<char> value(static_cast<std::size_t>(length) + 1);
+    const ssize_t got = platform::readAttribute(fd, name.c_str(), value.data(), value.size());
+    if (got < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+}
+
+// The same extended attributes on both. Most files have none, which one
+// call each tells.
+bool sameAttributes(int a, int b)
+{
+    const ssize_t sizeA = platform::listAttributes(a, nullptr, 0);
+    const ssize_t sizeB = platform::listAttributes(b, nullptr, 0);
+    if (sizeA <= 0 && sizeB <= 0)
+        return true;
+    if (sizeA <= 0 || sizeB <= 0)
+        return false;
+    const auto namesA = attributeNames(a, sizeA);
+    const auto namesB = attributeNames(b, sizeB);
+    if (!namesA || !namesB || *namesA != *namesB)
+        return false;
+    for (const std::string& name : *namesA) {
+        const auto valueA = attributeValue(a, name);
+        if (!valueA || valueA != attributeValue(b, name))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CopyWalk::previousFolder() const
+{
+    return stack_.empty() ? previousParent_.get() : stack_.back().previous.get();
+}
+
+const char* CopyWalk::previousNameOf(const char* dstName) const
+{
+    return stack_.empty() ? previousName_.c_str() : dstName;
+}
+
+bool CopyWalk::looksUnchanged(const struct stat& st, const char* previousName, struct stat& previous,
+                              bool& compareAttributes)
+{
+    timespec made {};
+    if (platform::statWithBirth(previousFolder(), previousName, previous, made) != 0 || !S_ISREG(previous.st_mode))
+        return false;
+    if (previous.st_size != st.st_size
+        || !sameTime(platform::modificationTimeOf(previous), platform::modificationTimeOf(st))
+        || (previous.st_mode & 07777) != (st.st_mode & 07777) || previous.st_uid != st.st_uid
+        || previous.st_gid != st.st_gid || previous.st_nlink >= kMostNames)
+        return false;
+    // Two files of the source never become one because their earlier copies were.
+    const auto shared = sharedPrevious_.find(fileIdOf(previous));
+    if (shared != sharedPrevious_.end() && !(shared->second == fileIdOf(st)))
+        return false;
+    compareAttributes = made.tv_sec < 0;
+    if (!compareAttributes)
+        return nanoseconds(made) - nanoseconds(platform::changeTimeOf(st)) > kChangedBeforeCopyNanoseconds;
+    return nanoseconds(platform::changeTimeOf(previous)) - nanoseconds(platform::modificationTimeOf(st))
+           > kSettledNanoseconds;
+}
+
+bool CopyWalk::linkUnchanged(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    // Only where links are the way to share, and for a file of one name: any
+    // other goes the whole way, through its open descriptor.
+    if (shareByClone_ || previousFolder() < 0)
+        return false;
+    struct stat st {};
+    struct stat previous {};
+    bool compareAttributes = false;
+    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
+        || !looksUnchanged(st, previousNameOf(dstName), previous, compareAttributes) || compareAttributes)
+        return false;
+    return linkPrevious(st, previous, dstName, dstDir);
+}
+
+UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous)
+{
+    bool compareAttributes = false;
+    if (previousFolder() < 0 || !looksUnchanged(st, previousNameOf(dstName), previous, compareAttributes))
+        return UniqueFd();
+    // O_NONBLOCK: a pipe put under that name meanwhile must not hang the open.
+    UniqueFd fd(::openat(previousFolder(), previousNameOf(dstName), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !(fileIdOf(opened) == fileIdOf(previous)))
+        return UniqueFd();
+    if (compareAttributes && !sameAttributes(in, fd.get()))
+        return UniqueFd();
+    return fd;
+}
+
+bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, const char* dstName, int dstDir)
+{
+    // Too many names already (EMLINK), another file system, a folder that
+    // takes no links: then the file is copied. The previous folder is held
+    // open, so the name is the one just looked at.
+    if (::linkat(previousFolder(), previousNameOf(dstName), dstDir, dstName, 0) != 0)
+        return false;
+    rememberShared(st, previous);
+    if (st.st_nlink > 1)
+        remember(st, fileIdOf(previous));
+    ++result_.entriesCopied;
+    return true;
+}
+
+void CopyWalk::rememberShared(const struct stat& st, const struct stat& previous)
+{
+    sharedPrevious_.emplace(fileIdOf(previous), fileIdOf(st));
+}
+
+}  // namespace tolva

@@ -1,0 +1,313 @@
+// Earlier saves kept in the slot's history: what each holds, restoring one,
+// expiry beyond the history's length, and unchanged files shared between
+// saves instead of copied again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "core/backup/engine.h"
+#include "core/backup/history.h"
+#include "core/backup/journal.h"
+#include "core/backup/paths.h"
+#include "backup/support/engine_fixture.h"
+#include "backup/support/helpers.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::Engine;
+
+// A file is taken as unchanged only when it last changed well before its
+// previous copy was made: the fixture's files are given that moment.
+void letChangesSettle()
+{
+    ::usleep(250 * 1000);
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    return test::lstatOf(path).st_ino;
+}
+
+// The file's first extent is shared with another file (a reflink).
+bool sharesExtents(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    alignas(fiemap) char buffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+    auto* map = reinterpret_cast<fiemap*>(buffer);
+    map->fm_length = ~0ULL;
+    map->fm_extent_count = 1;
+    const bool shared = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents > 0
+                        && (map->fm_extents[0].fe_flags & FIEMAP_EXTENT_SHARED);
+    ::close(fd);
+    return shared;
+}
+
+// The latest save and its history entries, newest first, as trees.
+class History : public Engine {
+protected:
+    std::vector<HistoryEntry> saves() const { return listSaves(install(), "03-Safari"); }
+    std::string historyFolder() const { return slotHistoryPath(install(), "03-Safari"); }
+
+    // Saves `count` times, file() holding "conf <n>" at save n (from 1).
+    void saveNumbered(int first, int count)
+    {
+        for (int n = first; n < first + count; ++n) {
+            test::writeFile(file(), "conf " + std::to_string(n));
+            ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded()) << n;
+        }
+    }
+};
+
+TEST_F(History, EachSaveMovesThePreviousOneIntoTheHistoryWhole)
+{
+    std::vector<std::map<std::string, std::string>> saved;
+    for (const char* version : {"v1", "v2", "v3"}) {
+        test::writeFile(file(), std::string("conf ") + version);
+        test::writeFile(folder() + "/sub/" + version, version);  // a file more each time
+        ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+        saved.insert(saved.begin(), test::describeBackup(slotFolder()));
+    }
+    const std::vector<HistoryEntry> all = saves();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_TRUE(all[0].latest);
+    EXPECT_EQ(all[0].path, slotFolder());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(test::describeBackup(all[i].path), saved[i]) << all[i].path;
+        if (i > 0) {
+            EXPECT_EQ(parentPath(all[i].path), historyFolder());
+        }
+    }
+    EXPECT_EQ(test::readFile(all[2].path + file()), "conf v1");
+    EXPECT_FALSE(test::exists(all[2].path + folder() + "/sub/v2"));
+    expectNoTemporaryNames();
+}
+
+TEST_F(History, RestoreFromAnEarlierSaveBringsBackThatSave)
+{
+    const auto firstFolder = test::describeItem(folder());
+    saveNumbered(1, 1);
+    test::writeFile(folder() + "/a.txt", "a v2");
+    test::writeFile(folder() + "/added", "later");
+    saveNumbered(2, 2);
+    const std::vector<HistoryEntry> all = saves();
+    ASSERT_EQ(all.size(), 3u);
+
+    SlotContext context = slot({file(), folder()});
+    context.fromSave = all[2].path;
+    EXPECT_TRUE(restoreSlot(context).allSucceeded());
+    EXPECT_EQ(test::readFile(file()), "conf 1");
+    EXPECT_EQ(test::describeItem(folder()), firstFolder);
+    context.fromSave = all[1].path;
+    EXPECT_TRUE(restoreSlot(context).allSucceeded());
+    EXPECT_EQ(test::readFile(file()), "conf 2");
+    EXPECT_EQ(test::readFile(folder() + "/added"), "later");
+    // The history itself is read, never changed, by a restore.
+    EXPECT_EQ(saves().size(), 3u);
+    EXPECT_EQ(test::readFile(all[2].path + file()), "conf 1");
+    expectNoTemporaryNames();
+}
+
+TEST_F(History, ExpiryKeepsExactlyTheNewestSavesAndUndoEntries)
+{
+    for (const int length : {1, 2, 3, 5}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        ASSERT_TRUE(removeTree(install() + "/SavedPrefs").ok());
+        ASSERT_TRUE(setHistoryLength(install(), length));
+        saveNumbered(1, 6);
+        std::vector<HistoryEntry> all = saves();
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(std::min(length, 6)));
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(test::readFile(all[i].path + file()), "conf " + std::to_string(6 - i));
+
+        // Undo entries of the slot count apart from saves; a name that is no
+        // entry's is the user's and stays.
+        const std::int64_t now = std::int64_t(std::time(nullptr)) * 1000;
+        for (int i = 0; i < 4; ++i)
+            test::makeDirs(historyFolder() + "/" + entryName(i % 2 ? EntryKind::Delete : EntryKind::Restore, now + i));
+        test::writeFile(historyFolder() + "/notes", "mine");
+        Journal journal(install() + "/SavedPrefs");
+        EXPECT_TRUE(expireHistory(install(), "03-Safari", length, journal).empty());
+        EXPECT_TRUE(journal.finish().empty());
+        const std::vector<HistoryEntry> undo = listUndoEntries(install(), "03-Safari");
+        ASSERT_EQ(undo.size(), static_cast<std::size_t>(std::min(length, 4)));
+        EXPECT_EQ(undo[0].time, now + 3);
+        EXPECT_EQ(saves().size(), all.size());
+        EXPECT_EQ(test::readFile(historyFolder() + "/notes"), "mine");
+        expectNoTemporaryNames();
+    }
+}
+
+TEST_F(History, AnUnchangedFileIsSharedWithTheEarlierSaveAndAChangedOneIsNot)
+{
+    const std::string kept = folder() + "/sub/b.txt";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    };
+    const std::vector<Case> changes = {
+        {"rewritten", [](const std::string& path) { test::writeFile(path, "new content"); }},
+        {"same bytes, written again", [](const std::string& path) { test::writeFile(path, test::readFile(path)); }},
+        {"permissions", [](const std::string& path) { ::chmod(path.c_str(), 0600); }},
+        {"attribute", [](const std::string& path) { ::setxattr(path.c_str(), "user.tag", "x", 1, 0); }},
+    };
+    for (const Case& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string changed = folder() + "/changed";
+        test::writeFile(changed, "old content");
+        ::chmod(changed.c_str(), 0644);
+        letChangesSettle();
+        ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+        c.change(changed);
+        ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+        const std::string earlier = saves().at(1).path;
+        const std::string now = slotFolder();
+        EXPECT_TRUE(inodeOf(now + kept) == inodeOf(earlier + kept) || sharesExtents(now + kept));
+        EXPECT_NE(inodeOf(now + changed), inodeOf(earlier + changed));
+        EXPECT_EQ(test::describeItem(now + folder()), test::describeItem(folder()));
+        EXPECT_EQ(test::readFile(earlier + changed), "old content");
+        ASSERT_TRUE(removeTree(changed).ok());
+    }
+    // A history of one keeps no earlier save, and sharing leaves nothing behind.
+    ASSERT_TRUE(setHistoryLength(install(), 1));
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+    EXPECT_EQ(saves().size(), 1u);
+    EXPECT_EQ(test::lstatOf(slotFolder() + kept).st_nlink, 1u);
+    expectNoTemporaryNames();
+}
+
+// A file written again within the clock tick of the write before keeps its
+// times: one changed just before its copy was made is never trusted to it.
+TEST_F(History, AFileChangedJustBeforeItsCopyIsCopiedAgain)
+{
+    test::writeFile(file(), "conf v2");
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    const std::string earlier = saves().at(1).path;
+    EXPECT_NE(inodeOf(slotFolder() + file()), inodeOf(earlier + file()));
+    // Quiet since: the next save shares it.
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    EXPECT_TRUE(inodeOf(slotFolder() + file()) == inodeOf(saves().at(1).path + file())
+                || sharesExtents(slotFolder() + file()));
+}
+
+// A copy that has many names already gets a copy of its own instead of
+// one more name, long before the file system would refuse it.
+TEST_F(History, ACopyWithVeryManyNamesIsCopiedInstead)
+{
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    const std::string crowded = slotFolder() + file();
+    test::makeDirs(dir_ / "names");
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(::link(crowded.c_str(), (dir_ / ("names/" + std::to_string(i))).c_str()), 0);
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    EXPECT_NE(inodeOf(slotFolder() + file()), inodeOf(saves().at(1).path + file()));
+    EXPECT_EQ(test::lstatOf(slotFolder() + file()).st_nlink, 1u);
+    EXPECT_EQ(test::readFile(slotFolder() + file()), "conf v1");
+}
+
+TEST_F(History, NamesOfOneFileStayOneFileAndSeparateFilesStaySeparate)
+{
+    const std::string one = folder() + "/one";
+    const std::string other = folder() + "/sub/other";
+    test::writeFile(one, "same");
+    ASSERT_EQ(::link(one.c_str(), other.c_str()), 0);
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+    EXPECT_EQ(inodeOf(slotFolder() + one), inodeOf(slotFolder() + other));
+
+    // Now two files alike in every way the check looks at, whose earlier
+    // copies were one file: the new backup must hold two.
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    ASSERT_TRUE(copyPath(one, other).ok());
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+    EXPECT_NE(inodeOf(slotFolder() + one), inodeOf(slotFolder() + other));
+    EXPECT_EQ(test::describeItem(slotFolder() + folder()), test::describeItem(folder()));
+    test::writeFile(one, "changed");
+    EXPECT_TRUE(restoreSlot(slot({folder()})).allSucceeded());
+    EXPECT_NE(inodeOf(one), inodeOf(other));
+    EXPECT_EQ(test::readFile(other), "same");
+}
+
+TEST_F(History, AnItemGoneAtASaveIsStillInTheEarlierSave)
+{
+    const auto savedFolder = test::describeItem(folder());
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    ASSERT_TRUE(removeTree(folder()).ok());
+    const Report report = saveSlot(slot({file(), folder()}));
+    EXPECT_EQ(outcomeOf(report, folder()), Outcome::Missing);
+    EXPECT_FALSE(test::exists(slotFolder() + folder()));
+    const std::vector<HistoryEntry> all = saves();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(test::describeItem(all[1].path + folder()), savedFolder);
+
+    SlotContext context = slot({folder()});
+    context.fromSave = all[1].path;
+    EXPECT_TRUE(restoreSlot(context).allSucceeded());
+    EXPECT_EQ(test::describeItem(folder()), savedFolder);
+}
+
+TEST_F(History, RestoreFromAnythingButOneOfTheSlotsSavesIsRefused)
+{
+    saveNumbered(1, 2);
+    ASSERT_TRUE(saveSlot(slot({file()}, "04-/Applications/Other.app")).allSucceeded());
+    const std::string earlier = saves().at(1).path;
+    // An entry's name on a link that leads elsewhere, inside the history.
+    const std::string linked = historyFolder() + "/" + entryName(EntryKind::Save, 1);
+    ASSERT_EQ(::symlink(earlier.c_str(), linked.c_str()), 0);
+    const std::vector<std::string> hostile = {
+        "/",
+        install() + "/SavedPrefs/04-Other",
+        historyFolder(),
+        historyFolder() + "/../03-Safari/" + fileNameOf(earlier),
+        earlier + "/",
+        historyFolder() + "/" + entryName(EntryKind::Save, 2),
+        linked,
+        "relative/" + fileNameOf(earlier),
+    };
+    test::writeFile(file(), "live");
+    for (const std::string& from : hostile) {
+        SCOPED_TRACE(from);
+        SlotContext context = slot({file(), folder()});
+        context.fromSave = from;
+        const Report report = restoreSlot(context);
+        ASSERT_EQ(report.items.size(), 2u);
+        for (const ItemReport& item : report.items) {
+            EXPECT_EQ(item.outcome, Outcome::Refused);
+            EXPECT_NE(item.reason.find("is not one of this slot's saves"), std::string::npos) << item.reason;
+        }
+        EXPECT_EQ(test::readFile(file()), "live");
+    }
+}
+
+TEST_F(History, AFailedSaveAddsNoHistoryEntry)
+{
+    if (!test::canRunAsNobody())
+        GTEST_SKIP() << "needs root, to make a file its owner cannot read as another user";
+    saveNumbered(1, 1);
+    test::chownTree(dir_.path(), test::kNobody, test::kNobody);
+    ASSERT_EQ(::chmod((folder() + "/a.txt").c_str(), 0), 0);
+    const std::optional<Report> report = test::runAsNobody([&] { return saveSlot(slot({file(), folder()})); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(outcomeOf(*report, folder()), Outcome::Failed);
+    EXPECT_EQ(saves().size(), 1u);
+    EXPECT_EQ(test::readFile(slotFolder() + file()), "conf 1");
+    expectNoTemporaryNames();
+}
+
+}  // namespace
+}  // namespace tolva
