@@ -14,6 +14,7 @@
 #include "core/backup/dirs.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
+#include "core/backup/history.h"
 #include "core/backup/inspect.h"
 #include "core/backup/journal.h"
 #include "core/backup/log.h"
@@ -59,6 +60,13 @@ void addSkipped(Report& report, const std::vector<Problem>& skipped)
 {
     for (const Problem& item : skipped)
         report.add(item.path, Outcome::SkippedSpecial, item.reason, true);
+}
+
+void addExpiry(Report& report, const std::string& installFolder, const std::string& slotFolderName, Journal& journal)
+{
+    addCleanup(report.cleanup,
+               expireHistory(installFolder, slotFolderName, historyLength(installFolder), journal),
+               "removing the oldest history entries: ");
 }
 
 void tellProgress(const SlotContext& slot, const std::string& item)
@@ -177,6 +185,7 @@ Report deleteSlot(const SlotContext& slot)
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty() && !slot.items.empty())
         report.cleanup.push_back("this delete cannot be undone: " + keeper.unavailable());
+    addExpiry(report, slot.installFolder, slotFolderName, journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }

@@ -101,6 +101,7 @@ Report restoreSlot(const SlotContext& slot)
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty())
         report.cleanup.push_back("this restore cannot be undone: " + keeper.unavailable());
+    addExpiry(report, slot.installFolder, slotBackupFolderName(slot.slotKey), journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }

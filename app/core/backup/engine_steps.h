@@ -19,6 +19,10 @@ void addCleanup(std::vector<std::string>& lines, const std::vector<Problem>& pro
 void addRecoveryProblems(Report& report, const std::vector<Problem>& problems);
 void addSkipped(Report& report, const std::vector<Problem>& skipped);
 
+// Removes the slot's history entries beyond the length setting, after an
+// operation that may have added one; what stays goes into the report.
+void addExpiry(Report& report, const std::string& installFolder, const std::string& slotFolderName, Journal& journal);
+
 // Tells the caller which item comes next; items are numbered from 1.
 void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is

@@ -167,7 +167,7 @@ std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& ke
 {
     const auto notKept = [&](const std::string& why) {
         std::vector<Problem> problems = discardCopy(copyPath, live);
-        problems.insert(problems.begin(), {live, "the previous version could not be kept for undo (" + why + ")"});
+        problems.insert(problems.begin(), {live, "the previous version could not be kept in the history (" + why + ")"});
         return problems;
     };
     if (!mayKeepIn(keepIn))

@@ -189,6 +189,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
                 report.cleanup.push_back(entry.entry.path + ": listing only what did not go back: "
                                          + written.error().message);
     }
+    addExpiry(report, installFolder, slotFolderName, journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
