@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "gui/dialogs.h"
+
 namespace tolva {
 namespace {
 
@@ -67,6 +69,15 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
         others += QStringLiteral(", and so are special files left out of folders");
     completion.summary = QStringLiteral("%1 of %2 items %3. %4.").arg(through).arg(listed).arg(verb, others);
     return completion;
+}
+
+void showCompletion(Dialogs& dialogs, const Report& report, const QString& done, const QString& verb)
+{
+    const Completion completion = describeCompletion(report, done, verb);
+    if (completion.everyItemWentThrough)
+        dialogs.tell(QStringLiteral("Information"), completion.summary);
+    else
+        dialogs.showReport(QStringLiteral("Information"), completion.summary, completion.details);
 }
 
 }  // namespace tolva

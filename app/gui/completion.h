@@ -7,6 +7,8 @@
 
 namespace tolva {
 
+class Dialogs;
+
 struct Completion {
     bool everyItemWentThrough = false;
     QString summary;  // "Preferences saved." when every item went through
@@ -16,5 +18,9 @@ struct Completion {
 // `done` is the command's completion message ("Preferences saved."), `verb`
 // its past participle ("saved").
 Completion describeCompletion(const Report& report, const QString& done, const QString& verb);
+
+// Tells the completion: the "Information" alert when every item went
+// through, else the report with the items that did not.
+void showCompletion(Dialogs& dialogs, const Report& report, const QString& done, const QString& verb);
 
 }  // namespace tolva

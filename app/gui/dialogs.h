@@ -3,13 +3,16 @@
 // dialogs (QtDialogs); tests script the answers.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -35,9 +38,51 @@ struct FileChoice {
     bool foldersToo = false;  // files and folders together
 };
 
+// One save of a slot as the list of saves shows it.
+struct SaveListing {
+    std::string path;  // the save's folder; empty for the latest save
+    QDateTime time;
+    std::size_t itemCount = 0;
+    std::uint64_t bytes = 0;
+    QStringList missingItems;  // listed at that save, but not there
+    bool recorded = true;      // false: an older save, what it holds not recorded
+    QString problem;           // why the save could not be read, else empty
+};
+
+struct SlotEntry {
+    int slot = 0;  // from 1
+    QString name;
+};
+
+// The saves to choose one from: of `slot`, or of any slot `offered` when the
+// user may choose the slot too. savesOf lists a slot's saves, newest first.
+struct SaveChoice {
+    std::vector<SlotEntry> offered;
+    int slot = 0;
+    bool slotChoosable = false;
+    std::function<std::vector<SaveListing>(int slot)> savesOf;
+};
+
+struct ChosenSave {
+    int slot = 0;
+    std::string path;  // as SaveListing::path
+};
+
+// A whole number asked for, within its bounds.
+struct NumberQuestion {
+    QString title;
+    QString label;
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+};
+
 // Told by long work which item it is at: its number (from 1), the count of
 // items, and the item itself. Called from the worker thread.
 using ProgressCallback = std::function<void(std::size_t number, std::size_t count, const std::string& item)>;
+// Told by long work how many bytes it has read of how many in all. Called
+// from the worker thread.
+using DataProgressCallback = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 class Dialogs {
 public:
@@ -52,6 +97,13 @@ public:
     // once the work takes more than a moment, names the item count and the
     // current item; the window repaints but takes no input until it is done.
     virtual void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) = 0;
+    // As runWithProgress, for work that counts bytes rather than items.
+    virtual void runWithDataProgress(const QString& title,
+                                     const std::function<void(const DataProgressCallback&)>& work) = 0;
+    // The save chosen, or none when cancelled.
+    virtual std::optional<ChosenSave> chooseSave(const SaveChoice& choice) = 0;
+    // The number entered, or none when cancelled.
+    virtual std::optional<int> askNumber(const NumberQuestion& question) = 0;
     // The window the dialogs belong to.
     virtual void setParentWindow(QWidget* window) = 0;
 

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/backup/atomic_file.h"
 #include "core/backup/log.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/dialogs.h"
+#include "gui/history_commands.h"
 #include "gui/item_paths.h"
 #include "gui/keyboard.h"
 #include "gui/preference_list_model.h"
@@ -31,6 +34,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       store_(store),
       dialogs_(dialogs),
       commands_(new SlotCommands(store, dialogs, this)),
+      history_(new HistoryCommands(store, dialogs, this)),
       slots_(new SlotListModel(store, this)),
       list_(new PreferenceListModel(store, this))
 {
@@ -67,6 +71,16 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     clickOnReturn(ui_->addItemsButton);
     clickOnReturn(ui_->removeItemButton);
     connect(ui_->actionResetAllButtons, &QAction::triggered, commands_, &SlotCommands::resetAllSlots);
+    ui_->actionUndo->setShortcut(QKeySequence::Undo);
+    connect(ui_->actionUndo, &QAction::triggered, history_, &HistoryCommands::undoLatest);
+    connect(ui_->actionRestoreEarlierSave, &QAction::triggered, this, &MainWindow::restoreEarlierSave);
+    connect(ui_->actionVerifyBackups, &QAction::triggered, history_, &HistoryCommands::verifySaves);
+    connect(ui_->actionKeepEarlierSaves, &QAction::triggered, history_, &HistoryCommands::chooseHistoryLength);
+    connect(commands_, &SlotCommands::finished, this, &MainWindow::refreshUndo);
+    connect(history_, &HistoryCommands::finished, this, &MainWindow::refreshUndo);
+    // Read again as the menu opens too: what it costs is one folder listing.
+    connect(ui_->menuEdit, &QMenu::aboutToShow, this, &MainWindow::refreshUndo);
+    offerEarlierSaves();
     connect(ui_->actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(ui_->tabs, &QTabWidget::currentChanged, this, &MainWindow::followTab);
     connect(&store_, &SlotStore::currentSlotChanged, this, &MainWindow::showCurrentSlot);
@@ -97,6 +111,7 @@ void MainWindow::start()
         slots_->showStoredSlots();
     openDrawer(true);
     showCurrentSlot();
+    refreshUndo();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -226,6 +241,41 @@ void MainWindow::warnAboutWritingOnce(const QString& reason)
         return;
     warnedAboutWriting_ = true;
     dialogs_.tell(QStringLiteral("Tolva cannot save its settings"), reason);
+}
+
+void MainWindow::offerEarlierSaves()
+{
+    // The Restore tab's buttons offer the earlier saves from their context
+    // menu (right click, the Menu key or Shift+F10).
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        QToolButton* button = ui_->tabRestore->button(slot);
+        auto* action = new QAction(ui_->actionRestoreEarlierSave->text(), button);
+        action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
+        connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
+                Qt::QueuedConnection);
+        button->addAction(action);
+        button->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+}
+
+void MainWindow::restoreEarlierSave()
+{
+    // The current slot comes first in the list, when it is an assigned one.
+    int current = 0;
+    if (const std::optional<std::string>& key = store_.currentKey(); key && *key != kUnassigned) {
+        for (int slot = 1; slot <= kSlotCount && !current; ++slot)
+            current = store_.slotKey(slot) == *key ? slot : 0;
+    }
+    commands_->restoreEarlierSave(current, true);
+}
+
+void MainWindow::refreshUndo()
+{
+    const std::optional<QString> what = history_->undoDescription();
+    ui_->actionUndo->setEnabled(what.has_value());
+    // A menu reads "&" as a mnemonic marker; a name shows it as it is.
+    ui_->actionUndo->setText(what ? QStringLiteral("Undo ") + QString(*what).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                  : QStringLiteral("Undo"));
 }
 
 }  // namespace tolva

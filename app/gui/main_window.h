@@ -14,6 +14,7 @@ class MainWindow;
 namespace tolva {
 
 class Dialogs;
+class HistoryCommands;
 class PreferenceListModel;
 class SlotCommands;
 class SlotGrid;
@@ -44,11 +45,15 @@ private:
     void followTab();
     void openDrawer(bool open);
     void warnAboutWritingOnce(const QString& reason);
+    void offerEarlierSaves();
+    void restoreEarlierSave();
+    void refreshUndo();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     SlotStore& store_;
     Dialogs& dialogs_;
     SlotCommands* commands_ = nullptr;
+    HistoryCommands* history_ = nullptr;
     SlotListModel* slots_ = nullptr;
     PreferenceListModel* list_ = nullptr;
     bool warnedAboutWriting_ = false;

@@ -3,14 +3,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtConcurrent>
 
 #include "gui/input_discarder.h"
 #include "gui/file_chooser.h"
 #include "gui/report_dialog.h"
+#include "gui/save_chooser.h"
 
 namespace tolva {
 namespace {
@@ -21,7 +25,35 @@ class ProgressRelay : public QObject {
 
 signals:
     void progressed(qint64 number, qint64 count, const QString& item);
+    void dataProgressed(quint64 done, quint64 total);
 };
+
+// A modal progress dialog without a Cancel button, shown once the work
+// takes more than a moment.
+void setUpProgress(QProgressDialog& dialog, const QString& title)
+{
+    dialog.setWindowTitle(QStringLiteral("Tolva"));
+    dialog.setLabelText(title);
+    dialog.setCancelButton(nullptr);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(400);
+    dialog.setRange(0, 0);
+}
+
+// Runs work on a worker thread and returns when it is done. Paint and timer
+// events go on, so the window keeps repainting; the user's input is
+// delivered and eaten until the work is done.
+void runOnWorker(QWidget* parent, const std::function<void()>& work)
+{
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    const InputDiscarder discarder(parent ? parent->window() : nullptr);
+    watcher.setFuture(QtConcurrent::run(work));
+    loop.exec();
+}
 
 }  // namespace
 
@@ -63,15 +95,7 @@ void QtDialogs::showReport(const QString& title, const QString& summary, const Q
 void QtDialogs::runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work)
 {
     QProgressDialog dialog(parent_);
-    dialog.setWindowTitle(QStringLiteral("Tolva"));
-    dialog.setLabelText(title);
-    dialog.setCancelButton(nullptr);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(400);  // shown only when the work takes more than a moment
-    dialog.setRange(0, 0);
-
+    setUpProgress(dialog, title);
     ProgressRelay relay;
     QObject::connect(&relay, &ProgressRelay::progressed, &dialog,
                      [&dialog, title](qint64 number, qint64 count, const QString& item) {
@@ -80,19 +104,52 @@ void QtDialogs::runWithProgress(const QString& title, const std::function<void(c
                          dialog.setLabelText(
                              QStringLiteral("%1\nItem %2 of %3:\n%4").arg(title).arg(number).arg(count).arg(item));
                      });
-
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    // Paint and timer events go on, so the window keeps repainting; the
-    // user's input is delivered and eaten until the work is done.
-    const InputDiscarder discarder(parent_ ? parent_->window() : nullptr);
-    watcher.setFuture(QtConcurrent::run([&work, &relay] {
+    runOnWorker(parent_, [&work, &relay] {
         work([&relay](std::size_t number, std::size_t count, const std::string& item) {
             emit relay.progressed(qint64(number), qint64(count), QFile::decodeName(item.c_str()));
         });
-    }));
-    loop.exec();
+    });
+}
+
+void QtDialogs::runWithDataProgress(const QString& title, const std::function<void(const DataProgressCallback&)>& work)
+{
+    QProgressDialog dialog(parent_);
+    setUpProgress(dialog, title);
+    ProgressRelay relay;
+    // Bytes overflow an int: the bar counts thousandths.
+    QObject::connect(&relay, &ProgressRelay::dataProgressed, &dialog, [&dialog, title](quint64 done, quint64 total) {
+        const QLocale locale;
+        dialog.setMaximum(1000);
+        dialog.setValue(total ? int(std::min<quint64>(done, total) * 1000 / total) : 0);
+        dialog.setLabelText(QStringLiteral("%1\n%2 of %3")
+                                .arg(title, locale.formattedDataSize(qint64(done)), locale.formattedDataSize(qint64(total))));
+    });
+    runOnWorker(parent_, [&work, &relay] {
+        work([&relay](std::uint64_t done, std::uint64_t total) { emit relay.dataProgressed(done, total); });
+    });
+}
+
+std::optional<ChosenSave> QtDialogs::chooseSave(const SaveChoice& choice)
+{
+    SaveChooser dialog(parent_, choice);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
+}
+
+std::optional<int> QtDialogs::askNumber(const NumberQuestion& question)
+{
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(QStringLiteral("Tolva"));
+    dialog.setLabelText(question.label);
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(question.minimum, question.maximum);
+    dialog.setIntValue(question.value);
+    if (auto* box = dialog.findChild<QSpinBox*>())
+        box->setAccessibleName(question.title);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.intValue();
 }
 
 }  // namespace tolva

@@ -14,6 +14,10 @@ public:
     std::optional<QStringList> chooseFiles(const FileChoice& choice) override;
     void showReport(const QString& title, const QString& summary, const QString& details) override;
     void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override;
+    void runWithDataProgress(const QString& title,
+                             const std::function<void(const DataProgressCallback&)>& work) override;
+    std::optional<ChosenSave> chooseSave(const SaveChoice& choice) override;
+    std::optional<int> askNumber(const NumberQuestion& question) override;
     void setParentWindow(QWidget* window) override { parent_ = window; }
 
 private:

@@ -1,11 +1,18 @@
 #include "gui/slot_commands.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "core/backup/bundle.h"
+#include "core/backup/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/fileops.h"
+#include "core/backup/history.h"
 #include "core/backup/log.h"
+#include "core/backup/trash.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
@@ -66,13 +73,20 @@ SlotCommands::SlotCommands(SlotStore& store, Dialogs& dialogs, QObject* parent)
 
 void SlotCommands::run(Command command, int slot)
 {
+    perform(command, slot, {});
+}
+
+void SlotCommands::perform(Command command, int slot, const std::string& fromSave)
+{
     store_.makeCurrent(slot);
     const CommandTexts& texts = textsOf(command);
     const Alert confirmation{titleFor(texts.title, applicationName(store_.slotKey(slot))),
                              QString::fromUtf8(texts.message), QString::fromUtf8(texts.confirmButton), std::nullopt,
                              QStringLiteral("Exit")};
-    if (dialogs_.ask(confirmation) != Answer::Confirm)
+    if (dialogs_.ask(confirmation) != Answer::Confirm) {
+        emit finished();
         return;
+    }
 
     // The key and the list are taken now: the work runs on a copy.
     SlotContext context;
@@ -80,31 +94,85 @@ void SlotCommands::run(Command command, int slot)
     context.slotKey = store_.currentKey().value_or(std::string());
     context.items = store_.currentList();
     context.homeFolder = homeDirectory();
+    context.fromSave = fromSave;
     Report report;
     dialogs_.runWithProgress(QString::fromUtf8(texts.progress), [&](const ProgressCallback& progress) {
         context.progress = progress;
         report = texts.operation(context);
     });
+    showCompletion(dialogs_, report, QString::fromUtf8(texts.done), QString::fromUtf8(texts.verb));
+    emit finished();
+}
 
-    const Completion completion =
-        describeCompletion(report, QString::fromUtf8(texts.done), QString::fromUtf8(texts.verb));
-    if (completion.everyItemWentThrough)
-        dialogs_.tell(QStringLiteral("Information"), completion.summary);
-    else
-        dialogs_.showReport(QStringLiteral("Information"), completion.summary, completion.details);
+void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)
+{
+    SaveChoice choice;
+    choice.slot = slot;
+    choice.slotChoosable = slotChoosable;
+    choice.savesOf = [this](int shown) { return savesOf(shown); };
+    if (slotChoosable) {
+        for (int other = 1; other <= kSlotCount; ++other) {
+            if (store_.slotKey(other) != kUnassigned)
+                choice.offered.push_back({other, QString::fromStdString(applicationName(store_.slotKey(other)))});
+        }
+        if (choice.offered.empty()) {
+            dialogs_.tell(QStringLiteral("No slot has an application yet"),
+                           QStringLiteral("Assign an application to a slot on the Configure tab and save its "
+                                          "preferences; its earlier saves can then be restored."));
+            return;
+        }
+        const bool listed = std::any_of(choice.offered.begin(), choice.offered.end(),
+                                        [slot](const SlotEntry& entry) { return entry.slot == slot; });
+        if (!listed)
+            choice.slot = choice.offered.front().slot;
+    } else {
+        choice.offered.push_back({slot, QString::fromStdString(applicationName(store_.slotKey(slot)))});
+    }
+    const std::optional<ChosenSave> chosen = dialogs_.chooseSave(choice);
+    if (!chosen)
+        return;
+    perform(Command::Restore, chosen->slot, chosen->path);
+}
+
+std::vector<SaveListing> SlotCommands::savesOf(int slot) const
+{
+    std::vector<SaveListing> listings;
+    for (const HistoryEntry& save : listSaves(store_.installFolder(), slotBackupFolderName(store_.slotKey(slot)))) {
+        SaveListing listing;
+        listing.path = save.latest ? std::string() : save.path;
+        listing.time = QDateTime::fromMSecsSinceEpoch(save.time, Qt::UTC);
+        if (const Result<SaveSummary> summary = summarizeSave(save)) {
+            if (summary->time != 0)
+                listing.time = QDateTime::fromMSecsSinceEpoch(summary->time, Qt::UTC);
+            listing.itemCount = summary->itemsSaved;
+            listing.bytes = summary->bytes;
+            listing.recorded = summary->recorded;
+            for (const std::string& item : summary->missingItems)
+                listing.missingItems << QFile::decodeName(item.c_str());
+        } else {
+            listing.problem = QString::fromStdString(summary.error().message);
+        }
+        listings.push_back(std::move(listing));
+    }
+    return listings;
 }
 
 void SlotCommands::resetAllSlots()
 {
-    const Alert confirmation{QStringLiteral("Are you sure to reset all Tolva data ?"),
-                             QStringLiteral("Press RESET to reset all Buttons info."), QStringLiteral("RESET"),
+    const std::string& folder = store_.installFolder();
+    const std::string tree = backupFolderPath(folder);
+    // Told before the user answers: backups with no Trash to go to are gone for good.
+    const bool toTrash = canMoveToTrash(tree);
+    QString message = QStringLiteral("Press RESET to reset all Buttons info.");
+    if (!toTrash && pathExists(tree))
+        message += QStringLiteral(" There is no Trash for the saved backups on this system: they will be removed for good.");
+    const Alert confirmation{QStringLiteral("Are you sure to reset all Tolva data ?"), message, QStringLiteral("RESET"),
                              std::nullopt, QStringLiteral("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm)
         return;
     // An operation cut off midway may have left a live item aside in the
     // backup tree's journal: put it back first, or remove nothing.
-    const std::string& folder = store_.installFolder();
-    const QString backupFolder = QString::fromStdString(backupFolderPath(folder));
+    const QString backupFolder = QString::fromStdString(tree);
     std::vector<Problem> problems = recoverInterruptedOperation(folder);
     if (interruptedOperationPending(folder)) {
         dialogs_.showReport(QStringLiteral("Nothing was reset"),
@@ -116,7 +184,28 @@ void SlotCommands::resetAllSlots()
         return;
     }
     store_.resetSlots();
-    for (const Problem& problem : removeTree(backupFolderPath(folder)).problems()) {
+    if (toTrash) {
+        // Promised the Trash: a tree that cannot go there stays where it is.
+        const Result<std::string> moved = moveToTrash(tree);
+        if (moved) {
+            logLine("Backups moved to the Trash: " + tree + " is now " + *moved);
+        } else {
+            logLine("Not moved to the Trash: " + moved.error().message);
+            problems.push_back({tree, moved.error().message});
+        }
+        if (!problems.empty())
+            dialogs_.showReport(moved ? QStringLiteral("The backups are in the Trash")
+                                      : QStringLiteral("The backups were not moved to the Trash"),
+                                 moved ? QStringLiteral("The saved settings in %1 were moved to the Trash, as %2. "
+                                                        "Some problems were met on the way; they are listed below.")
+                                             .arg(backupFolder, QFile::decodeName(moved->c_str()))
+                                       : QStringLiteral("The saved settings stay in %1. The reasons are below.")
+                                             .arg(backupFolder),
+                                 problemLines(problems));
+        emit finished();
+        return;
+    }
+    for (const Problem& problem : removeTree(tree).problems()) {
         logLine("Not removed: " + problem.path + ": " + problem.reason);
         problems.push_back(problem);
     }
@@ -124,6 +213,7 @@ void SlotCommands::resetAllSlots()
         dialogs_.showReport(QStringLiteral("The backups were not all removed"),
                              QStringLiteral("Some saved settings in %1 could not be removed.").arg(backupFolder),
                              problemLines(problems));
+    emit finished();
 }
 
 }  // namespace tolva

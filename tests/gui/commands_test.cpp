@@ -303,6 +303,63 @@ private slots:
         }
     }
 
+    // Reset puts the backup tree in the Trash, where it can be taken back
+    // from; its question stays the one it always was.
+    void resetMovesTheBackupsToTheTrash()
+    {
+        WindowFixture f;
+        LiveItems items(f.dir, "safari");
+        f.seedSlot("03-/Applications/Safari.app", items.list());
+        f.start();
+        f.click(SaveTab, 3);
+        f.dialogs.alerts.clear();
+        CapturedLog log;
+        f.resetAll();
+        const std::string logged = log.text();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].message, QStringLiteral("Press RESET to reset all Buttons info."));
+        QVERIFY(f.dialogs.reports.empty());
+        QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
+        QVERIFY(!exists(f.dir / "SavedPrefs"));
+        const std::string inTrash = f.trash() + "/files/SavedPrefs";
+        QCOMPARE(readFile(inTrash + "/03-Safari" + items.file), std::string("safari settings v1"));
+        const std::string info = readFile(f.trash() + "/info/SavedPrefs.trashinfo");
+        QVERIFY2(info.find("Path=" + (f.dir / "SavedPrefs") + "\n") != std::string::npos, info.c_str());
+        QVERIFY2(logged.find("Backups moved to the Trash: " + (f.dir / "SavedPrefs") + " is now " + inTrash + "\n") !=
+                     std::string::npos,
+                 logged.c_str());
+    }
+
+    // Where no Trash can take the backups the question says they go for
+    // good, and they do; with no backups it has nothing to warn of.
+    void resetWithoutATrashSaysTheBackupsGoForGood()
+    {
+        WindowFixture f;
+        LiveItems items(f.dir, "safari");
+        f.seedSlot("03-/Applications/Safari.app", items.list());
+        f.start();
+        writeFile(f.dir / "plain", "x");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(f.dir / "plain/data"));  // the fixture puts it back
+        const QString usual = QStringLiteral("Press RESET to reset all Buttons info.");
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        f.resetAll();
+        QCOMPARE(f.dialogs.alerts.back().message, usual);  // nothing saved yet
+
+        f.click(SaveTab, 3);
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        f.resetAll();
+        QCOMPARE(f.dialogs.alerts.back().message,
+                 usual + QStringLiteral(" There is no Trash for the saved backups on this system: they will be removed "
+                                        "for good."));
+        QVERIFY(exists(f.dir / "SavedPrefs/03-Safari" + items.file));
+
+        f.resetAll();
+        QVERIFY(!exists(f.dir / "SavedPrefs"));
+        QVERIFY(!exists(QDir::currentPath().toStdString() + "/files/SavedPrefs"));
+        QVERIFY(f.dialogs.reports.empty());
+        QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
+    }
+
     void resetConfirmedAndCancelled()
     {
         WindowFixture f;

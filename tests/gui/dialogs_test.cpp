@@ -2,7 +2,10 @@
 // the two file choosers.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -10,6 +13,8 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -21,6 +26,7 @@
 #include "gui/file_chooser.h"
 #include "gui/qt_dialogs.h"
 #include "gui/report_dialog.h"
+#include "gui/save_chooser.h"
 #include "support/window_fixture.h"
 
 using namespace tolva::test;
@@ -66,6 +72,37 @@ void pressOpen(QFileDialog* dialog)
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
     buttons->button(QDialogButtonBox::Open)->click();
+}
+
+// Two slots' saves: Safari's latest and an earlier one, Mail's only one.
+tolva::SaveChoice twoSlots()
+{
+    tolva::SaveChoice choice;
+    choice.offered = {{3, QStringLiteral("Safari")}, {7, QStringLiteral("Mail")}, {9, QStringLiteral("Notes")}};
+    choice.slot = 3;
+    choice.slotChoosable = true;
+    choice.savesOf = [](int slot) {
+        const QDateTime noon(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC);
+        std::vector<tolva::SaveListing> saves;
+        if (slot == 3) {
+            saves.push_back({"", noon, 2, 2048, {}, true, {}});
+            saves.push_back({"/h/03-Safari/earlier", noon.addDays(-1), 1, 10,
+                             {QStringLiteral("/home/u/.config/gone.conf")}, true, {}});
+        } else if (slot == 7) {
+            saves.push_back({"/h/07-Mail/only", noon, 1, 1, {}, false, {}});
+        }
+        return saves;
+    };
+    return choice;
+}
+
+// The chooser shown now, once it has the focus.
+tolva::SaveChooser* shownChooser()
+{
+    tolva::SaveChooser* chooser = nullptr;
+    if (!QTest::qWaitFor([&] { return (chooser = qobject_cast<tolva::SaveChooser*>(QApplication::activeModalWidget())); }))
+        return nullptr;
+    return chooser;
 }
 
 }  // namespace
@@ -148,6 +185,108 @@ private slots:
             QTRY_VERIFY(!f.window->isVisible());
         else
             QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
+    }
+
+    // The list of saves is read and answered from the keyboard alone: the
+    // newest save is selected, Down and Return restore the one below, the
+    // slot list changes the saves shown, Escape cancels.
+    void saveChooserFromTheKeyboard()
+    {
+        tolva::QtDialogs dialogs;
+        QString latest, earlierMissing, mailMissing;
+        QTimer::singleShot(0, [&] {
+            tolva::SaveChooser* chooser = shownChooser();
+            QVERIFY(chooser);
+            auto* table = chooser->findChild<QTableWidget*>(QStringLiteral("saveList"));
+            QVERIFY(table && !table->accessibleName().isEmpty());
+            QCOMPARE(chooser->findChild<QComboBox*>(QStringLiteral("saveSlot"))->accessibleName(), QStringLiteral("Slot"));
+            QVERIFY(!chooser->findChild<QPushButton*>(QStringLiteral("restoreSaveButton"))->accessibleName().isEmpty());
+            QCOMPARE(table->rowCount(), 2);
+            QCOMPARE(table->selectionModel()->selectedRows().front().row(), 0);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
+            latest = table->item(0, 0)->text() + QLatin1Char('|') + table->item(0, 2)->text();
+            earlierMissing = table->item(1, 3)->text();
+            QTest::keyClick(table, Qt::Key_Down);
+            QTest::keyClick(table, Qt::Key_Return);
+        });
+        std::optional<tolva::ChosenSave> chosen = dialogs.chooseSave(twoSlots());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->slot, 3);
+        QCOMPARE(chosen->path, std::string("/h/03-Safari/earlier"));
+        QVERIFY2(latest.endsWith(QStringLiteral("(latest)|") + QLocale().formattedDataSize(2048)), qPrintable(latest));
+        QCOMPARE(earlierMissing, QStringLiteral("gone.conf"));
+
+        QTimer::singleShot(0, [&] {
+            tolva::SaveChooser* chooser = shownChooser();
+            QVERIFY(chooser);
+            auto* slotList = chooser->findChild<QComboBox*>(QStringLiteral("saveSlot"));
+            auto* table = chooser->findChild<QTableWidget*>(QStringLiteral("saveList"));
+            slotList->setFocus();
+            QTest::keyClick(slotList, Qt::Key_Down);
+            QCOMPARE(table->rowCount(), 1);
+            mailMissing = table->item(0, 3)->text();
+            QTest::keyClick(slotList, Qt::Key_Return);
+        });
+        chosen = dialogs.chooseSave(twoSlots());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->slot, 7);
+        QCOMPARE(chosen->path, std::string("/h/07-Mail/only"));
+        QCOMPARE(mailMissing, QStringLiteral("Not recorded"));
+
+        // A slot without saves: nothing to restore, Return does nothing.
+        QTimer::singleShot(0, [&] {
+            tolva::SaveChooser* chooser = shownChooser();
+            QVERIFY(chooser);
+            auto* slotList = chooser->findChild<QComboBox*>(QStringLiteral("saveSlot"));
+            slotList->setCurrentIndex(2);
+            QVERIFY(!chooser->findChild<QPushButton*>(QStringLiteral("restoreSaveButton"))->isEnabled());
+            QTest::keyClick(chooser, Qt::Key_Return);
+            QVERIFY(chooser->isVisible());
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        });
+        QVERIFY(!dialogs.chooseSave(twoSlots()));
+    }
+
+    void numberIsAskedWithinItsBounds()
+    {
+        tolva::QtDialogs dialogs;
+        int shown = 0;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())); }));
+            auto* box = dialog->findChild<QSpinBox*>();
+            QVERIFY(box);
+            QCOMPARE(box->accessibleName(), QStringLiteral("Keep Earlier Saves"));
+            shown = box->value();
+            QCOMPARE(box->maximum(), 100);
+            box->setValue(500);  // beyond the bounds: held at the maximum
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QCOMPARE(dialogs.askNumber({QStringLiteral("Keep Earlier Saves"), QStringLiteral("Saves:"), 10, 1, 100}),
+                 std::optional<int>(100));
+        QCOMPARE(shown, 10);
+    }
+
+    void dataProgressNamesTheSizes()
+    {
+        tolva::QtDialogs dialogs;
+        QString seen;
+        QTimer probe;
+        probe.setInterval(100);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+                seen = dialog->labelText();
+        });
+        probe.start();
+        dialogs.runWithDataProgress(QStringLiteral("Verifying backups…"), [](const tolva::DataProgressCallback& progress) {
+            for (std::uint64_t i = 1; i <= 3; ++i) {
+                progress(i << 30, std::uint64_t(3) << 30);  // beyond an int
+                std::this_thread::sleep_for(std::chrono::milliseconds(350));
+            }
+        });
+        const QLocale locale;
+        QVERIFY2(seen.startsWith(QStringLiteral("Verifying backups…\n")), qPrintable(seen));
+        QVERIFY2(seen.endsWith(QStringLiteral(" of ") + locale.formattedDataSize(qint64(3) << 30)), qPrintable(seen));
     }
 
     void completionReportCanBeReadAndCopied()

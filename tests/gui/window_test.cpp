@@ -335,10 +335,10 @@ private slots:
 
     void panelsStartWhereTheSettingsAre()
     {
+        WindowFixture f;  // sets a HOME of its own: this test's comes after it
         tolva::test::TempDir home;
         const QByteArray savedHome = qgetenv("HOME");
         qputenv("HOME", QByteArray::fromStdString(home.path()));
-        WindowFixture f;
         f.seed(keysWith({{1, "01-/Applications/A.app"}}), names("N"));
         f.start();
         f.store->makeCurrent(1);

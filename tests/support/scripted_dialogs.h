@@ -18,6 +18,13 @@ struct ShownReport {
     QString title, summary, details;
 };
 
+// A save picked in the list of saves: a row of the slot's saves, in the
+// slot shown first unless another is named.
+struct SaveAnswer {
+    int row = 0;
+    int slot = 0;  // 0: the slot the dialog opened on
+};
+
 class ScriptedDialogs : public Dialogs {
 public:
     std::deque<Answer> answers;                           // Confirm when empty
@@ -25,6 +32,12 @@ public:
     std::vector<Alert> alerts;
     std::vector<FileChoice> fileChoices;
     std::vector<ShownReport> reports;
+    std::deque<std::optional<SaveAnswer>> saveAnswers;   // cancel when empty
+    std::vector<SaveChoice> saveChoices;
+    std::vector<std::vector<SaveListing>> saveListings;  // the rows each chooser showed first
+    std::deque<std::optional<int>> numbers;              // cancel when empty
+    std::vector<NumberQuestion> numberQuestions;
+    std::vector<QString> progressTitles;
 
     Answer ask(const Alert& alert) override
     {
@@ -53,9 +66,44 @@ public:
 
     // Runs the work on a worker thread too, so that it meets the same
     // threading as in the application.
-    void runWithProgress(const QString&, const std::function<void(const ProgressCallback&)>& work) override
+    void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override
     {
+        progressTitles.push_back(title);
         QtConcurrent::run([&] { work([](std::size_t, std::size_t, const std::string&) {}); }).waitForFinished();
+    }
+
+    void runWithDataProgress(const QString& title, const std::function<void(const DataProgressCallback&)>& work) override
+    {
+        progressTitles.push_back(title);
+        QtConcurrent::run([&] { work([](std::uint64_t, std::uint64_t) {}); }).waitForFinished();
+    }
+
+    std::optional<ChosenSave> chooseSave(const SaveChoice& choice) override
+    {
+        saveChoices.push_back(choice);
+        saveListings.push_back(choice.savesOf(choice.slot));
+        if (saveAnswers.empty() || !saveAnswers.front()) {
+            if (!saveAnswers.empty())
+                saveAnswers.pop_front();
+            return std::nullopt;
+        }
+        const SaveAnswer answer = *saveAnswers.front();
+        saveAnswers.pop_front();
+        const int slot = answer.slot ? answer.slot : choice.slot;
+        const std::vector<SaveListing> saves = choice.savesOf(slot);
+        if (answer.row < 0 || answer.row >= int(saves.size()))
+            return std::nullopt;
+        return ChosenSave{slot, saves[answer.row].path};
+    }
+
+    std::optional<int> askNumber(const NumberQuestion& question) override
+    {
+        numberQuestions.push_back(question);
+        if (numbers.empty())
+            return std::nullopt;
+        const std::optional<int> answer = numbers.front();
+        numbers.pop_front();
+        return answer;
     }
 
     void setParentWindow(QWidget*) override {}

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -36,8 +37,35 @@ inline QString slotWidgetName(const char* kind, Tab tab, int slot)
         .arg(QLatin1String(suffixes[tab]));
 }
 
+// HOME and XDG_DATA_HOME in the test's folder for its life, so that the
+// Trash (and anything else kept there) is the test's own.
+class TestHome {
+public:
+    explicit TestHome(const TempDir& dir)
+        : home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        QDir().mkpath(QString::fromStdString(dataHome(dir)));
+        qputenv("HOME", QByteArray::fromStdString(dir / "home"));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome(dir)));
+    }
+    ~TestHome()
+    {
+        qputenv("HOME", home_);
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", dataHome_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    static std::string dataHome(const TempDir& dir) { return dir / "home/.local/share"; }
+
+private:
+    QByteArray home_, dataHome_;
+    bool hadDataHome_;
+};
+
 struct WindowFixture {
     TempDir dir;
+    TestHome home{dir};
     ScriptedDialogs dialogs;
     std::unique_ptr<SlotStore> store;
     std::unique_ptr<MainWindow> window;
@@ -53,6 +81,9 @@ struct WindowFixture {
         window.reset();
         overrideBundlePath("");
     }
+
+    // The Trash the backup tree goes to on reset.
+    std::string trash() const { return TestHome::dataHome(dir) + "/Trash"; }
 
     // Writes the three files as a previous run would have left them.
     void seed(const StringList& keys, const StringList& names, const StringListMap& lists = {})
@@ -114,6 +145,7 @@ struct WindowFixture {
     }
     // Tolva › Reset All Buttons…
     void resetAll() { find<QAction>(QStringLiteral("actionResetAllButtons"))->trigger(); }
+    QAction* action(const char* name) const { return find<QAction>(QLatin1String(name)); }
     // Types a new name into a Configure name field and ends the edit.
     void rename(int slot, const QString& name)
     {

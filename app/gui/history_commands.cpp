@@ -1,0 +1,84 @@
+#include "gui/history_commands.h"
+
+#include "core/backup/bundle.h"
+#include "core/backup/history.h"
+#include "core/backup/log.h"
+#include "core/backup/undo.h"
+#include "core/store/slot_store.h"
+#include "gui/completion.h"
+#include "gui/dialogs.h"
+#include "gui/verification.h"
+
+namespace tolva {
+
+HistoryCommands::HistoryCommands(SlotStore& store, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), store_(store), dialogs_(dialogs)
+{
+}
+
+std::optional<QString> HistoryCommands::undoDescription() const
+{
+    const std::optional<UndoEntry> entry = latestUndoEntry(store_.installFolder());
+    if (!entry)
+        return std::nullopt;
+    return QString::fromStdString(entry->description);
+}
+
+void HistoryCommands::undoLatest()
+{
+    const std::string& folder = store_.installFolder();
+    // Read again now: the menu's text may be older than the history.
+    const std::optional<UndoEntry> entry = latestUndoEntry(folder);
+    if (!entry) {
+        emit finished();
+        return;
+    }
+    const QString what = QString::fromStdString(entry->description);
+    const Alert confirmation{QStringLiteral("Are you sure to UNDO %1 ?").arg(what),
+                             QStringLiteral("Please close the application, if it's currently open.\n"
+                                            "Press UNDO to put back what it changed."),
+                             QStringLiteral("UNDO"), std::nullopt, QStringLiteral("Exit")};
+    if (dialogs_.ask(confirmation) != Answer::Confirm) {
+        emit finished();
+        return;
+    }
+    Report report;
+    const std::string home = homeDirectory();
+    dialogs_.runWithProgress(QStringLiteral("Undoing %1…").arg(what), [&](const ProgressCallback& progress) {
+        report = undo(folder, home, *entry, progress);
+    });
+    showCompletion(dialogs_, report, QStringLiteral("%1 undone.").arg(what), QStringLiteral("put back"));
+    emit finished();
+}
+
+void HistoryCommands::verifySaves()
+{
+    Verification verification;
+    dialogs_.runWithDataProgress(QStringLiteral("Verifying backups…"), [&](const DataProgressCallback& progress) {
+        verification = verifyAndDescribe(store_.installFolder(), progress);
+    });
+    logLine("Backups verified: " + verification.summary.toStdString());
+    if (verification.allIntact)
+        dialogs_.tell(QStringLiteral("Information"), verification.summary);
+    else
+        dialogs_.showReport(QStringLiteral("Some saves are not intact"), verification.summary, verification.details);
+}
+
+void HistoryCommands::chooseHistoryLength()
+{
+    const std::string& folder = store_.installFolder();
+    const NumberQuestion question{QStringLiteral("Keep Earlier Saves"),
+                                  QStringLiteral("Saves kept for each slot, the latest included\n"
+                                                 "(as many restores and deletes can be undone):"),
+                                  historyLength(folder), kMinimumHistoryLength, kMaximumHistoryLength};
+    const std::optional<int> length = dialogs_.askNumber(question);
+    if (!length)
+        return;
+    if (const Result<void> kept = setHistoryLength(folder, *length); !kept) {
+        logLine("History length not kept: " + kept.error().message);
+        dialogs_.tell(QStringLiteral("The number of saves to keep was not changed"),
+                       QString::fromStdString(kept.error().message));
+    }
+}
+
+}  // namespace tolva

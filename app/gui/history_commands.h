@@ -1,0 +1,40 @@
+// The commands on the saves kept over time: undo the latest restore, delete
+// or undo; verify every save against its record; choose how many saves and
+// undo steps are kept.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace tolva {
+
+class Dialogs;
+class SlotStore;
+
+class HistoryCommands : public QObject {
+    Q_OBJECT
+
+public:
+    HistoryCommands(SlotStore& store, Dialogs& dialogs, QObject* parent = nullptr);
+
+    // What Undo would take back now ("Restore of Safari"), or none.
+    std::optional<QString> undoDescription() const;
+    // Asks, then puts back what the latest restore, delete or undo changed.
+    void undoLatest();
+    // Checks every save of every slot and reports what is not intact.
+    void verifySaves();
+    // Asks how many saves each slot keeps, and keeps the answer.
+    void chooseHistoryLength();
+
+signals:
+    // An undo ran (or was cancelled): what can be undone may have changed.
+    void finished();
+
+private:
+    SlotStore& store_;
+    Dialogs& dialogs_;
+};
+
+}  // namespace tolva

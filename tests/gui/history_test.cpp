@@ -1,0 +1,253 @@
+// Undo, earlier saves, verification and the number of saves kept, driven
+// through the window's menus on real temporary trees.
+#include <QAccessible>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "core/backup/history.h"
+#include "core/backup/log.h"
+#include "support/window_fixture.h"
+
+using tolva::StringList;
+using namespace tolva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::string kSafari = "03-/Applications/Safari.app";
+
+// The accessible names of a menu's items, as a screen reader reads them.
+QStringList accessibleItems(QMenu* menu)
+{
+    QStringList names;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; face && i < face->childCount(); ++i)
+        names << face->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+// Slot 3 with one settings file, saved once as "v1" and, when asked, again
+// as "v2"; the live file then holds `live`.
+struct SavedSlot {
+    std::string file;
+    SavedSlot(WindowFixture& f, const std::vector<std::string>& saves, const std::string& live)
+        : file(f.dir / "live/safari/prefs.plist")
+    {
+        QDir().mkpath(QString::fromStdString(f.dir / "live/safari"));
+        writeFile(file, "none");
+        f.seedSlot(kSafari, {file});
+        f.start();
+        for (const std::string& content : saves) {
+            writeFile(file, content);
+            f.click(SaveTab, 3);
+        }
+        writeFile(file, live);
+        f.dialogs.alerts.clear();
+        f.dialogs.reports.clear();
+    }
+};
+
+}  // namespace
+
+class History : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tolva::installLogFormat(u"history_test"_s); }
+
+    void menusHoldTheNewItemsWithShortcutsAndNames()
+    {
+        WindowFixture f;
+        f.start();
+        QAction* undo = f.action("actionUndo");
+        QVERIFY(undo);
+        QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+        auto* edit = f.find<QMenu>(u"menuEdit"_s);
+        auto* tolvaMenu = f.find<QMenu>(u"menuTolva"_s);
+        QVERIFY(edit && tolvaMenu);
+        QCOMPARE(f.window->menuBar()->actions().size(), qsizetype(2));
+        QCOMPARE(f.window->menuBar()->actions()[1], edit->menuAction());
+        QCOMPARE(accessibleItems(edit), QStringList({u"Undo"_s, QString(), u"Restore an Earlier Save…"_s}));
+        QCOMPARE(accessibleItems(tolvaMenu), QStringList({u"Verify Backups"_s, u"Keep Earlier Saves…"_s, QString(),
+                                                          u"Reset All Buttons…"_s, QString(), u"Quit"_s}));
+    }
+
+    // Undo reads "Undo" + what the latest restore or delete was, and is off
+    // while there is none; taking it back puts the live item back as it was.
+    void undoFollowsTheLatestEntry()
+    {
+        WindowFixture f;
+        SavedSlot slot(f, {"v1"}, "edited");
+        QAction* undo = f.action("actionUndo");
+        QCOMPARE(undo->text(), u"Undo"_s);
+        QVERIFY(!undo->isEnabled());
+
+        f.click(RestoreTab, 3);
+        QCOMPARE(readFile(slot.file), std::string("v1"));
+        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        QVERIFY(undo->isEnabled());
+
+        f.dialogs.alerts.clear();
+        undo->trigger();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QCOMPARE(f.dialogs.alerts[0].title, u"Are you sure to UNDO Restore of Safari ?"_s);
+        QCOMPARE(f.dialogs.alerts[0].confirmButton, u"UNDO"_s);
+        QCOMPARE(f.dialogs.alerts[0].cancelButton, std::optional<QString>(u"Exit"_s));
+        QCOMPARE(f.dialogs.alerts[1].message, u"Restore of Safari undone."_s);
+        QCOMPARE(readFile(slot.file), std::string("edited"));
+        // The undo can itself be undone.
+        QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+
+        // Exit leaves everything as it is.
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        undo->trigger();
+        QCOMPARE(readFile(slot.file), std::string("edited"));
+        QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+    }
+
+    void undoTextShowsAnAmpersandAsItIs()
+    {
+        WindowFixture f;
+        const std::string key = "04-/Applications/Salt & Pepper.app";
+        const std::string file = f.dir / "prefs";
+        writeFile(file, "v1");
+        f.seedSlot(key, {file});
+        f.start();
+        f.click(SaveTab, 4);
+        f.click(DeleteTab, 4);
+        QCOMPARE(f.action("actionUndo")->text(), u"Undo Delete of Salt && Pepper"_s);
+    }
+
+    // Only the Restore tab's buttons offer the earlier saves, each for its slot.
+    void restoreButtonsOfferEarlierSaves()
+    {
+        WindowFixture f;
+        SavedSlot slot(f, {"v1"}, "edited");
+        for (Tab tab : {SaveTab, DeleteTab, ConfigureTab})
+            QVERIFY(f.button(tab, 3)->actions().isEmpty());
+        QToolButton* button = f.button(RestoreTab, 3);
+        QCOMPARE(button->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(button->actions().size(), qsizetype(1));
+        QCOMPARE(button->actions()[0]->text(), u"Restore an Earlier Save…"_s);
+        button->actions()[0]->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
+        QCOMPARE(f.dialogs.saveChoices[0].slot, 3);
+        QVERIFY(!f.dialogs.saveChoices[0].slotChoosable);
+        QVERIFY(f.dialogs.alerts.empty());  // cancelled: nothing asked, nothing restored
+        QCOMPARE(readFile(slot.file), std::string("edited"));
+    }
+
+    // The earlier save chosen goes back to the live item by the Restore
+    // button's road: its confirmation, its completion.
+    void earlierSaveRestoresItsContent()
+    {
+        WindowFixture f;
+        SavedSlot slot(f, {"v1", "v2"}, "edited");
+        f.store->makeCurrent(3);
+        f.dialogs.saveAnswers.push_back(SaveAnswer{1});
+        f.action("actionRestoreEarlierSave")->trigger();
+
+        QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
+        const tolva::SaveChoice& choice = f.dialogs.saveChoices[0];
+        QVERIFY(choice.slotChoosable);
+        QCOMPARE(choice.slot, 3);
+        QCOMPARE(choice.offered.size(), size_t(1));  // the one assigned slot
+        QCOMPARE(choice.offered[0].name, u"Safari"_s);
+        const std::vector<tolva::SaveListing>& saves = f.dialogs.saveListings[0];
+        QCOMPARE(saves.size(), size_t(2));
+        QVERIFY(saves[0].path.empty());  // the latest first
+        QVERIFY(!saves[1].path.empty());
+        QVERIFY(saves[0].time >= saves[1].time);
+        QCOMPARE(saves[1].itemCount, size_t(1));
+        QCOMPARE(saves[1].bytes, std::uint64_t(2));
+
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QCOMPARE(f.dialogs.alerts[0].title, u"Are you sure to RESTORE old preferences for Safari ?"_s);
+        QCOMPARE(f.dialogs.alerts[0].confirmButton, u"RESTORE"_s);
+        QCOMPARE(f.dialogs.alerts[1].message, u"Preferences restored."_s);
+        QCOMPARE(readFile(slot.file), std::string("v1"));
+        // The latest save is untouched by it.
+        QCOMPARE(readFile(f.dir / "SavedPrefs/03-Safari" + slot.file), std::string("v2"));
+    }
+
+    void earlierSavesOfferOnlyAssignedSlots()
+    {
+        WindowFixture f;
+        StringList keys(12, "Unassigned");
+        keys[2] = kSafari;
+        keys[6] = "07-/Applications/Mail.app";
+        f.seed(keys, StringList(12, "Unassigned"));
+        f.start();
+        f.store->makeCurrent(9);  // unassigned: the first assigned slot is shown
+        f.action("actionRestoreEarlierSave")->trigger();
+        QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
+        QCOMPARE(f.dialogs.saveChoices[0].slot, 3);
+        QCOMPARE(f.dialogs.saveChoices[0].offered.size(), size_t(2));
+        QCOMPARE(f.dialogs.saveChoices[0].offered[1].slot, 7);
+        QVERIFY(f.dialogs.saveListings[0].empty());
+
+        // With no slot assigned, a notice instead of the list.
+        WindowFixture empty;
+        empty.start();
+        empty.action("actionRestoreEarlierSave")->trigger();
+        QVERIFY(empty.dialogs.saveChoices.empty());
+        QCOMPARE(empty.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(empty.dialogs.alerts[0].title, u"No slot has an application yet"_s);
+    }
+
+    void verifyTellsIntactAndDamagedSaves()
+    {
+        WindowFixture f;
+        SavedSlot slot(f, {"v1", "v2"}, "edited");
+        f.action("actionVerifyBackups")->trigger();
+        QVERIFY(f.dialogs.reports.empty());
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].message, u"All 2 saves are intact."_s);
+
+        const std::string copy = f.dir / "SavedPrefs/03-Safari" + slot.file;
+        writeFile(copy, "v9");
+        writeFile(f.dir / "SavedPrefs/03-Safari/stray", "x");
+        f.action("actionVerifyBackups")->trigger();
+        QCOMPARE(f.dialogs.reports.size(), size_t(1));
+        const ShownReport& report = f.dialogs.reports[0];
+        QVERIFY2(report.summary.startsWith(u"1 of 2 saves are not intact."_s), qPrintable(report.summary));
+        QVERIFY2(report.details.startsWith(u"03-Safari\n  Save of "_s), qPrintable(report.details));
+        QVERIFY2(report.details.contains(u"(latest)"_s), qPrintable(report.details));
+        QVERIFY2(report.details.contains(u"    Damaged: "_s + QString::fromStdString(slot.file) + u" (content"_s),
+                 qPrintable(report.details));
+        QVERIFY2(report.details.contains(u"    Extra: /stray"_s), qPrintable(report.details));
+    }
+
+    void verifyWithoutSaves()
+    {
+        WindowFixture f;
+        f.start();
+        f.action("actionVerifyBackups")->trigger();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].message, u"There is no save to verify yet."_s);
+    }
+
+    void keepEarlierSavesShowsAndKeepsTheNumber()
+    {
+        WindowFixture f;
+        f.start();
+        QAction* keep = f.action("actionKeepEarlierSaves");
+        f.dialogs.numbers = {3, std::nullopt};
+        keep->trigger();
+        QCOMPARE(f.dialogs.numberQuestions.size(), size_t(1));
+        QCOMPARE(f.dialogs.numberQuestions[0].value, tolva::kDefaultHistoryLength);
+        QCOMPARE(f.dialogs.numberQuestions[0].minimum, 1);
+        QCOMPARE(f.dialogs.numberQuestions[0].maximum, 100);
+        QCOMPARE(tolva::historyLength(f.store->installFolder()), 3);
+        keep->trigger();  // cancelled: kept as it was, and shown as it is
+        QCOMPARE(f.dialogs.numberQuestions[1].value, 3);
+        QCOMPARE(tolva::historyLength(f.store->installFolder()), 3);
+    }
+};
+
+QTEST_MAIN(History)
+#include "history_test.moc"
