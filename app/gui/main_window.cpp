@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
+#include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -246,15 +248,25 @@ void MainWindow::warnAboutWritingOnce(const QString& reason)
 void MainWindow::offerEarlierSaves()
 {
     // The Restore tab's buttons offer the earlier saves from their context
-    // menu (right click, the Menu key or Shift+F10).
+    // menu (right click, the Menu key or Shift+F10). The action is not added
+    // to the button itself: a tool button with actions grows a menu arrow
+    // and pops them up when held.
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         QToolButton* button = ui_->tabRestore->button(slot);
         auto* action = new QAction(ui_->actionRestoreEarlierSave->text(), button);
         action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
         connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
                 Qt::QueuedConnection);
-        button->addAction(action);
-        button->setContextMenuPolicy(Qt::ActionsContextMenu);
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, [button, action](const QPoint& at) {
+            QMenu menu(button);
+            menu.addAction(action);
+            menu.exec(button->mapToGlobal(at));
+        });
+        auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), button, nullptr, nullptr,
+                                       Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, button,
+                [button] { emit button->customContextMenuRequested(button->rect().center()); });
     }
 }
 

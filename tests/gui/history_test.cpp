@@ -129,10 +129,13 @@ private slots:
         for (Tab tab : {SaveTab, DeleteTab, ConfigureTab})
             QVERIFY(f.button(tab, 3)->actions().isEmpty());
         QToolButton* button = f.button(RestoreTab, 3);
-        QCOMPARE(button->contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(button->actions().size(), qsizetype(1));
-        QCOMPARE(button->actions()[0]->text(), u"Restore an Earlier Save…"_s);
-        button->actions()[0]->trigger();
+        QCOMPARE(button->contextMenuPolicy(), Qt::CustomContextMenu);
+        // Held in the menu only: on the button it would draw a menu arrow.
+        QVERIFY(button->actions().isEmpty());
+        auto* offer = button->findChild<QAction*>(u"actionRestoreEarlierSave03"_s);
+        QVERIFY(offer);
+        QCOMPARE(offer->text(), u"Restore an Earlier Save…"_s);
+        offer->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
         QCOMPARE(f.dialogs.saveChoices[0].slot, 3);
