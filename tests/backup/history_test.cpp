@@ -72,14 +72,20 @@ protected:
 TEST_F(History, EachSaveMovesThePreviousOneIntoTheHistoryWhole)
 {
     std::vector<std::map<std::string, std::string>> saved;
+    std::vector<std::int64_t> madeAt;
     for (const char* version : {"v1", "v2", "v3"}) {
         test::writeFile(file(), std::string("conf ") + version);
         test::writeFile(folder() + "/sub/" + version, version);  // a file more each time
         ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
         saved.insert(saved.begin(), test::describeBackup(slotFolder()));
+        madeAt.insert(madeAt.begin(), saves().at(0).time);
+        ::usleep(20000);
     }
     const std::vector<HistoryEntry> all = saves();
     ASSERT_EQ(all.size(), 3u);
+    // An earlier save is named after when it was made, not when it was replaced.
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].time, madeAt[i]) << all[i].path;
     EXPECT_TRUE(all[0].latest);
     EXPECT_EQ(all[0].path, slotFolder());
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -111,7 +111,7 @@ Report saveSlot(const SlotContext& slot)
     bool slotFolderIsFolder = false;
     const bool hasEarlier = pathExists(slotFolder, slotFolderIsFolder) && slotFolderIsFolder;
     if (backupDir && historyKept > 1 && hasEarlier) {
-        swap.keepIn = newEntryPath(slot.installFolder, folderName, EntryKind::Save);
+        swap.keepIn = newEntryPath(slot.installFolder, folderName, EntryKind::Save, saveTimeOf(slotFolder));
         swap.keepIdentity = identityOf(slotFolder);
     }
     int error = backupDir ? 0 : openError;

@@ -152,12 +152,14 @@ std::optional<HistoryEntry> parseEntryName(const std::string& name)
     return entry;
 }
 
-std::string newEntryPath(const std::string& installFolder, const std::string& slotFolderName, EntryKind kind)
+std::string newEntryPath(const std::string& installFolder, const std::string& slotFolderName, EntryKind kind,
+                         std::int64_t time)
 {
     const std::string folder = slotHistoryPath(installFolder, slotFolderName);
+    if (time <= 0)
+        time = nowMilliseconds();
     // Never older than an entry already there, so that names keep their order
     // even when the clock steps back.
-    std::int64_t time = nowMilliseconds();
     std::vector<HistoryEntry> all;
     collect(folder, slotFolderName, true, all);
     collect(folder, slotFolderName, false, all);
@@ -172,17 +174,24 @@ std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std:
     collect(slotHistoryPath(installFolder, slotFolderName), slotFolderName, true, saves);
     newestFirst(saves);
     const std::string latest = joinPath(backupFolderPath(installFolder), slotFolderName);
-    struct stat st {};
-    // A backup made before the record existed has only its folder's time.
-    if (::lstat(joinPath(latest, kManifestName).c_str(), &st) == 0 || ::lstat(latest.c_str(), &st) == 0) {
+    if (const std::int64_t time = saveTimeOf(latest)) {
         HistoryEntry entry;
         entry.path = latest;
         entry.slotFolderName = slotFolderName;
         entry.latest = true;
-        entry.time = st.st_mtim.tv_sec * std::int64_t(1000) + st.st_mtim.tv_nsec / 1000000;
+        entry.time = time;
         saves.insert(saves.begin(), entry);
     }
     return saves;
+}
+
+std::int64_t saveTimeOf(const std::string& slotFolder)
+{
+    // A backup made before the record existed has only its folder's time.
+    struct stat st {};
+    if (::lstat(joinPath(slotFolder, kManifestName).c_str(), &st) != 0 && ::lstat(slotFolder.c_str(), &st) != 0)
+        return 0;
+    return std::max<std::int64_t>(1, st.st_mtim.tv_sec * std::int64_t(1000) + st.st_mtim.tv_nsec / 1000000);
 }
 
 std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, const std::string& slotFolderName)

@@ -48,9 +48,15 @@ std::string entryName(EntryKind kind, std::int64_t time);
 // The kind and time an entry name holds; none for any other name (a
 // temporary name, a user's file).
 std::optional<HistoryEntry> parseEntryName(const std::string& name);
-// A path for a new entry of that kind made now, not taken yet in the slot's
+// A path for a new entry of that kind, named after time (0: now) or, when
+// an entry there is as new, just after it; not taken yet in the slot's
 // history folder (the folder itself is not made).
-std::string newEntryPath(const std::string& installFolder, const std::string& slotFolderName, EntryKind kind);
+std::string newEntryPath(const std::string& installFolder, const std::string& slotFolderName, EntryKind kind,
+                         std::int64_t time = 0);
+// When the save in a slot backup folder was made: its record of saved items
+// was written then (the folder's own time for a backup without one); 0
+// when there is none.
+std::int64_t saveTimeOf(const std::string& slotFolder);
 
 // The slot's saves, newest first: the latest (the slot backup folder, when
 // it holds a save) then the earlier ones in the history.
