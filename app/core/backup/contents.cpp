@@ -298,7 +298,17 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                  contents.entries.push_back(std::move(entry));
                  return true;
              },
-             problems);
+             problems,
+             // A file that is the previous save's copy itself (shared by a
+             // hard link: the same inode in the same tree, still held there)
+             // is that copy: its entry is taken over without looking at it.
+             [&](const std::string& path, ino_t inode) {
+                 const ContentEntry* before = previous ? previous->find(path) : nullptr;
+                 if (!before || before->type != EntryType::File || before->inode != inode)
+                     return false;
+                 contents.entries.push_back(*before);
+                 return true;
+             });
     if (!problems.empty())
         return Error{firstError ? firstError : EIO, problems.front().path + ": " + problems.front().reason};
     std::sort(contents.entries.begin(), contents.entries.end(),

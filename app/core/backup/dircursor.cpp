@@ -71,7 +71,7 @@ Result<std::optional<DirEntryView>> DirCursor::next()
             return std::optional<DirEntryView>();
         }
         if (!isDotOrDotDot(item->d_name))
-            return std::optional<DirEntryView>(DirEntryView{item->d_name, item->d_type});
+            return std::optional<DirEntryView>(DirEntryView{item->d_name, item->d_type, item->d_ino});
     }
 }
 

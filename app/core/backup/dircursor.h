@@ -20,6 +20,7 @@ namespace tolva {
 struct DirEntryView {
     const char* name = nullptr;
     unsigned char type = DT_UNKNOWN;
+    ino_t inode = 0;  // as the folder lists it; 0 when not known (a parked folder's entries)
 };
 
 class DirCursor {

@@ -34,7 +34,8 @@ bool isRecordFile(const std::string& path)
 
 }  // namespace
 
-void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems)
+void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems,
+              const KnownFile& known)
 {
     std::deque<Frame> frames;
     std::size_t firstOpen = 0;
@@ -72,6 +73,8 @@ void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit
         frames, path,
         [&](Frame& top, const DirEntryView& entry) {
             if (frames.size() == 1 && isRecordFile(path))
+                return;
+            if (known && entry.type == DT_REG && entry.inode != 0 && known(path, entry.inode))
                 return;
             const int dirFd = top.cursor.fd();
             struct stat st {};

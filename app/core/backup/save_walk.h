@@ -24,8 +24,13 @@ using ContentHash = std::array<std::uint8_t, 16>;
 // its own status. A folder is entered only when visit returns true. The walk
 // keeps a bounded number of folders open, so any depth is fine. What cannot
 // be read goes to problems, named under displayRoot.
+// known, when given, is asked first about each file whose inode the folder
+// listing gives: when it takes the file as it is, the file is not looked at
+// again and visit is not called for it.
 using SaveVisit = std::function<bool(const std::string& path, int dirFd, const char* name, const struct stat& st)>;
-void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems);
+using KnownFile = std::function<bool(const std::string& path, ino_t inode)>;
+void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems,
+              const KnownFile& known = nullptr);
 
 // Reads files in large blocks and hashes them (XXH3-128); one per walk.
 class FileHasher {
