@@ -4,7 +4,6 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -263,10 +262,7 @@ void MainWindow::offerEarlierSaves()
             menu.addAction(action);
             menu.exec(button->mapToGlobal(at));
         });
-        auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), button, nullptr, nullptr,
-                                       Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, button,
-                [button] { emit button->customContextMenuRequested(button->rect().center()); });
+        contextMenuOnShiftF10(button);
     }
 }
 

@@ -135,6 +135,28 @@ private slots:
         auto* offer = button->findChild<QAction*>(u"actionRestoreEarlierSave03"_s);
         QVERIFY(offer);
         QCOMPARE(offer->text(), u"Restore an Earlier Save…"_s);
+        // The menu opens from the mouse, the Menu key (both a context menu
+        // event) and Shift+F10; it holds the one action.
+        for (const bool byShortcut : {false, true}) {
+            QString shown;
+            QTimer::singleShot(0, [&shown] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    shown = menu->actions().value(0)->text();
+                    menu->close();
+                }
+            });
+            if (byShortcut) {
+                f.tabs()->setCurrentIndex(RestoreTab);
+                f.window->activateWindow();
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+            } else {
+                const QPoint center = button->rect().center();
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, center, button->mapToGlobal(center));
+                QCoreApplication::sendEvent(button, &event);
+            }
+            QVERIFY2(shown == offer->text(), byShortcut ? "by Shift+F10" : "by a context menu event");
+        }
         offer->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
