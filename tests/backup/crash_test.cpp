@@ -124,6 +124,21 @@ protected:
         return trees;
     }
 
+    struct Versions {
+        std::vector<Tree> saved;  // what a restore brings back
+        std::vector<Tree> live;   // what it replaces
+    };
+    // Saves the items as version A, then makes them version B.
+    Versions saveAThenMakeB()
+    {
+        setLive("A");
+        EXPECT_TRUE(saveSlot(slot()).allSucceeded());
+        Versions versions{liveItems(), {}};
+        setLive("B");
+        versions.live = liveItems();
+        return versions;
+    }
+
     // Runs the operation in a child; kills it after `delay` unless it ends first.
     // Returns how long an uninterrupted run took.
     std::chrono::microseconds runChild(Report (*operation)(const SlotContext&),
@@ -287,11 +302,9 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
 {
     SCOPED_TRACE("seed " + std::to_string(seed_));
     testing::internal::CaptureStderr();
-    setLive("A");
-    ASSERT_TRUE(saveSlot(slot()).allSucceeded());
-    const std::vector<Tree> restored = liveItems();
-    setLive("B");
-    const std::vector<Tree> before = liveItems();
+    const Versions versions = saveAThenMakeB();
+    const std::vector<Tree>& restored = versions.saved;
+    const std::vector<Tree>& before = versions.live;
     const auto duration = runChild(&restoreSlot, std::nullopt);
     ASSERT_EQ(liveItems(), restored);
 
@@ -354,11 +367,9 @@ TEST_F(Crash, KilledUndoLeavesEachItemInOneVersionAndTheOtherWholeInAnEntry)
 {
     SCOPED_TRACE("seed " + std::to_string(seed_));
     testing::internal::CaptureStderr();
-    setLive("A");
-    ASSERT_TRUE(saveSlot(slot()).allSucceeded());
-    const std::vector<Tree> restored = liveItems();
-    setLive("B");
-    const std::vector<Tree> before = liveItems();
+    const Versions versions = saveAThenMakeB();
+    const std::vector<Tree>& restored = versions.saved;
+    const std::vector<Tree>& before = versions.live;
     // Restored, with the entry holding what was there before.
     const auto restore = [&] {
         clearHistory();

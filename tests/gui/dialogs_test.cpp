@@ -107,6 +107,25 @@ tolva::SaveChooser* shownChooser()
 
 }  // namespace
 
+// The label of the modal progress dialog, read every 100 ms while it shows.
+class ProgressLabel {
+public:
+    ProgressLabel()
+    {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+                seen_ = dialog->labelText();
+        });
+        timer_.start();
+    }
+    QString seen() const { return seen_; }
+
+private:
+    QTimer timer_;
+    QString seen_;
+};
+
 class RealDialogs : public QObject {
     Q_OBJECT
 
@@ -114,20 +133,14 @@ private slots:
     void longWorkShowsAModalProgressDialog()
     {
         tolva::QtDialogs dialogs;
-        QString seen;
-        QTimer probe;
-        probe.setInterval(100);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-                seen = dialog->labelText();
-        });
-        probe.start();
+        ProgressLabel label;
         dialogs.runWithProgress(QStringLiteral("Saving preferences…"), [](const tolva::ProgressCallback& progress) {
             for (std::size_t i = 1; i <= 3; ++i) {
                 progress(i, 3, "/items/" + std::to_string(i));
                 std::this_thread::sleep_for(std::chrono::milliseconds(350));
             }
         });
+        const QString seen = label.seen();
         QVERIFY2(seen.contains(QStringLiteral("of 3")), qPrintable(seen));
         QVERIFY(seen.contains(QStringLiteral("/items/")));
     }
@@ -270,14 +283,7 @@ private slots:
     void dataProgressNamesTheSizes()
     {
         tolva::QtDialogs dialogs;
-        QString seen;
-        QTimer probe;
-        probe.setInterval(100);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-                seen = dialog->labelText();
-        });
-        probe.start();
+        ProgressLabel label;
         dialogs.runWithDataProgress(QStringLiteral("Verifying backups…"), [](const tolva::DataProgressCallback& progress) {
             for (std::uint64_t i = 1; i <= 3; ++i) {
                 progress(i << 30, std::uint64_t(3) << 30);  // beyond an int
@@ -285,6 +291,7 @@ private slots:
             }
         });
         const QLocale locale;
+        const QString seen = label.seen();
         QVERIFY2(seen.startsWith(QStringLiteral("Verifying backups…\n")), qPrintable(seen));
         QVERIFY2(seen.endsWith(QStringLiteral(" of ") + locale.formattedDataSize(qint64(3) << 30)), qPrintable(seen));
     }
