@@ -8,7 +8,9 @@
 namespace tolva {
 namespace {
 
-class ReturnClicks : public QObject {
+// Return or Enter presses an enabled button; Shift+F10 asks a widget for its
+// context menu. One filter serves both, installed where each is wanted.
+class KeyboardUse : public QObject {
 public:
     using QObject::QObject;
 
@@ -17,27 +19,25 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
-            return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)
+            return openContextMenu(qobject_cast<QWidget*>(watched));
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier))
+            return click(qobject_cast<QAbstractButton*>(watched));
+        return false;
+    }
+
+private:
+    static bool click(QAbstractButton* button)
+    {
         if (!button || !button->isEnabled())
             return false;
         button->animateClick();
         return true;
     }
-};
 
-class ShiftF10Menus : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
+    static bool openContextMenu(QWidget* widget)
     {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier || !widget)
+        if (!widget)
             return false;
         const QPoint center = widget->rect().center();
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, center, widget->mapToGlobal(center));
@@ -46,20 +46,24 @@ public:
     }
 };
 
-}  // namespace
-
-void contextMenuOnShiftF10(QWidget* widget)
+KeyboardUse* keyboardUse()
 {
-    static ShiftF10Menus* filter = new ShiftF10Menus;
-    if (widget)
-        widget->installEventFilter(filter);
+    static KeyboardUse* filter = new KeyboardUse;
+    return filter;
 }
+
+}  // namespace
 
 void clickOnReturn(QAbstractButton* button)
 {
-    static ReturnClicks* filter = new ReturnClicks;
     if (button)
-        button->installEventFilter(filter);
+        button->installEventFilter(keyboardUse());
+}
+
+void contextMenuOnShiftF10(QWidget* widget)
+{
+    if (widget)
+        widget->installEventFilter(keyboardUse());
 }
 
 }  // namespace tolva
