@@ -336,21 +336,12 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
 Result<std::optional<Contents>> readContents(const std::string& saveFolder)
 {
     const std::string path = joinPath(saveFolder, kContentsName);
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return Error::fromErrno(errno, "reading " + path);
-        return std::optional<Contents>();
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return Error::fromErrno(errno, "reading " + path);
-    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaximumRecordSize)
-        return notARecord(path);
-    const Result<std::string> bytes = readAll(fd.get());
+    const Result<std::optional<std::string>> bytes = readFileIfThere(path, kMaximumRecordSize);
     if (!bytes)
-        return bytes.error();
-    Result<Contents> parsed = parseContents(*bytes);
+        return bytes.error().code == EINVAL || bytes.error().code == EFBIG ? notARecord(path) : bytes.error();
+    if (!*bytes)
+        return std::optional<Contents>();
+    Result<Contents> parsed = parseContents(**bytes);
     if (!parsed)
         return notARecord(path);
     return std::optional<Contents>(std::move(*parsed));

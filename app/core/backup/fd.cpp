@@ -42,6 +42,27 @@ Result<std::string> readAll(int fd)
     }
 }
 
+Result<std::optional<std::string>> readFileIfThere(const std::string& path, std::uint64_t largest)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::optional<std::string>();
+        return Error::fromErrno(errno, "reading " + path);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return Error::fromErrno(errno, "reading " + path);
+    if (!S_ISREG(st.st_mode))
+        return Error::fromErrno(EINVAL, "reading " + path);
+    if (static_cast<std::uint64_t>(st.st_size) > largest)
+        return Error::fromErrno(EFBIG, "reading " + path);
+    Result<std::string> bytes = readAll(fd.get());
+    if (!bytes)
+        return Error::fromErrno(bytes.error().code, "reading " + path);
+    return std::optional<std::string>(std::move(*bytes));
+}
+
 std::string errorText(int error)
 {
     // The category's message is thread-safe, unlike strerror, and the same on every system.

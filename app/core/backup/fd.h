@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/error.h"
@@ -72,6 +74,11 @@ struct FileIdHash {
 bool writeAll(int fd, const std::string& bytes);
 // Reads from fd to its end.
 Result<std::string> readAll(int fd);
+// The bytes of the regular file at path, read to its end without following a
+// link at its last component nor waiting on a pipe put in its place. None
+// when nothing is there (ENOENT, ENOTDIR); EINVAL when it is not a regular
+// file, EFBIG when it is larger than largest.
+Result<std::optional<std::string>> readFileIfThere(const std::string& path, std::uint64_t largest);
 
 // Opens a folder below dirFd without following a link at its last component.
 int openDirectoryAt(int dirFd, const char* name);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "core/backup/fd.h"
 #include "core/backup/paths.h"
@@ -49,16 +50,12 @@ Result<void> Manifest::write(int slotFolderFd) const
 Result<std::optional<Manifest>> Manifest::read(const std::string& slotFolder)
 {
     const std::string path = joinPath(slotFolder, kManifestName);
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            return Error::fromErrno(errno, "reading " + path);
-        return std::optional<Manifest>();
-    }
-    const Result<std::string> read = readAll(fd.get());
+    const Result<std::optional<std::string>> read = readFileIfThere(path, std::numeric_limits<std::uint64_t>::max());
     if (!read)
         return read.error();
-    const std::string& data = *read;
+    if (!*read)
+        return std::optional<Manifest>();
+    const std::string& data = **read;
     if (data.compare(0, kHeader.size(), kHeader) != 0 || (data.size() > kHeader.size() && data.back() != '\0'))
         return Error::fromErrno(EBADMSG, "reading " + path);
     std::vector<std::string> items;

@@ -21,7 +21,7 @@ namespace {
 using namespace engine;
 
 // A record is a short list of paths; anything far larger is not one of ours.
-constexpr off_t kLargestRecord = 16 << 20;
+constexpr std::uint64_t kLargestRecord = 16 << 20;
 constexpr std::size_t kMostItems = 100000;
 
 bool isSafeItemPath(const std::string& path)
@@ -121,18 +121,14 @@ bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& i
 Result<UndoEntry> readUndoEntry(const HistoryEntry& entry)
 {
     const std::string path = joinPath(entry.path, kUndoRecordName);
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd)
-        return Error::fromErrno(errno, "reading " + path);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return Error::fromErrno(errno, "reading " + path);
-    if (!S_ISREG(st.st_mode) || st.st_size > kLargestRecord)
+    const Result<std::optional<std::string>> data = readFileIfThere(path, kLargestRecord);
+    if (!data && (data.error().code == EINVAL || data.error().code == EFBIG))
         return Error{EINVAL, path + ": not a record of an undo entry"};
-    const Result<std::string> data = readAll(fd.get());
     if (!data)
         return data.error();
-    return parseRecord(*data, entry, path);
+    if (!*data)
+        return Error::fromErrno(ENOENT, "reading " + path);
+    return parseRecord(**data, entry, path);
 }
 
 std::optional<UndoEntry> latestUndoEntry(const std::string& installFolder)
