@@ -2,6 +2,8 @@
 // the system is specified with.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/backup/bundle.h"
 #include "core/backup/paths.h"
 #include "core/store/keys.h"
@@ -62,6 +64,30 @@ TEST(PathRules, SubstringsCountCharactersNotBytes)
     EXPECT_EQ(utf8Mid("äöü-/x", 3), "-/x");
     EXPECT_EQ(utf8Left("ab", 3), "ab");
     EXPECT_EQ(utf8Mid("ab", 3), "");
+}
+
+TEST(PathRules, NextCodePointDecodesWellFormedUtf8Only)
+{
+    struct Case {
+        std::string text;
+        std::optional<char32_t> code;  // none: refused, with the position kept
+    };
+    const Case cases[] = {
+        {"a", U'a'},           {"\xc3\xbc", U'\u00fc'},  {"\xe6\x97\xa5", U'\u65e5'},
+        {"\xf0\x9f\x8e\x89", U'\U0001F389'}, {"\xc2\x85", char32_t(0x85)},
+        {"\x80", std::nullopt},                 // a stray continuation byte
+        {"\xc0\xaf", std::nullopt},             // overlong "/"
+        {"\xed\xa0\x80", std::nullopt},         // a surrogate
+        {"\xf4\x90\x80\x80", std::nullopt},     // beyond U+10FFFF
+        {"\xe2\x82", std::nullopt},             // cut short
+        {"\xe2\x82x", std::nullopt},            // a continuation missing
+        {"\xf8\x88\x80\x80\x80", std::nullopt}, // no such lead byte
+    };
+    for (const Case& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(nextCodePoint(c.text, at), c.code) << c.text;
+        EXPECT_EQ(at, c.code ? c.text.size() : 0u) << c.text;
+    }
 }
 
 TEST(PathRules, LeadingIntValue)

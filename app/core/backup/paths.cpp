@@ -79,6 +79,42 @@ std::string withoutExtension(const std::string& path)
     return trimmed.substr(0, dot);
 }
 
+std::optional<char32_t> nextCodePoint(const std::string& text, std::size_t& at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t extra = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+        ++at;
+        return char32_t(lead);
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        code = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        code = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        code = lead & 0x07u;
+    } else {
+        return std::nullopt;
+    }
+    if (at + extra >= text.size())
+        return std::nullopt;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (byte(at + k) & 0x3Fu);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    at += extra + 1;
+    return code;
+}
+
 std::string utf8Mid(const std::string& text, std::size_t index)
 {
     return text.substr(byteOffsetOfChar(text, index));

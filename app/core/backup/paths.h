@@ -2,6 +2,7 @@
 // separates components); nothing here touches the file system.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tolva {
@@ -24,6 +25,12 @@ std::string withoutExtension(const std::string& path);
 // multi-byte character is never cut in half. Counts past the end clamp.
 std::string utf8Mid(const std::string& text, std::size_t index);
 std::string utf8Left(const std::string& text, std::size_t length);
+
+// The code point of the UTF-8 sequence at text[at], moving at past it; none,
+// with at unchanged, for a sequence that is not well-formed: a stray or
+// missing continuation byte, an overlong form, a surrogate, or a value beyond
+// U+10FFFF.
+std::optional<char32_t> nextCodePoint(const std::string& text, std::size_t& at);
 
 // The leading decimal number of a text, as the platform's intValue reads it:
 // leading white space skipped, an optional sign, then digits; 0 when there is

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/backup/fd.h"
+#include "core/backup/paths.h"
 #include "core/backup/plist_shape.h"
 
 namespace tolva {
@@ -245,44 +246,15 @@ plist_t arrayNode(const StringList& list)
 
 bool isPlistText(const std::string& text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            // XML readers turn a raw carriage return into a newline, so it
-            // could not be read back as written; refuse it with the others.
-            if ((lead < 0x20 && lead != '\t' && lead != '\n') || lead == 0x7F)
-                return false;
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        uint32_t code = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> code = nextCodePoint(text, at);
+        if (!code)
             return false;
-        }
-        if (i + extra >= size)
+        // XML readers turn a raw carriage return into a newline, so it could
+        // not be read back as written; refuse it with the other controls.
+        if ((*code < 0x20 && *code != '\t' && *code != '\n') || (*code >= 0x7F && *code <= 0x9F) || *code == 0xFFFE
+            || *code == 0xFFFF)
             return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (bytes[i + k] & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)
-            || (code >= 0x80 && code <= 0x9F) || code == 0xFFFE || code == 0xFFFF)
-            return false;
-        i += extra + 1;
     }
     return true;
 }
