@@ -46,6 +46,7 @@ Report restoreSlot(const SlotContext& slot)
                               : refusalOfSave(slot.installFolder, slotBackupFolderName(slot.slotKey), slot.fromSave);
     const std::string slotFolder = slot.fromSave.empty() || badSave ? slotBackupFolderPath(slot) : slot.fromSave;
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
+    const Result<std::optional<Contents>> contents = readContents(slotFolder);
     UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore,
                       "Restore of " + applicationName(slot.slotKey), journal);
     for (const std::string& item : slot.items) {
@@ -81,7 +82,7 @@ Report restoreSlot(const SlotContext& slot)
             continue;
         }
         // A copy that no longer matches the save's record is never put back.
-        if (const std::optional<std::string> damage = damageOf(slotFolder, item)) {
+        if (const std::optional<std::string> damage = damageOf(slotFolder, contents, item)) {
             report.add(item, Outcome::Refused, "its backup copy is damaged (" + *damage + "); left as it is");
             continue;
         }

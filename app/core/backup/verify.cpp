@@ -277,7 +277,12 @@ VerifyReport verifyBackups(const std::string& installFolder,
 
 std::optional<std::string> damageOf(const std::string& saveFolder, const std::string& item)
 {
-    const Result<std::optional<Contents>> record = readContents(saveFolder);
+    return damageOf(saveFolder, readContents(saveFolder), item);
+}
+
+std::optional<std::string> damageOf(const std::string& saveFolder, const Result<std::optional<Contents>>& record,
+                                    const std::string& item)
+{
     if (!record)
         return "the save's record of its contents cannot be read: " + record.error().message;
     if (!*record)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/contents.h"
 #include "core/backup/fileops.h"
 #include "core/backup/history.h"
 
@@ -43,5 +44,9 @@ VerifyReport verifyBackups(const std::string& installFolder,
 // Why the copy of item in the save must not be restored (damaged or missing
 // against the record), or none when it matches or the save has no record.
 std::optional<std::string> damageOf(const std::string& saveFolder, const std::string& item);
+// The same against the save's record read once (readContents), for a caller
+// that checks several items of one save.
+std::optional<std::string> damageOf(const std::string& saveFolder, const Result<std::optional<Contents>>& record,
+                                    const std::string& item);
 
 }  // namespace tolva
