@@ -226,6 +226,9 @@ void MainWindow::showCurrentSlot()
 void MainWindow::followTab()
 {
     openDrawer(ui_->tabs->currentWidget() == ui_->tabConfigure);
+    // The live items may have changed meanwhile: the Restore tab tells.
+    if (ui_->tabs->currentWidget() == ui_->tabRestore)
+        statuses_->refresh();
 }
 
 void MainWindow::openDrawer(bool open)

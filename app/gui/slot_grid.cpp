@@ -90,7 +90,7 @@ void SlotGrid::setMode(Mode mode)
         column->addWidget(field);
 
         auto* status = new QLabel(cell);
-        status->setObjectName(QStringLiteral("status") + number + (editable ? QStringLiteral("configure") : suffix));
+        status->setObjectName(QStringLiteral("status") + number + suffix);
         status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         status->setWordWrap(true);
         status->setForegroundRole(QPalette::PlaceholderText);
