@@ -132,6 +132,7 @@ int main(int argc, char** argv)
     std::printf("status_seconds: %.3f\n", median(statusTimes));
     std::printf("find_seconds: %.3f\n", median(findTimes));
     std::printf("status_vs_find: %.3f\n", median(ratios));
+    std::fflush(stdout);
     run("rm -rf '" + base + "'");
     return 0;
 }
