@@ -102,20 +102,17 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double timeCheck(const std::string& entry, tolva::RunState expected, int rounds)
+double timeCheck(const std::string& entry, tolva::RunState expected)
 {
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        const Clock::time_point start = Clock::now();
-        const tolva::RunState state = tolva::applicationRunState(entry, std::chrono::seconds(60));
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (state != expected) {
-            std::fprintf(stderr, "unexpected answer for %s\n", entry.c_str());
-            killChildren();
-            std::exit(1);
-        }
+    const Clock::time_point start = Clock::now();
+    const tolva::RunState state = tolva::applicationRunState(entry, std::chrono::seconds(60));
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (state != expected) {
+        std::fprintf(stderr, "unexpected answer for %s\n", entry.c_str());
+        killChildren();
+        std::exit(1);
     }
-    return median(times);
+    return ms;
 }
 
 }  // namespace
@@ -155,8 +152,18 @@ int main(int argc, char** argv)
          ++waited)
         ::usleep(10000);
 
-    const double idleMs = timeCheck(desktopEntry("Idle", idle), tolva::RunState::NotRunning, rounds);
-    const double busyMs = timeCheck(desktopEntry("Busy", busy), tolva::RunState::Running, rounds);
+    // Alternately, after one untimed round of each: both meet the same load.
+    const std::string idleEntry = desktopEntry("Idle", idle);
+    const std::string busyEntry = desktopEntry("Busy", busy);
+    timeCheck(idleEntry, tolva::RunState::NotRunning);
+    timeCheck(busyEntry, tolva::RunState::Running);
+    std::vector<double> idleTimes, busyTimes;
+    for (int round = 0; round < rounds; ++round) {
+        idleTimes.push_back(timeCheck(idleEntry, tolva::RunState::NotRunning));
+        busyTimes.push_back(timeCheck(busyEntry, tolva::RunState::Running));
+    }
+    const double idleMs = median(idleTimes);
+    const double busyMs = median(busyTimes);
     std::printf("children: %zu, rounds: %d\n", children.size(), rounds);
     std::printf("guard_check_ms: %.3f\n", idleMs);
     std::printf("guard_check_running_ms: %.3f\n", busyMs);
