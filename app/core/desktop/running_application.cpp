@@ -133,8 +133,10 @@ void addBundleProgram(ApplicationProcesses& processes, std::string bundle, const
         bundle.pop_back();
     if (const std::optional<std::string> name = readDictionaryString(bundle + "/Contents/Info.plist", "CFBundleExecutable")) {
         const std::string program = bundle + "/Contents/MacOS/" + *name;
-        if (name->find('/') == std::string::npos && isExecutableFile(program))
-            return addProgram(processes, program, places);
+        if (name->find('/') == std::string::npos && isExecutableFile(program)) {
+            addProgram(processes, program, places);
+            return;
+        }
     }
     std::string stem = baseName(bundle);
     stem = stem.substr(0, stem.rfind('.'));
