@@ -4,9 +4,11 @@
 #include "core/backup/history.h"
 #include "core/backup/log.h"
 #include "core/backup/undo.h"
+#include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
+#include "gui/running_guard.h"
 #include "gui/verification.h"
 
 namespace tolva {
@@ -24,12 +26,27 @@ std::optional<QString> HistoryCommands::undoDescription() const
     return QString::fromStdString(entry->description);
 }
 
+std::string HistoryCommands::slotKeyOf(const std::string& slotFolderName) const
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const std::string key = store_.slotKey(slot);
+        if (key != kUnassigned && slotBackupFolderName(key) == slotFolderName)
+            return key;
+    }
+    return kUnassigned;
+}
+
 void HistoryCommands::undoLatest()
 {
     const std::string& folder = store_.installFolder();
     // Read again now: the menu's text may be older than the history.
     const std::optional<UndoEntry> entry = latestUndoEntry(folder);
     if (!entry) {
+        emit finished();
+        return;
+    }
+    // An undo writes the settings of the slot's application as a restore does.
+    if (!continueDespiteRunning(dialogs_, slotKeyOf(entry->entry.slotFolderName))) {
         emit finished();
         return;
     }

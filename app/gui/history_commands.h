@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace tolva {
 
@@ -33,6 +34,10 @@ signals:
     void finished();
 
 private:
+    // The key of the slot whose backup folder has that name; Unassigned when
+    // no slot has it any more.
+    std::string slotKeyOf(const std::string& slotFolderName) const;
+
     SlotStore& store_;
     Dialogs& dialogs_;
 };

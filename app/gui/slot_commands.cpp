@@ -17,6 +17,7 @@
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
+#include "gui/running_guard.h"
 
 namespace tolva {
 namespace {
@@ -80,6 +81,10 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
 {
     store_.makeCurrent(slot);
     const CommandTexts& texts = textsOf(command);
+    if (!continueDespiteRunning(dialogs_, store_.slotKey(slot))) {
+        emit finished();
+        return;
+    }
     const Alert confirmation{titleFor(texts.title, applicationName(store_.slotKey(slot))),
                              QString::fromUtf8(texts.message), QString::fromUtf8(texts.confirmButton), std::nullopt,
                              QStringLiteral("Exit")};

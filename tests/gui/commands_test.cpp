@@ -15,6 +15,7 @@
 #include "core/backup/journal.h"
 #include "core/backup/log.h"
 #include "core/store/keys.h"
+#include "support/running_program.h"
 #include "support/window_fixture.h"
 
 using tolva::StringList;
@@ -145,6 +146,66 @@ private slots:
         QVERIFY(!exists(items.file) && !exists(items.folder));
         QVERIFY(exists(slotFolder + items.file));
         QVERIFY(f.dialogs.reports.empty());
+    }
+
+    // While the slot's application runs, each command first says so; Cancel
+    // stops it there, Continue goes on to the confirmation as it always reads.
+    void runningApplicationIsToldOfBeforeTheConfirmation()
+    {
+        WindowFixture f;
+        const std::string program = copyProgram(f.dir / "bin/guard-pad");
+        const std::string entry = f.dir / "Guard Pad.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + " %U\n");
+        const std::string key = "05-" + entry;
+        LiveItems items(f.dir, "guard");
+        f.seedSlot(key, items.list());
+        f.start();
+        RunningProgram application(program);
+        const std::string slotFolder = f.dir / "SavedPrefs/05-Guard Pad";
+        auto checkGuard = [](const tolva::Alert& alert) {
+            QCOMPARE(alert.title, QStringLiteral("Guard Pad is running."));
+            QCOMPARE(alert.message, QStringLiteral("Its settings may be written over when it quits."));
+            QCOMPARE(alert.confirmButton, QStringLiteral("Continue"));
+            QVERIFY(!alert.alternateButton);
+            QCOMPARE(alert.cancelButton, std::optional<QString>(QStringLiteral("Cancel")));
+        };
+
+        f.dialogs.answers = {tolva::Answer::Cancel};
+        f.click(SaveTab, 5);
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        checkGuard(f.dialogs.alerts[0]);
+        QVERIFY(!exists(slotFolder));
+        QVERIFY(f.dialogs.progressTitles.empty());
+
+        f.dialogs.alerts.clear();
+        f.click(SaveTab, 5);  // Continue, then SAVE
+        QCOMPARE(f.dialogs.alerts.size(), size_t(3));
+        checkGuard(f.dialogs.alerts[0]);
+        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Are you sure to SAVE new preferences for Guard Pad ?"));
+        QCOMPARE(f.dialogs.alerts[1].message, kSaveMessage);
+        QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("SAVE"));
+        QCOMPARE(f.dialogs.alerts[1].cancelButton, std::optional<QString>(QStringLiteral("Exit")));
+        QCOMPARE(f.dialogs.alerts[2].message, QStringLiteral("Preferences saved."));
+        QCOMPARE(readFile(slotFolder + items.file), std::string("guard settings v1"));
+
+        // Restore and Delete ask the same, and Cancel leaves the live items be.
+        writeFile(items.file, "changed");
+        for (Tab tab : {RestoreTab, DeleteTab}) {
+            f.dialogs.alerts.clear();
+            f.dialogs.answers = {tolva::Answer::Cancel};
+            f.click(tab, 5);
+            QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+            checkGuard(f.dialogs.alerts[0]);
+            QCOMPARE(readFile(items.file), std::string("changed"));
+        }
+
+        // Once it has quit, the confirmation comes first again.
+        application.stop();
+        f.dialogs.alerts.clear();
+        f.dialogs.answers = {tolva::Answer::Cancel};
+        f.click(RestoreTab, 5);
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Guard Pad ?"));
     }
 
     void exitCancelsButStillMakesTheSlotCurrent()

@@ -9,6 +9,7 @@
 
 #include "core/backup/history.h"
 #include "core/backup/log.h"
+#include "support/running_program.h"
 #include "support/window_fixture.h"
 
 using tolva::StringList;
@@ -106,6 +107,51 @@ private slots:
         undo->trigger();
         QCOMPARE(readFile(slot.file), std::string("edited"));
         QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+    }
+
+    // An undo and the restore of an earlier save write the application's
+    // settings too: each first says when it runs.
+    void runningApplicationIsToldOfBeforeUndoAndEarlierRestore()
+    {
+        WindowFixture f;
+        const std::string program = copyProgram(f.dir / "bin/guard-pad");
+        const std::string entry = f.dir / "GuardPad.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + "\n");
+        const std::string file = f.dir / "prefs";
+        writeFile(file, "v1");
+        f.seedSlot("06-" + entry, {file});
+        f.start();
+        f.click(SaveTab, 6);
+        writeFile(file, "edited");
+        f.click(RestoreTab, 6);
+        QCOMPARE(readFile(file), std::string("v1"));
+        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of GuardPad"_s);
+
+        RunningProgram application(program);
+        f.dialogs.alerts.clear();
+        f.dialogs.answers = {tolva::Answer::Cancel};
+        f.action("actionUndo")->trigger();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].title, u"GuardPad is running."_s);
+        QCOMPARE(f.dialogs.alerts[0].message, u"Its settings may be written over when it quits."_s);
+        QCOMPARE(readFile(file), std::string("v1"));
+        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of GuardPad"_s);
+
+        f.dialogs.alerts.clear();
+        f.action("actionUndo")->trigger();  // Continue, then UNDO
+        QCOMPARE(f.dialogs.alerts.size(), size_t(3));
+        QCOMPARE(f.dialogs.alerts[0].confirmButton, u"Continue"_s);
+        QCOMPARE(f.dialogs.alerts[1].title, u"Are you sure to UNDO Restore of GuardPad ?"_s);
+        QCOMPARE(readFile(file), std::string("edited"));
+
+        f.dialogs.alerts.clear();
+        f.dialogs.answers = {tolva::Answer::Cancel};
+        f.store->makeCurrent(6);
+        f.dialogs.saveAnswers.push_back(SaveAnswer{0});
+        f.action("actionRestoreEarlierSave")->trigger();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QCOMPARE(f.dialogs.alerts[0].title, u"GuardPad is running."_s);
+        QCOMPARE(readFile(file), std::string("edited"));
     }
 
     void undoTextShowsAnAmpersandAsItIs()

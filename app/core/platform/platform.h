@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
+#include <string_view>
 
 #include "core/error.h"
 
@@ -73,5 +75,15 @@ struct EntryFacts {
 // name "" means dirFd itself. parentDevice is the device of the folder that
 // holds it: a different one always means a mount point.
 Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice);
+
+// Visits the processes whose program this user may read, each with the path
+// of that program as the system gives it (links followed; a program replaced
+// on disk since it started still gives its old path). Processes of others
+// are left out where they cannot be read. visit returns false to stop early.
+// -1 with errno when there is no process list (or none on this system).
+int visitProcessPrograms(const std::function<bool(pid_t pid, std::string_view program)>& visit);
+// The process's arguments, each ended by a NUL, at most size bytes of them:
+// the byte count, or -1 with errno.
+ssize_t readProcessArguments(pid_t pid, char* buffer, std::size_t size);
 
 }  // namespace tolva::platform

@@ -1,6 +1,8 @@
 #include "core/platform/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -11,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace tolva::platform {
 
@@ -137,6 +141,72 @@ Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice)
     facts.immutable = st.stx_attributes & STATX_ATTR_IMMUTABLE;
     facts.appendOnly = st.stx_attributes & STATX_ATTR_APPEND;
     return facts;
+}
+
+namespace {
+
+bool isProcessNumber(const char* name)
+{
+    if (*name == '\0')
+        return false;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int visitProcessPrograms(const std::function<bool(pid_t pid, std::string_view program)>& visit)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return -1;
+    const int procFd = ::dirfd(proc);
+    // One readlink per process and nothing else: "<pid>/exe" relative to
+    // /proc, so no path is walked from the root each time.
+    char link[sizeof(dirent::d_name) + 8];
+    char program[PATH_MAX + 1];
+    static constexpr std::string_view kDeleted = " (deleted)";
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_type != DT_DIR || !isProcessNumber(entry->d_name))
+            continue;
+        std::snprintf(link, sizeof link, "%s/exe", entry->d_name);
+        const ssize_t length = ::readlinkat(procFd, link, program, sizeof program);
+        // Another user's process (EACCES), a kernel thread (ENOENT), one that
+        // just ended: nothing to compare.
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program)
+            continue;
+        std::string_view path(program, static_cast<std::size_t>(length));
+        // The program was replaced (an upgrade) while it ran.
+        if (path.size() > kDeleted.size() && path.substr(path.size() - kDeleted.size()) == kDeleted)
+            path.remove_suffix(kDeleted.size());
+        if (!visit(static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10)), path))
+            break;
+    }
+    ::closedir(proc);
+    return 0;
+}
+
+ssize_t readProcessArguments(pid_t pid, char* buffer, std::size_t size)
+{
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%ld/cmdline", static_cast<long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, buffer + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return static_cast<ssize_t>(done);
 }
 
 }  // namespace tolva::platform

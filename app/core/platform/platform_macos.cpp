@@ -1,6 +1,7 @@
 #include "core/platform/platform.h"
 
 #include <fcntl.h>
+#include <libproc.h>
 #include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace tolva::platform {
 namespace {
@@ -149,6 +151,34 @@ Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice)
     facts.immutable = st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE);
     facts.appendOnly = st.st_flags & (UF_APPEND | SF_APPEND);
     return facts;
+}
+
+int visitProcessPrograms(const std::function<bool(pid_t pid, std::string_view program)>& visit)
+{
+    // Asked with no buffer, the count is an estimate: leave room for newcomers.
+    const int estimate = ::proc_listallpids(nullptr, 0);
+    if (estimate < 0)
+        return -1;
+    std::vector<pid_t> pids(static_cast<std::size_t>(estimate) + 64);
+    const int count = ::proc_listallpids(pids.data(), static_cast<int>(pids.size() * sizeof(pid_t)));
+    if (count < 0)
+        return -1;
+    char program[PROC_PIDPATHINFO_MAXSIZE];
+    for (int i = 0; i < count && i < static_cast<int>(pids.size()); ++i) {
+        const int length = ::proc_pidpath(pids[static_cast<std::size_t>(i)], program, sizeof program);
+        if (length <= 0)
+            continue;
+        if (!visit(pids[static_cast<std::size_t>(i)], std::string_view(program, static_cast<std::size_t>(length))))
+            break;
+    }
+    return 0;
+}
+
+ssize_t readProcessArguments(pid_t, char*, std::size_t)
+{
+    // Scripts are not told apart here: bundles name a program of their own.
+    errno = ENOSYS;
+    return -1;
 }
 
 }  // namespace tolva::platform
