@@ -206,12 +206,16 @@ RunState runState(const ApplicationProcesses& processes, const LookupPlaces& pla
         return RunState::NotRunning;
     RunState state = RunState::NotRunning;
     std::size_t seen = 0;
+    const pid_t self = ::getpid();
     const int listed = platform::visitProcessPrograms([&](pid_t pid, std::string_view program) {
         // The clock is read now and then only: a thousand processes take a few milliseconds.
         if (seen++ % 32 == 0 && Clock::now() > deadline) {
             state = RunState::Unknown;
             return false;
         }
+        // Tolva given a slot of its own: this very process does not count.
+        if (pid == self)
+            return true;
         if (std::find(processes.programs.begin(), processes.programs.end(), program) != processes.programs.end()) {
             state = RunState::Running;
             return false;
