@@ -98,6 +98,8 @@ void SuggestionList::showFor(const std::string& applicationPath, const SettingsE
         item->setData(kPathRole, decoded(suggestion.path));
         item->setData(Qt::AccessibleTextRole, shownPath(suggestion.path, environment.home));
         showState(item, suggestion.exists ? kPending : QStringLiteral("not there yet"));
+        if (!suggestion.exists)
+            item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
         QString tip = decoded(suggestion.path);
         if (suggestion.origin == SettingsSuggestion::Origin::Table)
             tip += QStringLiteral("\nFrom the application's documentation: %1").arg(QString::fromStdString(suggestion.source));

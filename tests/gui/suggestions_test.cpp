@@ -102,6 +102,21 @@ private slots:
         QVERIFY(!f.addSuggestions()->accessibleDescription().isEmpty());
     }
 
+    // A well-known application's documented place is offered before it exists.
+    void aDocumentedPlaceNotThereYetIsOfferedAsSuch()
+    {
+        SuggestionFixture f;
+        const std::string entry = f.dir / "apps/firefox.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n");
+        f.seedSlot("03-" + entry, {});
+        f.start();
+        f.store->makeCurrent(3);
+        QCOMPARE(f.suggestionList()->count(), 1);
+        QCOMPARE(f.pathAt(0), QString::fromStdString(f.dir / "home/.mozilla/firefox"));
+        QVERIFY(f.suggestionList()->item(0)->text().endsWith(QStringLiteral("not there yet")));
+        QVERIFY(f.suggestionList()->item(0)->toolTip().contains(QStringLiteral("https://support.mozilla.org/")));
+    }
+
     void onlyTheTickedAreAddedAndOnlyOnTheButton()
     {
         SuggestionFixture f;
