@@ -9,6 +9,7 @@
 
 #include "core/backup/atomic_file.h"
 #include "core/backup/log.h"
+#include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/dialogs.h"
@@ -19,6 +20,7 @@
 #include "gui/slot_commands.h"
 #include "gui/slot_list_model.h"
 #include "gui/slot_status_watcher.h"
+#include "gui/suggestion_list.h"
 #include "ui_main_window.h"
 
 namespace tolva {
@@ -27,6 +29,29 @@ namespace {
 const QString kNoSlotTitle = QStringLiteral("Select Preferences files and folders for ...");
 constexpr int kDrawerWidth = 440;
 constexpr int kDrawerMinimumWidth = 200;
+
+// Adds to the current list the paths that can be stored; returns the others.
+QStringList appendToCurrentList(SlotStore& store, const QStringList& paths)
+{
+    StringList list = store.currentList();
+    QStringList refused;
+    for (const QString& path : paths) {
+        if (auto bytes = storablePath(path))
+            list.push_back(*bytes);
+        else
+            refused << path;
+    }
+    store.setCurrentList(list);
+    return refused;
+}
+
+void tellNotAdded(Dialogs& dialogs, const QStringList& refused)
+{
+    if (!refused.isEmpty())
+        dialogs.tell(QStringLiteral("Some items were not added"),
+                     QStringLiteral("Their paths hold characters that Tolva cannot store:\n%1")
+                         .arg(refused.join(QLatin1Char('\n'))));
+}
 
 }  // namespace
 
@@ -65,6 +90,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
                 Qt::QueuedConnection);
     }
     focusOrder << ui_->preferenceList << ui_->addItemsButton << ui_->removeItemButton;
+    focusOrder << ui_->suggestions->focusOrder();
     for (qsizetype i = 1; i < focusOrder.size(); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
 
@@ -73,6 +99,21 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     connect(ui_->removeItemButton, &QAbstractButton::clicked, this, &MainWindow::removeSelectedItem);
     clickOnReturn(ui_->addItemsButton);
     clickOnReturn(ui_->removeItemButton);
+    // While an assigned slot's list is empty, the drawer suggests where its
+    // application keeps its settings; nothing is added until the user asks.
+    const auto offerSuggestions = [this] {
+        const std::optional<std::string>& key = store_.currentKey();
+        if (key && *key != kUnassigned && store_.currentList().empty())
+            ui_->suggestions->showFor(pathPart(*key), SettingsEnvironment::fromProcess());
+        else
+            ui_->suggestions->dismiss();
+    };
+    connect(&store_, &SlotStore::currentListChanged, this, offerSuggestions);
+    connect(ui_->suggestions, &SuggestionList::addRequested, this, [this](const QStringList& paths) {
+        if (store_.currentKey())
+            tellNotAdded(dialogs_, appendToCurrentList(store_, paths));
+    });
+    offerSuggestions();
     connect(ui_->actionResetAllButtons, &QAction::triggered, commands_, &SlotCommands::resetAllSlots);
     ui_->actionUndo->setShortcut(QKeySequence::Undo);
     connect(ui_->actionUndo, &QAction::triggered, history_, &HistoryCommands::undoLatest);
@@ -188,19 +229,7 @@ void MainWindow::addItems()
     const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
     if (!chosen)
         return;
-    StringList list = store_.currentList();
-    QStringList refused;
-    for (const QString& path : *chosen) {
-        if (auto bytes = storablePath(path))
-            list.push_back(*bytes);
-        else
-            refused << path;
-    }
-    store_.setCurrentList(list);
-    if (!refused.isEmpty())
-        dialogs_.tell(QStringLiteral("Some items were not added"),
-                       QStringLiteral("Their paths hold characters that Tolva cannot store:\n%1")
-                           .arg(refused.join(QLatin1Char('\n'))));
+    tellNotAdded(dialogs_, appendToCurrentList(store_, *chosen));
 }
 
 void MainWindow::removeSelectedItem()

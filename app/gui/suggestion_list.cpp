@@ -1,0 +1,166 @@
+#include "gui/suggestion_list.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/desktop/settings_suggestions.h"
+#include "gui/keyboard.h"
+
+namespace tolva {
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kStateRole = Qt::UserRole + 1;
+const QString kPending = QStringLiteral("…");
+
+QString decoded(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The path as the user reads it: the home folder as "~".
+QString shownPath(const std::string& path, const std::string& home)
+{
+    if (!home.empty() && path.rfind(home + "/", 0) == 0)
+        return QStringLiteral("~/") + decoded(path.substr(home.size() + 1));
+    return decoded(path);
+}
+
+void showState(QListWidgetItem* item, const QString& state)
+{
+    item->setData(kStateRole, state);
+    const QString path = item->data(Qt::AccessibleTextRole).toString();
+    item->setText(QStringLiteral("%1  —  %2").arg(path, state));
+}
+
+}  // namespace
+
+SuggestionList::SuggestionList(QWidget* parent)
+    : QWidget(parent),
+      heading_(new QLabel(QStringLiteral("Suggested locations"), this)),
+      list_(new QListWidget(this)),
+      addButton_(new QPushButton(QStringLiteral("Add Selected"), this))
+{
+    setObjectName(QStringLiteral("suggestions"));
+    list_->setObjectName(QStringLiteral("suggestionList"));
+    addButton_->setObjectName(QStringLiteral("addSuggestionsButton"));
+    heading_->setBuddy(list_);
+    list_->setAccessibleName(QStringLiteral("Suggested settings locations"));
+    list_->setAccessibleDescription(
+        QStringLiteral("Places where this application may keep its settings. Tick the ones to keep with Space, "
+                       "then press Add Selected."));
+    list_->setAlternatingRowColors(true);
+    list_->setTextElideMode(Qt::ElideMiddle);
+    list_->setUniformItemSizes(true);
+    addButton_->setAccessibleName(QStringLiteral("Add selected suggestions"));
+    addButton_->setAccessibleDescription(QStringLiteral("Adds the ticked locations to the settings list"));
+    addButton_->setEnabled(false);
+    clickOnReturn(addButton_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(addButton_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(heading_);
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+
+    connect(list_, &QListWidget::itemChanged, this, &SuggestionList::updateButton);
+    connect(addButton_, &QAbstractButton::clicked, this, [this] {
+        const QStringList paths = checkedPaths();
+        if (!paths.isEmpty())
+            emit addRequested(paths);
+    });
+    setVisible(false);
+}
+
+void SuggestionList::showFor(const std::string& applicationPath, const SettingsEnvironment& environment)
+{
+    if (applicationPath == shownFor_ && !isHidden())
+        return;
+    dismiss();
+    const std::vector<SettingsSuggestion> suggestions = suggestSettingsLocations(applicationPath, environment);
+    if (suggestions.empty())
+        return;
+    shownFor_ = applicationPath;
+    const QSignalBlocker blocker(list_);
+    for (const SettingsSuggestion& suggestion : suggestions) {
+        auto* item = new QListWidgetItem(list_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(kPathRole, decoded(suggestion.path));
+        item->setData(Qt::AccessibleTextRole, shownPath(suggestion.path, environment.home));
+        showState(item, suggestion.exists ? kPending : QStringLiteral("not there yet"));
+        if (!suggestion.exists)
+            item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        QString tip = decoded(suggestion.path);
+        if (suggestion.origin == SettingsSuggestion::Origin::Table)
+            tip += QStringLiteral("\nFrom the application's documentation: %1").arg(QString::fromStdString(suggestion.source));
+        else
+            tip += QStringLiteral("\nFound by the application's name");
+        item->setToolTip(tip);
+    }
+    list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    updateButton();
+    setVisible(true);
+    measureSizes();
+}
+
+void SuggestionList::dismiss()
+{
+    ++generation_;
+    shownFor_.clear();
+    list_->clear();
+    updateButton();
+    setVisible(false);
+}
+
+QStringList SuggestionList::checkedPaths() const
+{
+    QStringList paths;
+    for (int row = 0; row < list_->count(); ++row) {
+        if (list_->item(row)->checkState() == Qt::Checked)
+            paths << list_->item(row)->data(kPathRole).toString();
+    }
+    return paths;
+}
+
+QWidgetList SuggestionList::focusOrder() const
+{
+    return {list_, addButton_};
+}
+
+void SuggestionList::measureSizes()
+{
+    const int generation = generation_;
+    for (int row = 0; row < list_->count(); ++row) {
+        if (list_->item(row)->data(kStateRole).toString() != kPending)
+            continue;
+        const std::string path = QFile::encodeName(list_->item(row)->data(kPathRole).toString()).toStdString();
+        auto* watcher = new QFutureWatcher<SettingsSize>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, row] {
+            watcher->deleteLater();
+            if (generation != generation_ || row >= list_->count())
+                return;
+            const SettingsSize size = watcher->result();
+            const QString bytes = QLocale().formattedDataSize(qint64(size.bytes));
+            const QSignalBlocker blocker(list_);
+            showState(list_->item(row), size.complete ? bytes : QStringLiteral("more than %1").arg(bytes));
+        });
+        watcher->setFuture(QtConcurrent::run([path] { return settingsSize(path); }));
+    }
+}
+
+void SuggestionList::updateButton()
+{
+    addButton_->setEnabled(!checkedPaths().isEmpty());
+}
+
+}  // namespace tolva

@@ -1,0 +1,209 @@
+// The drawer's suggested settings locations: shown while an assigned slot's
+// list is empty, nothing added without the button, exactly the ticked ones
+// added, gone once the list holds something.
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "support/window_fixture.h"
+
+using tolva::StringList;
+using namespace tolva::test;
+
+namespace {
+
+// An environment variable set for a test's life.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedVariable()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+void makeFolder(const std::string& path)
+{
+    QDir().mkpath(QString::fromStdString(path));
+    writeFile(path + "/settings.ini", std::string(1500, 's'));
+}
+
+// A window whose test home holds the settings of "notetaker", a cache of it,
+// and an assigned slot 3 for its desktop entry with an empty list.
+struct SuggestionFixture : WindowFixture {
+    ScopedVariable config{"XDG_CONFIG_HOME", dir / "home/.config"};
+    ScopedVariable state{"XDG_STATE_HOME", dir / "home/.local/state"};
+    ScopedVariable cache{"XDG_CACHE_HOME", dir / "home/.cache"};
+    std::string key;
+
+    SuggestionFixture()
+    {
+        QDir().mkpath(QString::fromStdString(dir / "apps"));
+        const std::string entry = dir / "apps/notetaker.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Note Taker\nExec=notetaker %U\n");
+        makeFolder(dir / "home/.config/notetaker");
+        writeFile(dir / "home/.notetakerrc", "a=1\n");
+        makeFolder(dir / "home/.cache/notetaker");
+        key = "03-" + entry;
+    }
+
+    QWidget* suggestions() const { return find<QWidget>(QStringLiteral("suggestions")); }
+    QListWidget* suggestionList() const { return find<QListWidget>(QStringLiteral("suggestionList")); }
+    QAbstractButton* addSuggestions() const { return find<QAbstractButton>(QStringLiteral("addSuggestionsButton")); }
+    QString pathAt(int row) const { return suggestionList()->item(row)->data(Qt::UserRole).toString(); }
+    StringList currentList() const { return store->currentList(); }
+};
+
+}  // namespace
+
+class SuggestionBehaviour : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyListOfAnAssignedSlotShowsUntickedSuggestionsWithTheirSizes()
+    {
+        SuggestionFixture f;
+        f.seedSlot(f.key, {});
+        f.start();
+        QVERIFY(f.suggestions()->isHidden());  // no current slot yet
+        f.store->makeCurrent(3);
+        QVERIFY(!f.suggestions()->isHidden());
+        QListWidget* list = f.suggestionList();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(f.pathAt(0), QString::fromStdString(f.dir / "home/.config/notetaker"));
+        QCOMPARE(f.pathAt(1), QString::fromStdString(f.dir / "home/.notetakerrc"));
+        for (int row = 0; row < list->count(); ++row)
+            QCOMPARE(list->item(row)->checkState(), Qt::Unchecked);
+        QVERIFY(!f.addSuggestions()->isEnabled());
+        // "…" until the size is known, then the bytes they hold.
+        QTRY_VERIFY(!list->item(0)->text().contains(QStringLiteral("…")));
+        QTRY_VERIFY(!list->item(1)->text().contains(QStringLiteral("…")));
+        QVERIFY2(list->item(0)->text().endsWith(QLocale().formattedDataSize(1500)), qPrintable(list->item(0)->text()));
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("~/.config/notetaker")));
+        QVERIFY(list->item(1)->text().endsWith(QLocale().formattedDataSize(4)));
+        QVERIFY(!f.suggestionList()->accessibleName().isEmpty());
+        QVERIFY(!f.suggestionList()->accessibleDescription().isEmpty());
+        QVERIFY(!f.addSuggestions()->accessibleName().isEmpty());
+        QVERIFY(!f.addSuggestions()->accessibleDescription().isEmpty());
+    }
+
+    // A well-known application's documented place is offered before it exists.
+    void aDocumentedPlaceNotThereYetIsOfferedAsSuch()
+    {
+        SuggestionFixture f;
+        const std::string entry = f.dir / "apps/firefox.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n");
+        f.seedSlot("03-" + entry, {});
+        f.start();
+        f.store->makeCurrent(3);
+        QCOMPARE(f.suggestionList()->count(), 1);
+        QCOMPARE(f.pathAt(0), QString::fromStdString(f.dir / "home/.mozilla/firefox"));
+        QVERIFY(f.suggestionList()->item(0)->text().endsWith(QStringLiteral("not there yet")));
+        QVERIFY(f.suggestionList()->item(0)->toolTip().contains(QStringLiteral("https://support.mozilla.org/")));
+    }
+
+    void onlyTheTickedAreAddedAndOnlyOnTheButton()
+    {
+        SuggestionFixture f;
+        f.seedSlot(f.key, {});
+        f.start();
+        f.store->makeCurrent(3);
+        f.suggestionList()->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(f.addSuggestions()->isEnabled());
+        QVERIFY(f.currentList().empty());  // ticking adds nothing
+        f.addSuggestions()->click();
+        QCOMPARE(f.currentList(), StringList{f.dir / "home/.notetakerrc"});
+        QCOMPARE(f.onDisk().preferenceLists.at(f.key), StringList{f.dir / "home/.notetakerrc"});
+        QVERIFY(f.suggestions()->isHidden());  // the list holds something now
+        QVERIFY(f.dialogs.alerts.empty());
+
+        // Emptied again, the suggestions come back, unticked.
+        f.list()->selectRow(0);
+        f.removeButton()->click();
+        QVERIFY(f.currentList().empty());
+        QVERIFY(!f.suggestions()->isHidden());
+        QCOMPARE(f.suggestionList()->count(), 2);
+        QCOMPARE(f.suggestionList()->item(1)->checkState(), Qt::Unchecked);
+        QVERIFY(!f.addSuggestions()->isEnabled());
+    }
+
+    void hiddenForAListThatHoldsSomethingOrAnUnassignedSlot()
+    {
+        SuggestionFixture f;
+        StringList keys(12, "Unassigned");
+        keys[2] = f.key;
+        keys[4] = "05-" + (f.dir / "apps/notetaker.desktop");
+        f.seed(keys, StringList(12, "Unassigned"), {{f.key, {}}, {keys[4], {"/kept"}}});
+        f.start();
+        f.store->makeCurrent(5);
+        QVERIFY(f.suggestions()->isHidden());
+        f.store->makeCurrent(1);
+        QVERIFY(f.suggestions()->isHidden());
+        f.store->makeCurrent(3);
+        QVERIFY(!f.suggestions()->isHidden());
+        f.store->setCurrentList({"/p/added-by-hand"});
+        QVERIFY(f.suggestions()->isHidden());
+    }
+
+    void keyboardTicksAndAdds()
+    {
+        SuggestionFixture f;
+        f.seedSlot(f.key, {});
+        f.start();
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.store->makeCurrent(3);
+        QListWidget* list = f.suggestionList();
+        // The removal button leads to the suggestions, then their button.
+        f.removeButton()->setFocus();
+        QTest::keyClick(f.removeButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.addSuggestions()));
+        QVERIFY(f.currentList().empty());
+        QTest::keyClick(f.addSuggestions(), Qt::Key_Return);  // an animated click: it lands from the event loop
+        QTRY_COMPARE(f.currentList(), StringList{f.dir / "home/.config/notetaker"});
+    }
+
+    // At the drawer's default width, rows and button fit without a
+    // horizontal scroll bar or a cut button.
+    void fitsTheDrawerAtItsDefaultWidth()
+    {
+        SuggestionFixture f;
+        f.seedSlot(f.key, {});
+        f.start();
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        f.window->resize(1280, 720);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.store->makeCurrent(3);
+        QTRY_COMPARE(f.drawer()->width(), 440);
+        QVERIFY(f.suggestions()->isVisible());
+        QVERIFY(!f.suggestionList()->horizontalScrollBar()->isVisible());
+        QVERIFY(f.addSuggestions()->width() >= f.addSuggestions()->sizeHint().width());
+        QVERIFY(f.suggestions()->geometry().right() <= f.drawer()->widget()->width());
+    }
+};
+
+QTEST_MAIN(SuggestionBehaviour)
+#include "suggestions_test.moc"
