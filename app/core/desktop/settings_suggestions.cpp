@@ -19,6 +19,7 @@
 #include "core/backup/bundle.h"
 #include "core/backup/plist_file.h"
 #include "core/desktop/desktop_entry.h"
+#include "core/desktop/exec_line.h"
 #include "core/desktop/known_settings_locations.h"
 
 namespace tolva {
@@ -74,41 +75,6 @@ bool isReverseDns(const std::string& id)
     return parts.size() >= 3 && std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
 }
 
-// The program an Exec line runs: its first word (quotes undone), past an
-// "env" and its VAR=value words.
-std::string execProgram(const std::string& exec)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, inWord = false;
-    for (std::size_t i = 0; i < exec.size(); ++i) {
-        const char c = exec[i];
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (c == '\\' && quoted && i + 1 < exec.size()) {
-            word += exec[++i];
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.push_back(word);
-    std::size_t i = 0;
-    if (i < words.size() && baseName(words[i]) == "env") {
-        ++i;
-        while (i < words.size() && (words[i].find('=') != std::string::npos || words[i].rfind('-', 0) == 0))
-            ++i;
-    }
-    return i < words.size() ? baseName(words[i]) : std::string();
-}
-
 // A name that can stand as one path component.
 bool usableName(const std::string& name)
 {
@@ -157,7 +123,7 @@ Identity identify(const std::string& applicationPath)
         addName(identity.flatpakIds, id);
     }
     if (const std::optional<DesktopEntry> entry = readDesktopEntry(applicationPath)) {
-        const std::string program = execProgram(entry->value("Exec").value_or(""));
+        const std::string program = baseName(execProgram(splitExecLine(entry->value("Exec").value_or(""))));
         if (program != "flatpak")
             addName(identity.names, program);
         addName(identity.names, entry->value("StartupWMClass").value_or(""));
