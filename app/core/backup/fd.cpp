@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -61,6 +62,21 @@ Result<std::optional<std::string>> readFileIfThere(const std::string& path, std:
     if (!bytes)
         return Error::fromErrno(bytes.error().code, "reading " + path);
     return std::optional<std::string>(std::move(*bytes));
+}
+
+Result<std::string> linkTargetAt(int dirFd, const char* name, std::size_t sizeHint)
+{
+    std::string target(std::max<std::size_t>(sizeHint, 64) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
+        if (n < 0)
+            return Error::fromErrno(errno, "reading the link");
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);  // it grew meanwhile
+    }
 }
 
 std::string errorText(int error)

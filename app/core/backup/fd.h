@@ -50,6 +50,10 @@ private:
     int fd_ = -1;
 };
 
+// The target of the link name in dirFd, read whole even when it grew since
+// sizeHint (its lstat size) was taken.
+Result<std::string> linkTargetAt(int dirFd, const char* name, std::size_t sizeHint);
+
 // The system's own words for an error number ("Permission denied").
 std::string errorText(int error);
 

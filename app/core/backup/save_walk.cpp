@@ -32,10 +32,8 @@ bool isRecordFile(const std::string& path)
     return path == kManifestName || path == kContentsName;
 }
 
-}  // namespace
-
-void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems,
-              const KnownFile& known)
+void walk(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems,
+          const KnownFile& known, bool leaveRecordsOut)
 {
     std::deque<Frame> frames;
     std::size_t firstOpen = 0;
@@ -72,7 +70,7 @@ void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit
     walkFolders(
         frames, path,
         [&](Frame& top, const DirEntryView& entry) {
-            if (frames.size() == 1 && isRecordFile(path))
+            if (leaveRecordsOut && frames.size() == 1 && isRecordFile(path))
                 return;
             if (known && entry.type == DT_REG && entry.inode != 0 && known(path, entry.inode))
                 return;
@@ -97,6 +95,19 @@ void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit
             path.resize(top.pathLength);
             frames.pop_back();
         });
+}
+
+}  // namespace
+
+void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems,
+              const KnownFile& known)
+{
+    walk(rootFd, displayRoot, visit, problems, known, true);
+}
+
+void walkTree(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems)
+{
+    walk(rootFd, displayRoot, visit, problems, nullptr, false);
 }
 
 struct FileHasher::State {

@@ -31,6 +31,8 @@ using SaveVisit = std::function<bool(const std::string& path, int dirFd, const c
 using KnownFile = std::function<bool(const std::string& path, ino_t inode)>;
 void walkSave(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems,
               const KnownFile& known = nullptr);
+// The same walk over any folder: nothing in it is left out.
+void walkTree(int rootFd, const std::string& displayRoot, const SaveVisit& visit, std::vector<Problem>& problems);
 
 // Reads files in large blocks and hashes them (XXH3-128); one per walk.
 class FileHasher {
