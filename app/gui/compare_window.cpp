@@ -1,6 +1,7 @@
 #include "gui/compare_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -180,6 +181,16 @@ CompareWindow::~CompareWindow()
     stop_->store(true);
     comparing_.waitForFinished();
     diffing_.waitForFinished();
+}
+
+void CompareWindow::closeEvent(QCloseEvent* event)
+{
+    // A restore under way still needs the window it was started from.
+    if (restoring_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void CompareWindow::refresh()

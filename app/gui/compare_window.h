@@ -40,6 +40,9 @@ public:
     // A comparison or a diff is under way.
     bool busy() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     // A comparison finished and the list shows it.
     void compared();
