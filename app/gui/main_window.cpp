@@ -20,6 +20,7 @@
 #include "gui/preference_list_model.h"
 #include "gui/slot_commands.h"
 #include "gui/slot_list_model.h"
+#include "gui/slot_status_watcher.h"
 #include "ui_main_window.h"
 
 namespace tolva {
@@ -39,6 +40,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       commands_(new SlotCommands(store, dialogs, this)),
       history_(new HistoryCommands(store, dialogs, this)),
       slots_(new SlotListModel(store, this)),
+      statuses_(new SlotStatusWatcher(store, this)),
       list_(new PreferenceListModel(store, this))
 {
     ui_->setupUi(this);
@@ -88,6 +90,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     connect(ui_->tabs, &QTabWidget::currentChanged, this, &MainWindow::followTab);
     connect(&store_, &SlotStore::currentSlotChanged, this, &MainWindow::showCurrentSlot);
     connect(&store_, &SlotStore::writeFailed, this, &MainWindow::warnAboutWritingOnce);
+    watchStatuses();
     // Written once more at quit, as after every change.
     connect(qApp, &QCoreApplication::aboutToQuit, &store_, &SlotStore::write);
     showCurrentSlot();
@@ -115,6 +118,7 @@ void MainWindow::start()
     openDrawer(true);
     showCurrentSlot();
     refreshUndo();
+    statuses_->refresh();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -224,6 +228,9 @@ void MainWindow::showCurrentSlot()
 void MainWindow::followTab()
 {
     openDrawer(ui_->tabs->currentWidget() == ui_->tabConfigure);
+    // The live items may have changed meanwhile: the Restore tab tells.
+    if (ui_->tabs->currentWidget() == ui_->tabRestore)
+        statuses_->refresh();
 }
 
 void MainWindow::openDrawer(bool open)
@@ -313,6 +320,22 @@ void MainWindow::restoreEarlierSave()
             current = store_.slotKey(slot) == *key ? slot : 0;
     }
     commands_->restoreEarlierSave(current, true);
+}
+
+void MainWindow::watchStatuses()
+{
+    connect(statuses_, &SlotStatusWatcher::statusKnown, slots_, &SlotListModel::setStatus);
+    // Worked out again after whatever may change a status; the first time
+    // once the window is shown (start).
+    connect(&store_, &SlotStore::slotChanged, statuses_, &SlotStatusWatcher::refreshIfListsChanged);
+    connect(&store_, &SlotStore::currentListChanged, statuses_, &SlotStatusWatcher::refreshIfListsChanged);
+    connect(&store_, &SlotStore::slotsReset, statuses_, &SlotStatusWatcher::refresh);
+    connect(commands_, &SlotCommands::finished, statuses_, &SlotStatusWatcher::refresh);
+    connect(history_, &HistoryCommands::finished, statuses_, &SlotStatusWatcher::refresh);
+    auto* clock = new QTimer(this);
+    clock->setInterval(60 * 1000);
+    connect(clock, &QTimer::timeout, slots_, &SlotListModel::showTimePassing);
+    clock->start();
 }
 
 void MainWindow::refreshUndo()

@@ -19,6 +19,7 @@ class PreferenceListModel;
 class SlotCommands;
 class SlotGrid;
 class SlotListModel;
+class SlotStatusWatcher;
 class SlotStore;
 
 class MainWindow : public QMainWindow {
@@ -49,6 +50,7 @@ private:
     void compareWithBackup(int slot);
     void restoreEarlierSave();
     void refreshUndo();
+    void watchStatuses();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     SlotStore& store_;
@@ -56,6 +58,7 @@ private:
     SlotCommands* commands_ = nullptr;
     HistoryCommands* history_ = nullptr;
     SlotListModel* slots_ = nullptr;
+    SlotStatusWatcher* statuses_ = nullptr;
     PreferenceListModel* list_ = nullptr;
     bool warnedAboutWriting_ = false;
     bool shownBefore_ = false;

@@ -3,11 +3,13 @@
 #include <QAbstractItemModel>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/keyboard.h"
+#include "gui/slot_list_model.h"
 
 namespace tolva {
 namespace {
@@ -86,8 +88,25 @@ void SlotGrid::setMode(Mode mode)
         }
         names_[slot - 1] = field;
         column->addWidget(field);
+
+        auto* status = new QLabel(cell);
+        status->setObjectName(QStringLiteral("status") + number + suffix);
+        status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        status->setWordWrap(true);
+        status->setForegroundRole(QPalette::PlaceholderText);
+        QFont small = status->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        status->setFont(small);
+        status->setAccessibleName(QStringLiteral("Status of slot %1").arg(slot));
+        statuses_[slot - 1] = status;
+        column->addWidget(status);
         grid->addWidget(cell, (slot - 1) / kColumns, (slot - 1) % kColumns);
     }
+}
+
+QLabel* SlotGrid::statusLine(int slot) const
+{
+    return slot >= 1 && slot <= kSlotCount ? statuses_[slot - 1] : nullptr;
 }
 
 QWidgetList SlotGrid::focusOrder() const
@@ -133,6 +152,13 @@ void SlotGrid::showRows(int first, int last)
         slotButton->setIcon(index.data(Qt::DecorationRole).value<QIcon>());
         slotButton->setToolTip(index.data(Qt::ToolTipRole).toString());
         names_[row]->setText(index.data(Qt::DisplayRole).toString());
+        QStringList status{index.data(SlotListModel::SavedRole).toString()};
+        if (mode_ == Mode::Restore)
+            status << index.data(SlotListModel::ChangesRole).toString();
+        status.removeAll(QString());
+        statuses_[row]->setText(status.join(QLatin1Char('\n')));
+        statuses_[row]->setToolTip(index.data(SlotListModel::StatusDetailsRole).toString());
+        slotButton->setAccessibleDescription(status.join(QStringLiteral(", ")));
     }
 }
 

@@ -11,6 +11,7 @@
 
 class QAbstractItemModel;
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -35,6 +36,9 @@ public:
 
     QToolButton* button(int slot) const;
     QLineEdit* nameField(int slot) const;
+    // The quiet line under the name: when the slot was saved and, on the
+    // Restore tab, how much changed since.
+    QLabel* statusLine(int slot) const;
     // Each slot's button, then its name: the order Tab goes through them.
     QWidgetList focusOrder() const;
 
@@ -49,6 +53,7 @@ private:
     Mode mode_ = Mode::Save;
     QButtonGroup* buttons_ = nullptr;
     std::array<QLineEdit*, kSlotCount> names_{};
+    std::array<QLabel*, kSlotCount> statuses_{};
     QAbstractItemModel* model_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/icon_reader.h"
+#include "gui/slot_status_text.h"
 
 namespace tolva {
 namespace {
@@ -44,6 +45,12 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
         return icons_[row];
     case Qt::ToolTipRole:
         return names_[row] + QLatin1Char('\n') + QString::fromStdString(store_.slotKey(row + 1));
+    case SavedRole:
+        return statuses_[row] ? savedText(*statuses_[row], QDateTime::currentDateTime()) : QString();
+    case ChangesRole:
+        return statuses_[row] ? changesText(*statuses_[row]) : QString();
+    case StatusDetailsRole:
+        return statuses_[row] ? statusDetails(*statuses_[row]) : QString();
     default:
         return {};
     }
@@ -81,11 +88,30 @@ QString SlotListModel::shownName(int slot) const
     return slot >= 1 && slot <= kSlotCount ? names_[slot - 1] : QString();
 }
 
+void SlotListModel::setStatus(int slot, const SlotStatus& status)
+{
+    if (slot < 1 || slot > kSlotCount)
+        return;
+    // An unassigned slot has no status line.
+    const std::string& key = store_.slotKey(slot);
+    if (key == kUnassigned || key.empty())
+        statuses_[slot - 1].reset();
+    else
+        statuses_[slot - 1] = status;
+    changed(slot);
+}
+
+void SlotListModel::showTimePassing()
+{
+    emit dataChanged(index(0, 0), index(kSlotCount - 1, 0), {SavedRole, StatusDetailsRole});
+}
+
 void SlotListModel::clearSlots()
 {
     beginResetModel();
     icons_.fill(QIcon());
     names_.fill(QString::fromStdString(kUnassigned));
+    statuses_.fill(std::nullopt);
     endResetModel();
 }
 

@@ -10,7 +10,9 @@
 #include <QIcon>
 
 #include <array>
+#include <optional>
 
+#include "core/backup/compare.h"
 #include "core/store/store.h"
 
 namespace tolva {
@@ -21,6 +23,13 @@ class SlotListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    // Beyond the name, icon and tool tip: the slot's status line, once known.
+    enum Role {
+        SavedRole = Qt::UserRole + 1,  // "Saved 3 days ago", "Never saved"
+        ChangesRole,                   // "2 files changed since"
+        StatusDetailsRole,             // the date and the counts
+    };
+
     explicit SlotListModel(SlotStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -32,6 +41,10 @@ public:
     void showApplication(int slot, const QString& name, const std::string& path);
     void showName(int slot, const QString& name);
     QString shownName(int slot) const;
+    // The slot's status as the status watcher worked it out.
+    void setStatus(int slot, const SlotStatus& status);
+    // The "3 days ago" of every status moves on with the clock.
+    void showTimePassing();
 
 private:
     void clearSlots();
@@ -40,6 +53,7 @@ private:
     SlotStore& store_;
     std::array<QString, kSlotCount> names_;
     std::array<QIcon, kSlotCount> icons_;
+    std::array<std::optional<SlotStatus>, kSlotCount> statuses_;
 };
 
 }  // namespace tolva

@@ -296,6 +296,22 @@ std::size_t Comparison::changedFiles() const
     return count;
 }
 
+SlotStatus statusOf(const Comparison& comparison)
+{
+    SlotStatus status;
+    status.saved = comparison.saved;
+    status.saveTime = comparison.saveTime;
+    status.changedFiles = comparison.changedFiles();
+    for (const Difference& difference : comparison.differences) {
+        status.added += difference.kind == ChangeKind::Added;
+        status.removed += difference.kind == ChangeKind::Removed;
+        status.changed += difference.kind == ChangeKind::Changed;
+    }
+    status.unreadable = comparison.problems.size();
+    status.cancelled = comparison.cancelled;
+    return status;
+}
+
 Comparison compareWithSave(const SlotContext& slot, CompareDepth depth, const std::atomic_bool* stop)
 {
     Comparison out;

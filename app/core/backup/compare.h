@@ -76,6 +76,22 @@ struct Comparison {
     std::size_t changedFiles() const;
 };
 
+// What a slot's status line tells: when it was saved and how much of it
+// changed since, by the quick compare.
+struct SlotStatus {
+    bool saved = false;
+    std::int64_t saveTime = 0;  // ms since the epoch (UTC); 0 when not known
+    std::size_t changedFiles = 0;
+    std::size_t added = 0;  // differences of each kind
+    std::size_t removed = 0;
+    std::size_t changed = 0;
+    std::size_t unreadable = 0;  // problems met on the way
+    bool cancelled = false;
+    bool operator==(const SlotStatus&) const = default;
+};
+
+SlotStatus statusOf(const Comparison& comparison);
+
 // Compares each listed item (slot.items) with its copy in the latest save,
 // or in slot.fromSave. An item that was missing at the save and is missing
 // now is no difference. A stop set to true ends the walk early (cancelled).

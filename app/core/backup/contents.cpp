@@ -274,15 +274,14 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
              [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
                  ContentEntry entry = entryOf(path, st);
                  if (entry.type == EntryType::Link) {
-                     std::string target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1, '\0');
-                     const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
-                     if (n < 0 && !firstError)
-                         firstError = errno;
-                     if (n < 0 || static_cast<std::size_t>(n) >= target.size())
-                         problems.push_back({joinPath(displayPath, path),
-                                             n < 0 ? errorText(errno) : "the link changed while it was read"});
-                     target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-                     entry.linkTarget = std::move(target);
+                     Result<std::string> target = linkTargetAt(dirFd, name, static_cast<std::size_t>(st.st_size));
+                     if (target) {
+                         entry.linkTarget = std::move(*target);
+                     } else {
+                         if (!firstError)
+                             firstError = target.error().code;
+                         problems.push_back({joinPath(displayPath, path), errorText(target.error().code)});
+                     }
                  } else if (entry.type == EntryType::File) {
                      const ContentEntry* before = previous ? previous->find(path) : nullptr;
                      if (before && before->type == EntryType::File && before->inode == entry.inode

@@ -188,18 +188,10 @@ void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char*
     const Earlier earlier = st.st_nlink > 1 ? linkToEarlier(st, dstDir, dstName) : Earlier::None;
     if (earlier == Earlier::Linked)
         return;
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    for (;;) {
-        const ssize_t n = ::readlinkat(srcDir, srcName, target.data(), target.size());
-        if (n < 0)
-            return fail("reading the link", errno);
-        if (static_cast<std::size_t>(n) < target.size()) {
-            target.resize(static_cast<std::size_t>(n));
-            break;
-        }
-        target.resize(target.size() * 2);  // it grew meanwhile
-    }
-    if (::symlinkat(target.c_str(), dstDir, dstName) != 0)
+    const Result<std::string> target = linkTargetAt(srcDir, srcName, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+    if (!target)
+        return fail("reading the link", target.error().code);
+    if (::symlinkat(target->c_str(), dstDir, dstName) != 0)
         return fail("creating the link", errno);
     afterMaking(dstDir, dstName, st, earlier);
     const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};

@@ -96,14 +96,12 @@ private:
             return damaged(*entry, "a " + typeName(now.type) + " where the save held a " + typeName(entry->type));
         }
         if (entry->type == EntryType::Link) {
-            std::string target(entry->linkTarget.size() + 1, '\0');
-            const ssize_t n = ::readlinkat(dirFd, name, target.data(), target.size());
-            if (n < 0) {
-                check_.unreadable.push_back({shown(path), errorText(errno)});
+            const Result<std::string> target = linkTargetAt(dirFd, name, entry->linkTarget.size());
+            if (!target) {
+                check_.unreadable.push_back({shown(path), errorText(target.error().code)});
                 return false;
             }
-            target.resize(static_cast<std::size_t>(n));
-            if (target != entry->linkTarget)
+            if (*target != entry->linkTarget)
                 return damaged(*entry, "the link points elsewhere than in the save's record");
         }
         if (entry->type == EntryType::File) {
