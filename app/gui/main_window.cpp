@@ -307,7 +307,9 @@ void MainWindow::compareWithBackup(int slot)
     context.homeFolder = homeDirectory();
     auto* window = new CompareWindow(std::move(context), dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A restore from the window changes what can be undone and the status.
     connect(window, &CompareWindow::restored, this, &MainWindow::refreshUndo);
+    connect(window, &CompareWindow::restored, statuses_, &SlotStatusWatcher::refresh);
     window->show();
 }
 

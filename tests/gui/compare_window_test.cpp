@@ -226,6 +226,16 @@ private slots:
         WindowFixture f;
         ChangedTree tree(f);
         const std::string& d = tree.folder;
+        // The Restore tab looked at again works out the slot's status.
+        auto* status = f.find<QLabel>(slotWidgetName("status", RestoreTab, 3));
+        auto changedSince = [status] {
+            const QString line = status->text().section(QLatin1Char('\n'), 1);
+            return line.endsWith(u" changed since"_s) ? line.section(QLatin1Char(' '), 0, 0).toInt() : -1;
+        };
+        f.tabs()->setCurrentIndex(SaveTab);
+        f.tabs()->setCurrentIndex(RestoreTab);
+        QTRY_VERIFY(changedSince() > 1);
+        const int filesBefore = changedSince();
         CompareWindow* window = openFromMenu(f, RestoreTab, 3);
         QVERIFY(window && settled(window));
         const qsizetype before = rowsOf(window).size();
@@ -246,6 +256,8 @@ private slots:
         QVERIFY(!rowOf(window, d + "/link"));
         QCOMPARE(rowsOf(window).size(), before - 1);
         QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of link"_s);
+        // The slot's status is worked out again: one file fewer differs.
+        QTRY_COMPARE(changedSince(), filesBefore - 1);
 
         // The removed file comes back the same way; Exit leaves it gone.
         list->setCurrentItem(rowOf(window, d + "/gone.txt"));
