@@ -8,10 +8,12 @@
 #include <QToolButton>
 
 #include "core/backup/atomic_file.h"
+#include "core/backup/bundle.h"
 #include "core/backup/log.h"
 #include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
+#include "gui/compare_window.h"
 #include "gui/dialogs.h"
 #include "gui/history_commands.h"
 #include "gui/item_paths.h"
@@ -282,24 +284,62 @@ void MainWindow::warnAboutWritingOnce(const QString& reason)
 
 void MainWindow::offerEarlierSaves()
 {
-    // The Restore tab's buttons offer the earlier saves from their context
-    // menu (right click, the Menu key or Shift+F10). The action is not added
-    // to the button itself: a tool button with actions grows a menu arrow
-    // and pops them up when held.
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        QToolButton* button = ui_->tabRestore->button(slot);
-        auto* action = new QAction(ui_->actionRestoreEarlierSave->text(), button);
-        action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
-        connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
-                Qt::QueuedConnection);
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QWidget::customContextMenuRequested, this, [button, action](const QPoint& at) {
-            QMenu menu(button);
-            menu.addAction(action);
-            menu.exec(button->mapToGlobal(at));
-        });
-        contextMenuOnShiftF10(button);
+    // The slot buttons' context menus (right click, the Menu key or
+    // Shift+F10): the Restore tab's offer the earlier saves, and every
+    // command tab's the comparison with the backup. The actions are not
+    // added to the buttons themselves: a tool button with actions grows a
+    // menu arrow and pops them up when held.
+    const std::pair<SlotGrid*, const char*> grids[] = {
+        {ui_->tabSave, "save"}, {ui_->tabRestore, "restore"}, {ui_->tabDelete, "delete"}};
+    for (const auto& [page, tabName] : grids) {
+        SlotGrid* const grid = page;  // a lambda cannot capture a structured binding in every compiler
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            QToolButton* button = grid->button(slot);
+            QList<QAction*> actions;
+            if (grid == ui_->tabRestore) {
+                auto* action = new QAction(ui_->actionRestoreEarlierSave->text(), button);
+                action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
+                connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
+                        Qt::QueuedConnection);
+                actions << action;
+            }
+            auto* compare = new QAction(QStringLiteral("Compare with Backup…"), button);
+            compare->setObjectName(QStringLiteral("actionCompareWithBackup%1%2")
+                                       .arg(slot, 2, 10, QLatin1Char('0'))
+                                       .arg(QLatin1String(tabName)));
+            connect(compare, &QAction::triggered, this, [this, slot] { compareWithBackup(slot); }, Qt::QueuedConnection);
+            actions << compare;
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(button, &QWidget::customContextMenuRequested, this, [this, button, actions, compare, slot](const QPoint& at) {
+                // An unassigned slot has nothing to compare.
+                compare->setEnabled(store_.slotKey(slot) != kUnassigned);
+                QMenu menu(button);
+                menu.addActions(actions);
+                menu.exec(button->mapToGlobal(at));
+            });
+            contextMenuOnShiftF10(button);
+        }
     }
+}
+
+void MainWindow::compareWithBackup(int slot)
+{
+    const std::string& key = store_.slotKey(slot);
+    if (key == kUnassigned)
+        return;
+    SlotContext context;
+    context.installFolder = store_.installFolder();
+    context.slotKey = key;
+    const StringListMap& lists = store_.data().preferenceLists;
+    if (const auto list = lists.find(key); list != lists.end())
+        context.items = list->second;
+    context.homeFolder = homeDirectory();
+    auto* window = new CompareWindow(std::move(context), dialogs_, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A restore from the window changes what can be undone and the status.
+    connect(window, &CompareWindow::restored, this, &MainWindow::refreshUndo);
+    connect(window, &CompareWindow::restored, statuses_, &SlotStatusWatcher::refresh);
+    window->show();
 }
 
 void MainWindow::restoreEarlierSave()

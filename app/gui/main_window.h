@@ -47,6 +47,7 @@ private:
     void openDrawer(bool open);
     void warnAboutWritingOnce(const QString& reason);
     void offerEarlierSaves();
+    void compareWithBackup(int slot);
     void restoreEarlierSave();
     void refreshUndo();
     void watchStatuses();

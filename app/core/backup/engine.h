@@ -48,6 +48,13 @@ Report saveSlot(const SlotContext& slot);
 // Replaces each listed item that has a backup copy by that copy, from the
 // latest save or from slot.fromSave, which must be one of the slot's saves.
 Report restoreSlot(const SlotContext& slot);
+// Replaces the one entry at path, a listed item or an entry inside one, by
+// its copy in the latest save (or slot.fromSave), as restoreSlot replaces an
+// item: the same refusals and damage check, the previous version kept in an
+// undo entry. Folders missing on the way to it are made again. A path that
+// is not within a listed item, or lies beyond an entry inside it that is no
+// real folder now, is refused.
+Report restorePath(const SlotContext& slot, const std::string& path);
 // Removes each listed item outright. The backup tree is not touched.
 Report deleteSlot(const SlotContext& slot);
 

@@ -33,6 +33,13 @@ using namespace engine;
 
 Report restoreSlot(const SlotContext& slot)
 {
+    return restoreItems(slot, "Restore of " + applicationName(slot.slotKey));
+}
+
+namespace engine {
+
+Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
+{
     Report report;
     if (refuseSlot(slot, report))
         return report;
@@ -47,8 +54,8 @@ Report restoreSlot(const SlotContext& slot)
     const std::string slotFolder = slot.fromSave.empty() || badSave ? slotBackupFolderPath(slot) : slot.fromSave;
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
     const Result<std::optional<Contents>> contents = readContents(slotFolder);
-    UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore,
-                      "Restore of " + applicationName(slot.slotKey), journal);
+    UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore, undoDescription,
+                      journal);
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item)) {
@@ -106,6 +113,8 @@ Report restoreSlot(const SlotContext& slot)
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
+
+}  // namespace engine
 
 void restoreItem(const std::string& path, const std::string& toDestination, Report& report,
                            Journal* journal)

@@ -42,6 +42,9 @@ std::string beyondText(const std::string& root, const std::string& entry);
 // The folder's entry for what was just renamed reaches the disk.
 void syncFolder(int fd);
 
+// What restoreSlot does, its undo entry described as given.
+Report restoreItems(const SlotContext& slot, const std::string& undoDescription);
+
 // Copies path beside the live item toDestination, then swaps it into place
 // (restoreItem without its log line). The previous version moves to keepIn
 // when given, else it is removed. True when the swap went through.

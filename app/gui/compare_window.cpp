@@ -1,0 +1,353 @@
+#include "gui/compare_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "core/backup/text_diff.h"
+#include "core/store/keys.h"
+#include "gui/completion.h"
+#include "gui/dialogs.h"
+#include "gui/difference_text.h"
+#include "gui/keyboard.h"
+
+namespace tolva {
+namespace {
+
+enum Column { Change, WhatChanged, Path, ColumnCount };
+
+QString shown(const std::string& path)
+{
+    return QFile::decodeName(path.c_str());
+}
+
+// What the diff pane says of an entry that has no diff.
+QString noDiffText(const Difference& difference)
+{
+    switch (difference.kind) {
+    case ChangeKind::Added:
+        return QStringLiteral("Added since the save: the save holds nothing to compare it with, nor to put back.");
+    case ChangeKind::Removed:
+        return QStringLiteral("Not there now: Restore This Item puts back the saved version.");
+    case ChangeKind::Changed:
+        break;
+    }
+    return QStringLiteral("Not a file on both sides: there is no text to compare.");
+}
+
+QString diffOf(const Difference& difference)
+{
+    const Result<std::string> diff =
+        unifiedDiff(difference.backupCopy, difference.path, "saved" + difference.path, "live" + difference.path);
+    if (!diff)
+        return QStringLiteral("No diff to show: %1.").arg(QString::fromStdString(diff.error().message));
+    return QString::fromUtf8(diff->data(), qsizetype(diff->size()));
+}
+
+}  // namespace
+
+CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent, CompareFunction compare)
+    : QDialog(parent),
+      slot_(std::move(slot)),
+      dialogs_(dialogs),
+      compare_(compare ? std::move(compare) : CompareFunction(&compareWithSave)),
+      application_(QString::fromStdString(applicationName(slot_.slotKey))),
+      stop_(std::make_shared<std::atomic_bool>(false))
+{
+    setObjectName(QStringLiteral("compareWindow"));
+    setWindowTitle(QStringLiteral("Compare with Backup"));
+    resize(900, 600);
+    auto* layout = new QVBoxLayout(this);
+
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("compareHeading"));
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setWordWrap(true);
+    QFont bold = heading_->font();
+    bold.setBold(true);
+    heading_->setFont(bold);
+    layout->addWidget(heading_);
+
+    sure_ = new QCheckBox(QStringLiteral("Check &Contents Too"), this);
+    sure_->setObjectName(QStringLiteral("checkContents"));
+    sure_->setToolTip(QStringLiteral("Reads every file and checks it against the save's record, so that a change "
+                                     "that kept the size and time is found too. Slower."));
+    layout->addWidget(sure_);
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("differences"));
+    list_->setAccessibleName(QStringLiteral("Differences since the save"));
+    list_->setColumnCount(ColumnCount);
+    list_->setHeaderLabels({QStringLiteral("Change"), QStringLiteral("What Changed"), QStringLiteral("Path")});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setAllColumnsShowFocus(true);
+    list_->setAlternatingRowColors(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setTextElideMode(Qt::ElideMiddle);
+    list_->header()->resizeSection(Change, 90);
+    list_->header()->resizeSection(WhatChanged, 300);
+    empty_ = new QLabel(this);
+    empty_->setObjectName(QStringLiteral("compareEmpty"));
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    listOrEmpty_ = new QStackedWidget(this);
+    listOrEmpty_->addWidget(list_);
+    listOrEmpty_->addWidget(empty_);
+
+    diff_ = new QPlainTextEdit(this);
+    diff_->setObjectName(QStringLiteral("unifiedDiff"));
+    diff_->setAccessibleName(QStringLiteral("Unified diff of the selected file"));
+    diff_->setReadOnly(true);
+    diff_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    diff_->setTabChangesFocus(true);
+    diff_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    diff_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    diff_->setPlaceholderText(QStringLiteral("Select a changed text file to see its lines as saved and as they are now."));
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(listOrEmpty_);
+    splitter->addWidget(diff_);
+    splitter->setSizes({300, 200});
+    layout->addWidget(splitter, 1);
+
+    problems_ = new QLabel(this);
+    problems_->setObjectName(QStringLiteral("compareProblems"));
+    problems_->setTextFormat(Qt::PlainText);
+    problems_->setWordWrap(true);
+    problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problems_->hide();
+    layout->addWidget(problems_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    restore_ = buttons->addButton(QStringLiteral("&Restore This Item"), QDialogButtonBox::ActionRole);
+    restore_->setObjectName(QStringLiteral("restoreThisItem"));
+    restore_->setAccessibleName(QStringLiteral("Restore This Item"));
+    restore_->setAutoDefault(false);
+    QPushButton* close = buttons->button(QDialogButtonBox::Close);
+    close->setAutoDefault(false);
+    clickOnReturn(restore_);
+    clickOnReturn(close);
+    layout->addWidget(buttons);
+
+    setTabOrder(sure_, list_);
+    setTabOrder(list_, diff_);
+    setTabOrder(diff_, restore_);
+    setTabOrder(restore_, close);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(restore_, &QAbstractButton::clicked, this, &CompareWindow::restoreSelected);
+    connect(sure_, &QCheckBox::toggled, this, &CompareWindow::refresh);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        showDiffOfSelected();
+        updateRestoreButton();
+    });
+    // Return on a row shows its diff and moves there to read it.
+    connect(list_, &QTreeWidget::itemActivated, this, [this] {
+        showDiffOfSelected();
+        diff_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(&comparing_, &QFutureWatcher<Comparison>::finished, this, [this] {
+        if (pending_) {
+            pending_ = false;
+            start();
+            return;
+        }
+        showComparison();
+    });
+    connect(&diffing_, &QFutureWatcher<QString>::finished, this, [this] { diff_->setPlainText(diffing_.result()); });
+    start();
+}
+
+CompareWindow::~CompareWindow()
+{
+    stop_->store(true);
+    comparing_.waitForFinished();
+    diffing_.waitForFinished();
+}
+
+void CompareWindow::closeEvent(QCloseEvent* event)
+{
+    // A restore under way still needs the window it was started from.
+    if (restoring_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CompareWindow::refresh()
+{
+    if (comparing_.isRunning()) {
+        pending_ = true;
+        stop_->store(true);
+        return;
+    }
+    start();
+}
+
+bool CompareWindow::busy() const
+{
+    return comparing_.isRunning() || diffing_.isRunning();
+}
+
+void CompareWindow::start()
+{
+    stop_ = std::make_shared<std::atomic_bool>(false);
+    heading_->setText(QStringLiteral("Comparing %1 with its latest save…").arg(application_));
+    if (list_->topLevelItemCount() == 0) {
+        empty_->setText(QStringLiteral("Comparing…"));
+        listOrEmpty_->setCurrentWidget(empty_);
+    }
+    list_->setEnabled(false);
+    restore_->setEnabled(false);
+    const CompareDepth depth = sure_->isChecked() ? CompareDepth::Sure : CompareDepth::Quick;
+    comparing_.setFuture(QtConcurrent::run(
+        [compare = compare_, slot = slot_, stop = stop_, depth] { return compare(slot, depth, stop.get()); }));
+}
+
+QString CompareWindow::saveName() const
+{
+    if (comparison_.saveTime == 0)
+        return QStringLiteral("the latest save");
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(comparison_.saveTime, Qt::UTC).toLocalTime();
+    const QLocale locale;
+    return QStringLiteral("the save of ") + locale.toString(time.date(), QLocale::LongFormat) + QLatin1Char(' ')
+           + locale.toString(time.time(), QLocale::ShortFormat);
+}
+
+void CompareWindow::showComparison()
+{
+    const std::string selectedPath = selected() ? selected()->path : std::string();
+    comparison_ = comparing_.result();
+    const QString save = saveName();
+    heading_->setText(comparison_.saved
+                          ? QStringLiteral("%1: its settings now, compared with %2").arg(application_, save)
+                          : application_);
+    list_->clear();
+    QTreeWidgetItem* reselect = nullptr;
+    for (std::size_t i = 0; i < comparison_.differences.size(); ++i) {
+        const Difference& difference = comparison_.differences[i];
+        auto* row = new QTreeWidgetItem({changeName(difference.kind), describeChanges(difference), shown(difference.path)});
+        row->setData(Change, Qt::UserRole, qulonglong(i));
+        row->setToolTip(WhatChanged, row->text(WhatChanged));
+        row->setToolTip(Path, row->text(Path));
+        list_->addTopLevelItem(row);
+        if (difference.path == selectedPath)
+            reselect = row;
+    }
+    list_->setEnabled(true);
+    if (!comparison_.saved)
+        empty_->setText(QStringLiteral("This slot has never been saved."));
+    else if (comparison_.differences.empty())
+        empty_->setText(QStringLiteral("No differences since %1.").arg(save));
+    listOrEmpty_->setCurrentWidget(comparison_.differences.empty() ? static_cast<QWidget*>(empty_) : list_);
+    if (reselect)
+        list_->setCurrentItem(reselect);
+    else if (list_->topLevelItemCount() > 0)
+        list_->setCurrentItem(list_->topLevelItem(0));  // its diff shows as it is selected
+    else
+        diff_->clear();
+    updateRestoreButton();
+
+    if (comparison_.problems.empty()) {
+        problems_->hide();
+    } else {
+        const Problem& first = comparison_.problems.front();
+        QString text = QStringLiteral("Not everything could be read: %1: %2")
+                           .arg(shown(first.path), QString::fromStdString(first.reason));
+        if (comparison_.problems.size() > 1)
+            text += QStringLiteral(" (and %1 more)").arg(comparison_.problems.size() - 1);
+        problems_->setText(text);
+        problems_->show();
+    }
+    emit compared();
+}
+
+const Difference* CompareWindow::selected() const
+{
+    const QTreeWidgetItem* row = list_->currentItem();
+    if (!row || !row->isSelected())
+        return nullptr;
+    const auto index = row->data(Change, Qt::UserRole).toULongLong();
+    return index < comparison_.differences.size() ? &comparison_.differences[index] : nullptr;
+}
+
+void CompareWindow::showDiffOfSelected()
+{
+    const Difference* difference = selected();
+    if (!difference) {
+        diff_->clear();
+        return;
+    }
+    if (!diffable(*difference)) {
+        diff_->setPlainText(noDiffText(*difference));
+        return;
+    }
+    diff_->setPlainText(QStringLiteral("Comparing the file's lines…"));
+    diffing_.setFuture(QtConcurrent::run([difference = *difference] { return diffOf(difference); }));
+}
+
+void CompareWindow::updateRestoreButton()
+{
+    const Difference* difference = selected();
+    // An added entry has nothing in the save to put back.
+    const bool restorable = difference && difference->kind != ChangeKind::Added && !restoring_;
+    restore_->setEnabled(restorable && list_->isEnabled());
+    restore_->setToolTip(difference && difference->kind == ChangeKind::Added
+                             ? QStringLiteral("Added since the save: the save holds nothing to put back.")
+                             : QStringLiteral("Puts back the saved version of the selected file or folder alone."));
+}
+
+void CompareWindow::restoreSelected()
+{
+    const Difference* difference = selected();
+    if (!difference || difference->kind == ChangeKind::Added || restoring_)
+        return;
+    const std::string path = difference->path;
+    const QString name = QFileInfo(shown(path)).fileName();
+    // A folder goes back whole: what was added in it since goes too.
+    const bool folder = (difference->live && difference->live->type == EntryType::Folder)
+                        || (difference->saved && difference->saved->type == EntryType::Folder);
+    const Alert confirmation{
+        QStringLiteral("Are you sure to RESTORE %1 from %2 ?").arg(name, saveName()),
+        QStringLiteral("Please close the application, if it's currently open.\n%1\n%2\nEdit › Undo puts it back.")
+            .arg(folder ? QStringLiteral("The saved folder, with all it held then, replaces what is there now:")
+                        : QStringLiteral("The saved version replaces what is there now:"),
+                 shown(path)),
+        QStringLiteral("RESTORE"), std::nullopt, QStringLiteral("Exit")};
+    if (dialogs_.ask(confirmation) != Answer::Confirm)
+        return;
+    restoring_ = true;
+    setEnabled(false);
+    SlotContext context = slot_;
+    Report report;
+    dialogs_.runWithProgress(QStringLiteral("Restoring preferences…"), [&](const ProgressCallback& progress) {
+        context.progress = progress;
+        report = restorePath(context, path);
+    });
+    setEnabled(true);
+    restoring_ = false;
+    showCompletion(dialogs_, report, QStringLiteral("Preferences restored."), QStringLiteral("restored"));
+    emit restored();
+    refresh();
+}
+
+}  // namespace tolva

@@ -1,0 +1,119 @@
+#include "gui/difference_text.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStringList>
+
+namespace tolva {
+namespace {
+
+const QString kArrow = QStringLiteral(" → ");
+
+QString typeName(EntryType type)
+{
+    switch (type) {
+    case EntryType::File:
+        return QStringLiteral("file");
+    case EntryType::Folder:
+        return QStringLiteral("folder");
+    case EntryType::Link:
+        return QStringLiteral("link");
+    case EntryType::Pipe:
+        return QStringLiteral("pipe");
+    case EntryType::Socket:
+        return QStringLiteral("socket");
+    case EntryType::CharDevice:
+    case EntryType::BlockDevice:
+        return QStringLiteral("device");
+    }
+    return QStringLiteral("entry");
+}
+
+QString modeText(std::uint32_t mode)
+{
+    return QString::number(mode & 07777, 8);
+}
+
+// Sizes close enough to read the same rounded are given in bytes.
+QString sizeChange(std::uint64_t from, std::uint64_t to)
+{
+    const QLocale locale;
+    QString before = locale.formattedDataSize(qint64(from));
+    QString after = locale.formattedDataSize(qint64(to));
+    if (before == after) {
+        before = QStringLiteral("%1 bytes").arg(locale.toString(qulonglong(from)));
+        after = QStringLiteral("%1 bytes").arg(locale.toString(qulonglong(to)));
+    }
+    return QStringLiteral("size ") + before + kArrow + after;
+}
+
+// An added or removed entry: what it is.
+QString entryText(const EntryState& state, std::size_t filesWithin)
+{
+    const QLocale locale;
+    switch (state.type) {
+    case EntryType::File:
+        return QStringLiteral("file, ") + locale.formattedDataSize(qint64(state.size));
+    case EntryType::Folder:
+        return filesWithin == 1 ? QStringLiteral("folder, 1 file")
+                                : QStringLiteral("folder, %1 files").arg(locale.toString(qulonglong(filesWithin)));
+    case EntryType::Link:
+        return QStringLiteral("link to ") + QFile::decodeName(state.linkTarget.c_str());
+    default:
+        return typeName(state.type);
+    }
+}
+
+}  // namespace
+
+QString changeName(ChangeKind kind)
+{
+    switch (kind) {
+    case ChangeKind::Added:
+        return QStringLiteral("Added");
+    case ChangeKind::Removed:
+        return QStringLiteral("Removed");
+    case ChangeKind::Changed:
+        return QStringLiteral("Changed");
+    }
+    return {};
+}
+
+QString describeChanges(const Difference& difference)
+{
+    if (difference.kind == ChangeKind::Added && difference.live)
+        return entryText(*difference.live, difference.filesWithin);
+    if (difference.kind == ChangeKind::Removed && difference.saved)
+        return entryText(*difference.saved, difference.filesWithin);
+    if (!difference.live || !difference.saved)
+        return {};
+    const EntryState& saved = *difference.saved;
+    const EntryState& live = *difference.live;
+    QStringList parts;
+    if (difference.changes & TypeChanged)
+        parts << typeName(saved.type) + kArrow + typeName(live.type);
+    if (difference.changes & ModeChanged)
+        parts << QStringLiteral("mode ") + modeText(saved.mode) + kArrow + modeText(live.mode);
+    if (difference.changes & OwnerChanged)
+        parts << QStringLiteral("owner %1:%2").arg(saved.uid).arg(saved.gid) + kArrow
+                     + QStringLiteral("%1:%2").arg(live.uid).arg(live.gid);
+    if (difference.changes & SizeChanged)
+        parts << sizeChange(saved.size, live.size);
+    if (difference.changes & TimeChanged)
+        parts << QStringLiteral("time");
+    if (difference.changes & ContentChanged)
+        parts << QStringLiteral("content");
+    if (difference.changes & LinkTargetChanged)
+        parts << QStringLiteral("target ") + QFile::decodeName(saved.linkTarget.c_str()) + kArrow
+                     + QFile::decodeName(live.linkTarget.c_str());
+    return parts.isEmpty() ? QStringLiteral("changed") : parts.join(QStringLiteral(", "));
+}
+
+bool diffable(const Difference& difference)
+{
+    return difference.kind == ChangeKind::Changed && difference.live && difference.saved
+           && difference.live->type == EntryType::File && difference.saved->type == EntryType::File
+           && !difference.backupCopy.empty();
+}
+
+}  // namespace tolva

@@ -1,0 +1,292 @@
+// Compare with Backup: the slot buttons' context menus open it, it lists a
+// real tree's differences since the save with the diff of a changed text
+// file, and it restores one entry alone, then lists what is left.
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/backup/log.h"
+#include "gui/compare_window.h"
+#include "support/window_fixture.h"
+
+using tolva::ChangeKind;
+using tolva::CompareWindow;
+using namespace tolva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::string kSafari = "03-/Applications/Safari.app";
+
+// The window's rows as "change | what changed | path".
+QStringList rowsOf(CompareWindow* window)
+{
+    QStringList rows;
+    auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        rows << row->text(0) + u" | "_s + row->text(1) + u" | "_s + row->text(2);
+    }
+    return rows;
+}
+
+// Waits until the window shows a finished comparison and any diff asked for.
+bool settled(CompareWindow* window)
+{
+    auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+    return QTest::qWaitFor([&] { return !window->busy() && list->isEnabled(); }, 20000);
+}
+
+QTreeWidgetItem* rowOf(CompareWindow* window, const std::string& path)
+{
+    auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+    const QList<QTreeWidgetItem*> found = list->findItems(QString::fromStdString(path), Qt::MatchExactly, 2);
+    return found.value(0);
+}
+
+// Opens the button's context menu as the Menu key does and answers its items
+// with whether each is enabled.
+QList<std::pair<QString, bool>> contextMenuOf(QToolButton* button)
+{
+    QList<std::pair<QString, bool>> items;
+    QTimer::singleShot(0, [&items] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                items.append({action->text(), action->isEnabled()});
+            menu->close();
+        }
+    });
+    const QPoint center = button->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, center, button->mapToGlobal(center));
+    QCoreApplication::sendEvent(button, &event);
+    return items;
+}
+
+// Slot 3 lists a folder of settings; a save is made, then the folder changes.
+struct ChangedTree {
+    std::string folder;
+    explicit ChangedTree(WindowFixture& f) : folder(f.dir / "live/safari")
+    {
+        QDir().mkpath(QString::fromStdString(folder + "/kind"));
+        writeFile(folder + "/a.txt", "one\ntwo\n");
+        writeFile(folder + "/b.txt", "b\n");
+        writeFile(folder + "/gone.txt", "gone\n");
+        writeFile(folder + "/kind/inner", "inner\n");
+        QVERIFY(::symlink("a.txt", (folder + "/link").c_str()) == 0);
+        f.seedSlot(kSafari, {folder});
+        f.start();
+        f.click(SaveTab, 3);
+        f.dialogs.alerts.clear();
+
+        writeFile(folder + "/a.txt", "one\n2\n");
+        QVERIFY(::chmod((folder + "/b.txt").c_str(), 0600) == 0);
+        QVERIFY(::unlink((folder + "/gone.txt").c_str()) == 0);
+        writeFile(folder + "/new.txt", "new\n");
+        QVERIFY(::unlink((folder + "/link").c_str()) == 0);
+        writeFile(folder + "/link", "a file now\n");
+        QVERIFY(::unlink((folder + "/kind/inner").c_str()) == 0);
+        QVERIFY(::rmdir((folder + "/kind").c_str()) == 0);
+        writeFile(folder + "/kind", "was a folder\n");
+    }
+};
+
+CompareWindow* openFromMenu(WindowFixture& f, Tab tab, int slot)
+{
+    const QString name = u"actionCompareWithBackup%1%2"_s.arg(slot, 2, 10, QLatin1Char('0'))
+                             .arg(QLatin1String(tab == SaveTab ? "save" : tab == RestoreTab ? "restore" : "delete"));
+    auto* action = f.button(tab, slot)->findChild<QAction*>(name);
+    if (!action)
+        return nullptr;
+    action->trigger();
+    QCoreApplication::processEvents();
+    return f.window->findChild<CompareWindow*>();
+}
+
+}  // namespace
+
+class CompareWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tolva::installLogFormat(u"compare_window_test"_s); }
+
+    // Each command tab's buttons offer the comparison from their context
+    // menu, held there only; an unassigned slot's item is off.
+    void contextMenusOfferTheComparison()
+    {
+        WindowFixture f;
+        writeFile(f.dir / "prefs", "v1");
+        f.seedSlot(kSafari, {f.dir / "prefs"});
+        f.start();
+        const QString compare = u"Compare with Backup…"_s;
+        for (Tab tab : {SaveTab, RestoreTab, DeleteTab}) {
+            f.tabs()->setCurrentIndex(tab);
+            QToolButton* button = f.button(tab, 3);
+            QCOMPARE(button->contextMenuPolicy(), Qt::CustomContextMenu);
+            QVERIFY(button->actions().isEmpty());
+            const QList<std::pair<QString, bool>> expected =
+                tab == RestoreTab ? QList<std::pair<QString, bool>>{{u"Restore an Earlier Save…"_s, true}, {compare, true}}
+                                  : QList<std::pair<QString, bool>>{{compare, true}};
+            QCOMPARE(contextMenuOf(button), expected);
+            const QList<std::pair<QString, bool>> unassigned = contextMenuOf(f.button(tab, 5));
+            QVERIFY(!unassigned.isEmpty());
+            QCOMPARE(unassigned.back(), std::make_pair(compare, false));
+        }
+        QVERIFY(f.button(ConfigureTab, 3)->contextMenuPolicy() != Qt::CustomContextMenu);
+
+        CompareWindow* window = openFromMenu(f, DeleteTab, 3);
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), u"Compare with Backup"_s);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(settled(window));
+        QCOMPARE(window->findChild<QLabel*>(u"compareEmpty"_s)->text(), u"This slot has never been saved."_s);
+        QCOMPARE(window->findChild<QLabel*>(u"compareHeading"_s)->text(), u"Safari"_s);
+        window->close();
+    }
+
+    // A real tree: every kind of difference is listed with what changed,
+    // and a changed text file's unified diff shows below.
+    void listsTheDifferencesOfARealTree()
+    {
+        WindowFixture f;
+        ChangedTree tree(f);
+        CompareWindow* window = openFromMenu(f, SaveTab, 3);
+        QVERIFY(window);
+        QVERIFY(settled(window));
+        const std::string& d = tree.folder;
+        const QStringList rows = rowsOf(window);
+        auto rowFor = [&](const std::string& path) {
+            for (const QString& row : rows)
+                if (row.endsWith(u" | "_s + QString::fromStdString(path)))
+                    return row;
+            return QString();
+        };
+        QCOMPARE(rows.size(), 6);
+        QVERIFY2(rowFor(d + "/a.txt").startsWith(u"Changed | size 8 bytes → 6 bytes"_s), qPrintable(rowFor(d + "/a.txt")));
+        QVERIFY2(rowFor(d + "/b.txt").startsWith(u"Changed | mode 644 → 600"_s), qPrintable(rowFor(d + "/b.txt")));
+        QVERIFY2(rowFor(d + "/gone.txt").startsWith(u"Removed | file, "_s), qPrintable(rowFor(d + "/gone.txt")));
+        QVERIFY2(rowFor(d + "/new.txt").startsWith(u"Added | file, "_s), qPrintable(rowFor(d + "/new.txt")));
+        QVERIFY2(rowFor(d + "/link").startsWith(u"Changed | link → file"_s), qPrintable(rowFor(d + "/link")));
+        QVERIFY2(rowFor(d + "/kind").startsWith(u"Changed | folder → file"_s), qPrintable(rowFor(d + "/kind")));
+
+        // Return on a changed text file shows its diff and moves there.
+        auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+        auto* diff = window->findChild<QPlainTextEdit*>(u"unifiedDiff"_s);
+        window->activateWindow();
+        list->setFocus();
+        list->setCurrentItem(rowOf(window, d + "/a.txt"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(settled(window));
+        const QString expected = QString::fromStdString("--- saved" + d + "/a.txt\n+++ live" + d
+                                                        + "/a.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+2\n");
+        QCOMPARE(diff->toPlainText(), expected);
+        QVERIFY(diff->isReadOnly());
+        QCOMPARE(diff->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+        // An added entry has nothing to restore; a removed one has.
+        auto* restore = window->findChild<QPushButton*>(u"restoreThisItem"_s);
+        list->setCurrentItem(rowOf(window, d + "/new.txt"));
+        QVERIFY(!restore->isEnabled());
+        list->setCurrentItem(rowOf(window, d + "/gone.txt"));
+        QVERIFY(restore->isEnabled());
+        QCOMPARE(restore->text(), u"&Restore This Item"_s);
+        QVERIFY(!list->accessibleName().isEmpty() && !diff->accessibleName().isEmpty()
+                && !restore->accessibleName().isEmpty());
+
+        // A change that kept the size and time is found once contents are checked too.
+        writeFile(d + "/a.txt", "one\nTWO\n");
+        const std::string copy = f.store->installFolder() + "/SavedPrefs/03-Safari" + d + "/a.txt";
+        struct stat saved {};
+        QVERIFY(::stat(copy.c_str(), &saved) == 0);
+        const timespec times[2] = {saved.st_atim, saved.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, (d + "/a.txt").c_str(), times, 0) == 0);
+        window->refresh();
+        QVERIFY(settled(window));
+        QVERIFY(!rowOf(window, d + "/a.txt"));
+        window->findChild<QCheckBox*>(u"checkContents"_s)->setChecked(true);
+        QVERIFY(settled(window));
+        QVERIFY(rowOf(window, d + "/a.txt"));
+        QCOMPARE(rowOf(window, d + "/a.txt")->text(1), u"content"_s);
+    }
+
+    // Restoring one file from the window: only it comes back, the list is
+    // compared again, and Edit › Undo takes it back.
+    void restoresOneEntryAndListsWhatIsLeft()
+    {
+        WindowFixture f;
+        ChangedTree tree(f);
+        const std::string& d = tree.folder;
+        // The Restore tab looked at again works out the slot's status.
+        auto* status = f.find<QLabel>(slotWidgetName("status", RestoreTab, 3));
+        auto changedSince = [status] {
+            const QString line = status->text().section(QLatin1Char('\n'), 1);
+            return line.endsWith(u" changed since"_s) ? line.section(QLatin1Char(' '), 0, 0).toInt() : -1;
+        };
+        f.tabs()->setCurrentIndex(SaveTab);
+        f.tabs()->setCurrentIndex(RestoreTab);
+        QTRY_VERIFY(changedSince() > 1);
+        const int filesBefore = changedSince();
+        CompareWindow* window = openFromMenu(f, RestoreTab, 3);
+        QVERIFY(window && settled(window));
+        const qsizetype before = rowsOf(window).size();
+        auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+        list->setCurrentItem(rowOf(window, d + "/link"));
+        window->findChild<QPushButton*>(u"restoreThisItem"_s)->click();
+        QVERIFY(settled(window));
+
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QVERIFY2(f.dialogs.alerts[0].title.startsWith(u"Are you sure to RESTORE link from the save of "_s),
+                 qPrintable(f.dialogs.alerts[0].title));
+        QCOMPARE(f.dialogs.alerts[1].title, u"Information"_s);
+        QCOMPARE(f.dialogs.alerts[1].message, u"Preferences restored."_s);
+        char target[16] = {};
+        QCOMPARE(::readlink((d + "/link").c_str(), target, sizeof target - 1), ssize_t(5));
+        QCOMPARE(QByteArray(target), QByteArray("a.txt"));
+        QCOMPARE(readFile(d + "/a.txt"), std::string("one\n2\n"));
+        QVERIFY(!rowOf(window, d + "/link"));
+        QCOMPARE(rowsOf(window).size(), before - 1);
+        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of link"_s);
+        // The slot's status is worked out again: one file fewer differs.
+        QTRY_COMPARE(changedSince(), filesBefore - 1);
+
+        // The removed file comes back the same way; Exit leaves it gone.
+        list->setCurrentItem(rowOf(window, d + "/gone.txt"));
+        f.dialogs.answers.push_back(tolva::Answer::Cancel);
+        window->findChild<QPushButton*>(u"restoreThisItem"_s)->click();
+        QVERIFY(settled(window));
+        QVERIFY(!QFile::exists(QString::fromStdString(d + "/gone.txt")));
+        window->findChild<QPushButton*>(u"restoreThisItem"_s)->click();
+        QVERIFY(settled(window));
+        QCOMPARE(readFile(d + "/gone.txt"), std::string("gone\n"));
+        QCOMPARE(rowsOf(window).size(), before - 2);
+    }
+
+    // The window alone on a hand-made comparison: its empty states.
+    void emptyStatesNameTheSave()
+    {
+        ScriptedDialogs dialogs;
+        tolva::Comparison none;
+        none.saved = true;
+        none.saveTime = QDateTime(QDate(2026, 3, 4), QTime(10, 30)).toMSecsSinceEpoch();
+        CompareWindow window({"/nowhere", kSafari, {"/nowhere/x"}, "/nowhere"}, dialogs, nullptr,
+                             [none](const tolva::SlotContext&, tolva::CompareDepth, const std::atomic_bool*) { return none; });
+        QVERIFY(settled(&window));
+        const QString date = QLocale().toString(QDate(2026, 3, 4), QLocale::LongFormat);
+        QVERIFY2(window.findChild<QLabel*>(u"compareEmpty"_s)->text().startsWith(u"No differences since the save of "_s + date),
+                 qPrintable(window.findChild<QLabel*>(u"compareEmpty"_s)->text()));
+        QVERIFY(!window.findChild<QPushButton*>(u"restoreThisItem"_s)->isEnabled());
+    }
+};
+
+QTEST_MAIN(CompareWindowTest)
+#include "compare_window_test.moc"
