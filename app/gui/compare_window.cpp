@@ -53,7 +53,7 @@ QString noDiffText(const Difference& difference)
 QString diffOf(const Difference& difference)
 {
     const Result<std::string> diff =
-        unifiedDiff(difference.backupCopy, difference.path, "saved" + difference.path, "live" + difference.path);
+        unifiedDiff(difference.backupCopy, difference.path, difference.path + " (saved)", difference.path + " (now)");
     if (!diff)
         return QStringLiteral("No diff to show: %1.").arg(QString::fromStdString(diff.error().message));
     return QString::fromUtf8(diff->data(), qsizetype(diff->size()));
@@ -216,6 +216,8 @@ void CompareWindow::start()
         empty_->setText(QStringLiteral("Comparing…"));
         listOrEmpty_->setCurrentWidget(empty_);
     }
+    // A disabled list loses the focus; it gets it back with the results.
+    listHadFocus_ = listHadFocus_ || list_->hasFocus() || !focusWidget();
     list_->setEnabled(false);
     restore_->setEnabled(false);
     const CompareDepth depth = sure_->isChecked() ? CompareDepth::Sure : CompareDepth::Quick;
@@ -266,6 +268,9 @@ void CompareWindow::showComparison()
     else
         diff_->clear();
     updateRestoreButton();
+    if (listHadFocus_ && list_->isVisible())
+        list_->setFocus(Qt::OtherFocusReason);
+    listHadFocus_ = false;
 
     if (comparison_.problems.empty()) {
         problems_->hide();

@@ -69,6 +69,7 @@ private:
     QFutureWatcher<QString> diffing_;
     bool pending_ = false;  // compare again once the running comparison stops
     bool restoring_ = false;
+    bool listHadFocus_ = true;  // the list takes the focus when the window opens
 
     QLabel* heading_ = nullptr;
     QCheckBox* sure_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,9 @@ void SlotGrid::setMode(Mode mode)
         QFont small = status->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         status->setFont(small);
+        // Room for its lines from the start, so that the grid does not move
+        // when the statuses arrive.
+        status->setMinimumHeight(QFontMetrics(small).lineSpacing() * (mode == Mode::Restore ? 2 : 1));
         status->setAccessibleName(QStringLiteral("Status of slot %1").arg(slot));
         statuses_[slot - 1] = status;
         column->addWidget(status);

@@ -182,13 +182,15 @@ private slots:
         // Return on a changed text file shows its diff and moves there.
         auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
         auto* diff = window->findChild<QPlainTextEdit*>(u"unifiedDiff"_s);
+        // The list holds the focus once the comparison is in, so arrows work at once.
+        QCOMPARE(window->focusWidget(), list);
         window->activateWindow();
         list->setFocus();
         list->setCurrentItem(rowOf(window, d + "/a.txt"));
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(settled(window));
-        const QString expected = QString::fromStdString("--- saved" + d + "/a.txt\n+++ live" + d
-                                                        + "/a.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+2\n");
+        const QString expected = QString::fromStdString("--- " + d + "/a.txt (saved)\n+++ " + d
+                                                        + "/a.txt (now)\n@@ -1,2 +1,2 @@\n one\n-two\n+2\n");
         QCOMPARE(diff->toPlainText(), expected);
         QVERIFY(diff->isReadOnly());
         QCOMPARE(diff->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
