@@ -31,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/backup/engine.h"
 #include "core/backup/fileops.h"
 #include "core/backup/history.h"
@@ -38,7 +39,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::run;
+using bench::seconds;
 
 void writeBytes(const std::string& path, const char* data, std::size_t size)
 {
@@ -77,26 +81,6 @@ void buildTree(const std::string& root, int files)
     writeBytes(root + "/large1.db", noise.data(), noise.size());
     std::reverse(noise.begin(), noise.end());
     writeBytes(root + "/large2.db", noise.data(), noise.size());
-}
-
-double seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
 }
 
 std::string quoted(const std::string& path)

@@ -25,11 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/desktop/running_application.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 // All children share one process group, so one kill ends them all.
 pid_t childGroup = 0;
@@ -94,12 +96,6 @@ std::string desktopEntry(const std::string& name, const std::string& program)
     const std::string path = scratch + "/" + name + ".desktop";
     std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << program << " %U\n";
     return path;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timeCheck(const std::string& entry, tolva::RunState expected)

@@ -18,12 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/backup/compare.h"
 #include "core/backup/engine.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::run;
+using bench::seconds;
 constexpr int kSlots = 12;
 
 void writeSmallFile(const std::string& path, int i)
@@ -49,26 +53,6 @@ void buildTree(const std::string& root, int files)
         if (i % 100 == 0)
             ::mkdir(folder.c_str(), 0755);
         writeSmallFile(folder + "/file" + std::to_string(i) + ".conf", i);
-    }
-}
-
-double seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
     }
 }
 

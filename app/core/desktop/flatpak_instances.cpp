@@ -10,30 +10,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/backup/fd.h"
+
 namespace tolva {
 namespace {
 
 // Instance files are a few hundred bytes; more than this is not one.
 constexpr std::size_t kMaxInstanceFileSize = 64 * 1024;
 
-std::string readSmallFile(int dirFd, const std::string& name)
+std::string readInstanceFile(const std::string& folder, const char* name)
 {
-    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
-        return {};
-    std::string text(kMaxInstanceFileSize, '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    text.resize(done);
-    return text;
+    const Result<std::optional<std::string>> text = readFileIfThere(folder + '/' + name, kMaxInstanceFileSize);
+    return text && *text ? **text : std::string();
 }
 
 std::string_view trimmed(std::string_view text)
@@ -98,14 +86,11 @@ bool flatpakInstanceRuns(const std::string& runtimeDir, const std::string& appli
     while (const dirent* entry = ::readdir(instances)) {
         if (entry->d_name[0] == '.')
             continue;
-        const int folder = ::openat(::dirfd(instances), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (folder < 0)
-            continue;
-        if (applicationNameOf(readSmallFile(folder, "info")) == applicationId) {
-            runs = processLives(std::strtol(readSmallFile(folder, "pid").c_str(), nullptr, 10)) ||
-                   processLives(childPidOf(readSmallFile(folder, "bwrapinfo.json")));
+        const std::string folder = runtimeDir + "/.flatpak/" + entry->d_name;
+        if (applicationNameOf(readInstanceFile(folder, "info")) == applicationId) {
+            runs = processLives(std::strtol(readInstanceFile(folder, "pid").c_str(), nullptr, 10)) ||
+                   processLives(childPidOf(readInstanceFile(folder, "bwrapinfo.json")));
         }
-        ::close(folder);
         if (runs)
             break;
     }
