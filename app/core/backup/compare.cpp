@@ -29,11 +29,6 @@ namespace {
 using Entries = std::vector<ContentEntry>;
 using EntryRefs = std::vector<const ContentEntry*>;
 
-EntryState stateOf(const ContentEntry& entry)
-{
-    return {entry.type, entry.size, entry.mode, entry.uid, entry.gid, entry.mtimeNs, entry.linkTarget};
-}
-
 bool isInside(std::string_view path, std::string_view folder)
 {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
@@ -184,7 +179,7 @@ private:
     {
         if (countedWithin(liveFolders_, entry))
             return;
-        add(entry, ChangeKind::Added).live = stateOf(entry);
+        add(entry, ChangeKind::Added).live = entry;
         if (entry.type == EntryType::Folder)
             liveFolders_[entry.path] = out_.differences.size() - 1;
     }
@@ -193,7 +188,7 @@ private:
     {
         if (countedWithin(savedFolders_, entry))
             return;
-        add(entry, ChangeKind::Removed).saved = stateOf(entry);
+        add(entry, ChangeKind::Removed).saved = entry;
         if (entry.type == EntryType::Folder)
             savedFolders_[entry.path] = out_.differences.size() - 1;
     }
@@ -210,8 +205,8 @@ private:
             return;
         Difference& difference = add(live, ChangeKind::Changed);
         difference.changes = changes;
-        difference.live = stateOf(live);
-        difference.saved = stateOf(saved);
+        difference.live = live;
+        difference.saved = saved;
         if (changes & TypeChanged) {
             const std::size_t index = out_.differences.size() - 1;
             if (live.type == EntryType::Folder)

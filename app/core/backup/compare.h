@@ -34,17 +34,9 @@ enum ChangeFlag : unsigned {
     LinkTargetChanged = 1u << 6,  // links only
 };
 
-// One side of a difference, as lstat shows it live or the record keeps it.
-struct EntryState {
-    EntryType type = EntryType::File;
-    std::uint64_t size = 0;
-    std::uint32_t mode = 0;  // permission bits
-    std::uint32_t uid = 0;
-    std::uint32_t gid = 0;
-    std::int64_t mtimeNs = 0;
-    std::string linkTarget = {};
-    bool operator==(const EntryState&) const = default;
-};
+// One side of a difference, as lstat shows it live or the record keeps it
+// (a live entry has no hash).
+using EntryState = ContentEntry;
 
 struct Difference {
     std::string path;  // the live entry's absolute path
