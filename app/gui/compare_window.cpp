@@ -172,7 +172,12 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
         }
         showComparison();
     });
-    connect(&diffing_, &QFutureWatcher<QString>::finished, this, [this] { diff_->setPlainText(diffing_.result()); });
+    connect(&diffing_, &QFutureWatcher<QString>::finished, this, [this] {
+        diffPending_ = false;
+        // Shown only while its row is still the one selected.
+        if (const Difference* difference = selected(); difference && difference->path == diffFor_)
+            diff_->setPlainText(diffing_.result());
+    });
     start();
 }
 
@@ -205,7 +210,8 @@ void CompareWindow::refresh()
 
 bool CompareWindow::busy() const
 {
-    return comparing_.isRunning() || diffing_.isRunning();
+    // A diff is done once it shows: its worker may end a moment before.
+    return comparing_.isRunning() || diffPending_;
 }
 
 void CompareWindow::start()
@@ -307,6 +313,8 @@ void CompareWindow::showDiffOfSelected()
         return;
     }
     diff_->setPlainText(QStringLiteral("Comparing the file's lines…"));
+    diffPending_ = true;
+    diffFor_ = difference->path;
     diffing_.setFuture(QtConcurrent::run([difference = *difference] { return diffOf(difference); }));
 }
 

@@ -69,6 +69,8 @@ private:
     QFutureWatcher<QString> diffing_;
     bool pending_ = false;  // compare again once the running comparison stops
     bool restoring_ = false;
+    bool diffPending_ = false;  // a diff is worked out and not shown yet
+    std::string diffFor_;       // the path whose diff is worked out
     bool listHadFocus_ = true;  // the list takes the focus when the window opens
 
     QLabel* heading_ = nullptr;

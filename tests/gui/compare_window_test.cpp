@@ -221,6 +221,31 @@ private slots:
         QCOMPARE(rowOf(window, d + "/a.txt")->text(1), u"content"_s);
     }
 
+    // A diff still being worked out when another row is chosen never shows
+    // under that row.
+    void aLateDiffNeverShowsUnderAnotherRow()
+    {
+        WindowFixture f;
+        ChangedTree tree(f);
+        const std::string slowDiff = f.dir / "bin/diff";
+        QDir().mkpath(QString::fromStdString(f.dir / "bin"));
+        writeFile(slowDiff, "#!/bin/sh\nsleep 0.5\necho late diff\nexit 1\n");
+        QVERIFY(::chmod(slowDiff.c_str(), 0755) == 0);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(f.dir / "bin"));
+        CompareWindow* window = openFromMenu(f, SaveTab, 3);
+        QVERIFY(window);
+        QVERIFY(settled(window));
+        auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+        auto* diff = window->findChild<QPlainTextEdit*>(u"unifiedDiff"_s);
+        list->setCurrentItem(rowOf(window, tree.folder + "/a.txt"));
+        list->setCurrentItem(rowOf(window, tree.folder + "/new.txt"));
+        QVERIFY(settled(window));
+        qputenv("PATH", path);
+        QVERIFY2(diff->toPlainText().startsWith(u"Added since the save"_s), qPrintable(diff->toPlainText()));
+        window->close();
+    }
+
     // Restoring one file from the window: only it comes back, the list is
     // compared again, and Edit › Undo takes it back.
     void restoresOneEntryAndListsWhatIsLeft()
