@@ -238,7 +238,9 @@ private slots:
         QVERIFY(settled(window));
         auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
         auto* diff = window->findChild<QPlainTextEdit*>(u"unifiedDiff"_s);
-        list->setCurrentItem(rowOf(window, tree.folder + "/a.txt"));
+        list->setCurrentItem(rowOf(window, tree.folder + "/new.txt"));
+        QVERIFY(settled(window));
+        list->setCurrentItem(rowOf(window, tree.folder + "/a.txt"));  // its diff takes half a second
         list->setCurrentItem(rowOf(window, tree.folder + "/new.txt"));
         QVERIFY(settled(window));
         qputenv("PATH", path);
