@@ -61,6 +61,9 @@ Result<UniqueFd> openText(const std::string& path)
     bytes.resize(got);
     if (!looksLikeText(bytes))
         return reason("binary file");
+    // diff reads it from its start: on some systems /dev/fd/N shares this offset.
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0)
+        return Error::fromErrno(errno, "cannot read " + path);
     // Above the standard descriptors and the two diff is given (3 and 4),
     // so that placing one never overwrites the other.
     UniqueFd high(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 10));
@@ -148,6 +151,7 @@ struct Finished {
     std::string err;
     int status = 0;
     bool timedOut = false;
+    bool failed = false;  // its output could not be read whole
 };
 
 // Reads the child's output and error to their ends, or until the deadline,
@@ -161,7 +165,8 @@ Finished collect(pid_t pid, UniqueFd out, UniqueFd err, int timeoutMs)
     while (out || err) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || finished.out.size() > kLargestOutput) {
-            finished.timedOut = true;
+            finished.timedOut = left.count() <= 0;
+            finished.failed = !finished.timedOut;
             ::kill(pid, SIGKILL);
             break;
         }
@@ -175,8 +180,12 @@ Finished collect(pid_t pid, UniqueFd out, UniqueFd err, int timeoutMs)
             }
         }
         const int ready = ::poll(polled, count, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR)
+        if (ready < 0 && errno != EINTR) {
+            // Not read any more, diff could wait on a full pipe for ever.
+            finished.failed = true;
+            ::kill(pid, SIGKILL);
             break;
+        }
         for (nfds_t i = 0; ready > 0 && i < count; ++i) {
             if (!polled[i].revents)
                 continue;
@@ -257,6 +266,8 @@ Result<std::string> unifiedDiff(const std::string& savedPath, const std::string&
     const Finished finished = collect(pid, std::move(outRead), std::move(errRead), timeoutMs);
     if (finished.timedOut)
         return reason("diff took too long");
+    if (finished.failed)
+        return reason("diff's output could not be read whole");
     if (!WIFEXITED(finished.status))
         return reason("diff was stopped by a signal");
     switch (WEXITSTATUS(finished.status)) {
