@@ -11,12 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 
 #include "core/backup/engine.h"
 #include "core/backup/history.h"
 #include "core/backup/journal.h"
+#include "core/backup/tempnames.h"
 #include "core/backup/undo.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -73,6 +76,21 @@ bool sparseStaysSparse(const std::string& root)
 {
     struct stat st {};
     return ::lstat((root + "/sparse").c_str(), &st) == 0 && st.st_blocks * 512 < st.st_size / 2;
+}
+
+// Whether a temporary name beside item holds one of the versions whole.
+bool wholeAsideBeside(const std::string& item, const std::vector<Tree>& versions)
+{
+    const std::string folder = item.substr(0, item.rfind('/'));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kTemporaryPrefix, 0) != 0)
+            continue;
+        const Tree aside = test::describeItem(entry.path().string());
+        if (std::find(versions.begin(), versions.end(), aside) != versions.end())
+            return true;
+    }
+    return false;
 }
 
 // Undoes the newest undo entry, as the window's Undo does.
@@ -319,14 +337,23 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
         for (int pass = 0; pass < 2; ++pass) {
             const std::vector<Tree> now = liveItems();
             for (std::size_t i = 0; i < now.size(); ++i) {
+                // Where names cannot be exchanged, a folder is away from its
+                // name between the two renames of the swap: whole, under a
+                // temporary name beside it, until recovery moves it back.
+                if (pass == 0 && moveAside_ && now[i].empty()) {
+                    EXPECT_TRUE(wholeAsideBeside(items()[i], {before[i], restored[i]})) << items()[i];
+                    continue;
+                }
                 EXPECT_TRUE(now[i] == before[i] || now[i] == restored[i]) << items()[i] << " pass " << pass;
                 // Once recovered, what a restored item held is in its undo entry.
                 if (pass == 1 && now[i] == restored[i]) {
                     EXPECT_TRUE(keptInAnEntry(items()[i], before[i])) << items()[i];
                 }
             }
-            EXPECT_TRUE(linkedNamesAreOneFile(items()[0]));
-            EXPECT_TRUE(sparseStaysSparse(items()[0]));
+            if (!now[0].empty()) {
+                EXPECT_TRUE(linkedNamesAreOneFile(items()[0]));
+                EXPECT_TRUE(sparseStaysSparse(items()[0]));
+            }
             if (pass == 0)
                 expectCleanAfterRecovery();
         }
