@@ -307,7 +307,11 @@ TEST(SettingsSize, CountsTheBytesUnderAFolderWithinItsBound)
     EXPECT_EQ(settingsSize(dir / "app/nested/b").bytes, 20u);
     const SettingsSize missing = settingsSize(dir / "none");
     EXPECT_EQ(missing.bytes, 0u);
+    EXPECT_TRUE(missing.problem.empty());  // not there is no error
+    EXPECT_TRUE(whole.problem.empty());
     EXPECT_FALSE(settingsSize(dir / "app", 2).complete);
+    // What cannot be read is said, not shown as an empty folder.
+    EXPECT_FALSE(settingsSize(dir / std::string(5000, 'n')).problem.empty());
 }
 
 }  // namespace

@@ -152,7 +152,13 @@ void SuggestionList::measureSizes()
             const SettingsSize size = watcher->result();
             const QString bytes = QLocale().formattedDataSize(qint64(size.bytes));
             const QSignalBlocker blocker(list_);
-            showState(list_->item(row), size.complete ? bytes : QStringLiteral("more than %1").arg(bytes));
+            QListWidgetItem* item = list_->item(row);
+            if (!size.problem.empty()) {
+                showState(item, QStringLiteral("cannot be read in full"));
+                item->setToolTip(item->toolTip() + QLatin1Char('\n') + QString::fromStdString(size.problem));
+                return;
+            }
+            showState(item, size.complete ? bytes : QStringLiteral("more than %1").arg(bytes));
         });
         watcher->setFuture(QtConcurrent::run([path] { return settingsSize(path); }));
     }

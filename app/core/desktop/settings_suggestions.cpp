@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,7 +18,10 @@
 #include <set>
 
 #include "core/backup/bundle.h"
+#include "core/backup/fd.h"
+#include "core/backup/log.h"
 #include "core/backup/plist_file.h"
+#include "core/backup/save_walk.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/desktop/exec_line.h"
 #include "core/desktop/known_settings_locations.h"
@@ -355,7 +359,11 @@ const std::vector<KnownApplication>& knownApplications()
 {
     static const std::vector<KnownApplication> table = [] {
         Result<std::vector<KnownApplication>> parsed = parseKnownApplications(std::string(knownSettingsLocationsText()));
-        return parsed ? std::move(*parsed) : std::vector<KnownApplication>();
+        if (!parsed) {
+            logLine("No well-known settings locations are suggested: " + parsed.error().message);
+            return std::vector<KnownApplication>();
+        }
+        return std::move(*parsed);
     }();
     return table;
 }
@@ -408,33 +416,37 @@ bool isCacheName(const std::string& name)
 
 SettingsSize settingsSize(const std::string& path, std::size_t maxEntries)
 {
-    namespace fs = std::filesystem;
     SettingsSize size;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error)
-        return size;
-    if (fs::is_regular_file(status)) {
-        const auto bytes = fs::file_size(path, error);
-        size.bytes = error ? 0 : bytes;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            size.problem = errorText(errno);
         return size;
     }
-    if (!fs::is_directory(status))
+    if (S_ISREG(st.st_mode))
+        size.bytes = static_cast<std::uint64_t>(st.st_size);
+    if (!S_ISDIR(st.st_mode))
         return size;
+    UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        size.problem = errorText(errno);
+        return size;
+    }
     std::size_t seen = 0;
-    fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        if (++seen > maxEntries) {
-            size.complete = false;
-            break;
-        }
-        std::error_code entryError;
-        if (it->is_symlink(entryError) || !it->is_regular_file(entryError))
-            continue;
-        const auto bytes = it->file_size(entryError);
-        if (!entryError)
-            size.bytes += bytes;
-    }
+    std::vector<Problem> problems;
+    walkTree(folder.get(), path,
+             [&](const std::string&, int, const char*, const struct stat& entry) {
+                 if (++seen > maxEntries) {
+                     size.complete = false;
+                     return false;
+                 }
+                 if (S_ISREG(entry.st_mode))
+                     size.bytes += static_cast<std::uint64_t>(entry.st_size);
+                 return S_ISDIR(entry.st_mode);
+             },
+             problems);
+    if (!problems.empty())
+        size.problem = problems.front().path + ": " + problems.front().reason;
     return size;
 }
 

@@ -75,6 +75,7 @@ bool isCacheName(const std::string& name);
 struct SettingsSize {
     std::uint64_t bytes = 0;
     bool complete = true;  // false when the walk stopped at its bound
+    std::string problem;   // what could not be read, else empty
 };
 
 // The bytes a file holds, or those of everything under a folder (links are
