@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "core/backup/atomic_file.h"
-#include "core/backup/bundle.h"
 #include "core/backup/log.h"
 #include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
@@ -327,14 +326,7 @@ void MainWindow::compareWithBackup(int slot)
     const std::string& key = store_.slotKey(slot);
     if (key == kUnassigned)
         return;
-    SlotContext context;
-    context.installFolder = store_.installFolder();
-    context.slotKey = key;
-    const StringListMap& lists = store_.data().preferenceLists;
-    if (const auto list = lists.find(key); list != lists.end())
-        context.items = list->second;
-    context.homeFolder = homeDirectory();
-    auto* window = new CompareWindow(std::move(context), dialogs_, this);
+    auto* window = new CompareWindow(store_.contextOf(slot), dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // A restore from the window changes what can be undone and the status.
     connect(window, &CompareWindow::restored, this, &MainWindow::refreshUndo);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "core/backup/bundle.h"
 #include "core/backup/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/fileops.h"
@@ -94,11 +93,7 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
     }
 
     // The key and the list are taken now: the work runs on a copy.
-    SlotContext context;
-    context.installFolder = store_.installFolder();
-    context.slotKey = store_.currentKey().value_or(std::string());
-    context.items = store_.currentList();
-    context.homeFolder = homeDirectory();
+    SlotContext context = store_.contextOf(slot);
     context.fromSave = fromSave;
     Report report;
     dialogs_.runWithProgress(QString::fromUtf8(texts.progress), [&](const ProgressCallback& progress) {

@@ -5,7 +5,6 @@
 #include <QtConcurrent>
 #include <vector>
 
-#include "core/backup/bundle.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 
@@ -50,16 +49,8 @@ void SlotStatusWatcher::refreshIfListsChanged()
 std::vector<SlotContext> SlotStatusWatcher::slotsNow() const
 {
     std::vector<SlotContext> contexts;
-    const StoreData& data = store_.data();
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        SlotContext context;
-        context.installFolder = store_.installFolder();
-        context.slotKey = store_.slotKey(slot);
-        if (const auto list = data.preferenceLists.find(context.slotKey); list != data.preferenceLists.end())
-            context.items = list->second;
-        context.homeFolder = homeDirectory();
-        contexts.push_back(std::move(context));
-    }
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        contexts.push_back(store_.contextOf(slot));
     return contexts;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/backup/bundle.h"
 #include "core/backup/log.h"
 #include "core/store/keys.h"
 
@@ -43,6 +44,16 @@ const std::string& SlotStore::slotName(int slot) const
 const StringList& SlotStore::currentList() const
 {
     return preferenceList(data_, data_.currentKey);
+}
+
+SlotContext SlotStore::contextOf(int slot) const
+{
+    SlotContext context;
+    context.installFolder = installFolder_;
+    context.slotKey = slotKey(slot);
+    context.items = preferenceList(data_, context.slotKey);
+    context.homeFolder = homeDirectory();
+    return context;
 }
 
 void SlotStore::makeCurrent(int slot)

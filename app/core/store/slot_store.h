@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/engine.h"
 #include "core/store/store.h"
 
 namespace tolva {
@@ -35,6 +36,9 @@ public:
     // The current slot's preference list; empty when there is none.
     const StringList& currentList() const;
 
+    // What an operation on the slot works on, copied now: the install
+    // folder, the slot's key and list, and the home folder.
+    SlotContext contextOf(int slot) const;
     // Makes the slot's key the current one.
     void makeCurrent(int slot);
     // Gives the slot the application at `path`: a new key with an empty
