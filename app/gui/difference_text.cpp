@@ -11,22 +11,7 @@ const QString kArrow = QStringLiteral(" → ");
 
 QString typeName(EntryType type)
 {
-    switch (type) {
-    case EntryType::File:
-        return QStringLiteral("file");
-    case EntryType::Folder:
-        return QStringLiteral("folder");
-    case EntryType::Link:
-        return QStringLiteral("link");
-    case EntryType::Pipe:
-        return QStringLiteral("pipe");
-    case EntryType::Socket:
-        return QStringLiteral("socket");
-    case EntryType::CharDevice:
-    case EntryType::BlockDevice:
-        return QStringLiteral("device");
-    }
-    return QStringLiteral("entry");
+    return QString::fromStdString(entryTypeName(type));
 }
 
 QString modeText(std::uint32_t mode)

@@ -198,6 +198,26 @@ EntryType entryTypeOf(mode_t mode)
     return EntryType::File;
 }
 
+std::string entryTypeName(EntryType type)
+{
+    switch (type) {
+    case EntryType::File:
+        return "file";
+    case EntryType::Folder:
+        return "folder";
+    case EntryType::Link:
+        return "link";
+    case EntryType::Pipe:
+        return "pipe";
+    case EntryType::Socket:
+        return "socket";
+    case EntryType::CharDevice:
+    case EntryType::BlockDevice:
+        return "device";
+    }
+    return "file";
+}
+
 ContentEntry entryOf(const std::string& path, const struct stat& st)
 {
     ContentEntry entry;

@@ -93,7 +93,7 @@ private:
         if (now.type != entry->type) {
             if (entry->type == EntryType::File)
                 tell(entry->size);
-            return damaged(*entry, "a " + typeName(now.type) + " where the save held a " + typeName(entry->type));
+            return damaged(*entry, "a " + entryTypeName(now.type) + " where the save held a " + entryTypeName(entry->type));
         }
         if (entry->type == EntryType::Link) {
             const Result<std::string> target = linkTargetAt(dirFd, name, entry->linkTarget.size());
@@ -160,20 +160,6 @@ private:
     {
         if (progress_)
             progress_(bytes);
-    }
-
-    static std::string typeName(EntryType type)
-    {
-        switch (type) {
-        case EntryType::File: return "file";
-        case EntryType::Folder: return "folder";
-        case EntryType::Link: return "link";
-        case EntryType::Pipe: return "pipe";
-        case EntryType::Socket: return "socket";
-        case EntryType::CharDevice:
-        case EntryType::BlockDevice: return "device";
-        }
-        return "file";
     }
 
     const Contents& contents_;
