@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace tolva {
@@ -77,6 +78,40 @@ Result<std::string> linkTargetAt(int dirFd, const char* name, std::size_t sizeHi
         }
         target.resize(target.size() * 2);  // it grew meanwhile
     }
+}
+
+std::optional<std::string> realPathOf(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string findOnSearchPath(const std::string& program, const std::string& searchPath)
+{
+    if (program.empty() || program.find('/') != std::string::npos)
+        return program;
+    for (std::size_t from = 0; from <= searchPath.size();) {
+        std::size_t end = searchPath.find(':', from);
+        if (end == std::string::npos)
+            end = searchPath.size();
+        const std::string folder = searchPath.substr(from, end - from);
+        from = end + 1;
+        if (folder.empty() || folder[0] != '/')
+            continue;
+        if (const std::string candidate = folder + "/" + program; isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
 }
 
 std::string errorText(int error)

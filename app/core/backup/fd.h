@@ -54,6 +54,18 @@ private:
 // sizeHint (its lstat size) was taken.
 Result<std::string> linkTargetAt(int dirFd, const char* name, std::size_t sizeHint);
 
+// The path with every link and "." or ".." resolved, or none when it cannot be.
+std::optional<std::string> realPathOf(const std::string& path);
+
+// A regular file this process may run.
+bool isExecutableFile(const std::string& path);
+
+// A program name with a slash as it stands; a bare one found in the first
+// folder of searchPath (":"-separated) that holds it as an executable file.
+// Relative folders are passed over: they would depend on the current folder.
+// Empty when it is nowhere.
+std::string findOnSearchPath(const std::string& program, const std::string& searchPath);
+
 // The system's own words for an error number ("Permission denied").
 std::string errorText(int error);
 

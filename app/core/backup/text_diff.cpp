@@ -84,26 +84,6 @@ Result<std::pair<UniqueFd, UniqueFd>> openPipe()
     return pipe;
 }
 
-std::string findOnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path && *path ? path : "/usr/bin:/bin";
-    for (std::size_t from = 0; from <= folders.size();) {
-        std::size_t end = folders.find(':', from);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = folders.substr(from, end - from);
-        from = end + 1;
-        if (folder.empty() || folder[0] != '/')
-            continue;  // a relative entry would depend on the current folder
-        const std::string candidate = folder + "/" + program;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
 std::string escaped(const std::string& label)
 {
     std::string shown;
@@ -231,7 +211,8 @@ Result<std::string> unifiedDiff(const std::string& savedPath, const std::string&
     Result<UniqueFd> live = openText(livePath);
     if (!live)
         return live.error();
-    const std::string diff = findOnPath("diff");
+    const char* searchPath = std::getenv("PATH");
+    const std::string diff = findOnSearchPath("diff", searchPath && *searchPath ? searchPath : "/usr/bin:/bin");
     if (diff.empty())
         return reason("diff is not installed");
 

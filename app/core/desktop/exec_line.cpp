@@ -2,19 +2,15 @@
 
 #include <cstddef>
 
+#include "core/backup/paths.h"
+
 namespace tolva {
 namespace {
-
-std::string baseName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The index of the first word after env and its options and assignments.
 std::size_t pastEnv(const std::vector<std::string>& words)
 {
-    if (words.empty() || baseName(words[0]) != "env")
+    if (words.empty() || fileNameOf(words[0]) != "env")
         return 0;
     std::size_t at = 1;
     while (at < words.size()) {
@@ -83,7 +79,7 @@ std::string execProgram(const std::vector<std::string>& words)
 std::string flatpakApplicationId(const std::vector<std::string>& words)
 {
     std::size_t at = pastEnv(words);
-    if (at + 1 >= words.size() || baseName(words[at]) != "flatpak" || words[at + 1] != "run")
+    if (at + 1 >= words.size() || fileNameOf(words[at]) != "flatpak" || words[at + 1] != "run")
         return {};
     for (at += 2; at < words.size(); ++at) {
         const std::string& word = words[at];

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/backup/fd.h"
+#include "core/backup/paths.h"
 #include "core/backup/plist_file.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/desktop/exec_line.h"
@@ -33,46 +35,6 @@ std::string environmentValue(const char* name)
     return value ? value : "";
 }
 
-std::string baseName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isExecutableFile(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::optional<std::string> realPath(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-// A name with a slash as it stands; a bare one found on the search path.
-std::string foundOnPath(const std::string& program, const std::string& searchPath)
-{
-    if (program.empty() || program.find('/') != std::string::npos)
-        return program;
-    std::size_t start = 0;
-    while (start <= searchPath.size()) {
-        std::size_t end = searchPath.find(':', start);
-        if (end == std::string::npos)
-            end = searchPath.size();
-        const std::string folder = searchPath.substr(start, end - start);
-        start = end + 1;
-        if (!folder.empty() && isExecutableFile(folder + "/" + program))
-            return folder + "/" + program;
-    }
-    return {};
-}
-
 // The interpreter a "#!" line names, found and resolved; empty for a binary.
 std::string interpreterOf(const std::string& program, const LookupPlaces& places)
 {
@@ -89,17 +51,17 @@ std::string interpreterOf(const std::string& program, const LookupPlaces& places
     if (words.empty())
         return {};
     // "#!/usr/bin/env python3": the interpreter is the one env finds.
-    if (baseName(words[0]) == "env") {
+    if (fileNameOf(words[0]) == "env") {
         std::erase_if(words, [](const std::string& word) { return word == "-S"; });
-        words.front() = foundOnPath(execProgram(words), places.searchPath);
+        words.front() = findOnSearchPath(execProgram(words), places.searchPath);
     }
-    return realPath(words.front()).value_or(std::string());
+    return realPathOf(words.front()).value_or(std::string());
 }
 
 void addProgram(ApplicationProcesses& processes, const std::string& program, const LookupPlaces& places)
 {
-    const std::string found = foundOnPath(program, places.searchPath);
-    const std::optional<std::string> real = found.empty() ? std::nullopt : realPath(found);
+    const std::string found = findOnSearchPath(program, places.searchPath);
+    const std::optional<std::string> real = found.empty() ? std::nullopt : realPathOf(found);
     if (!real)
         return;
     if (const std::string interpreter = interpreterOf(*real, places); !interpreter.empty()) {
@@ -138,7 +100,7 @@ void addBundleProgram(ApplicationProcesses& processes, std::string bundle, const
             return;
         }
     }
-    std::string stem = baseName(bundle);
+    std::string stem = fileNameOf(bundle);
     stem = stem.substr(0, stem.rfind('.'));
     DIR* folder = ::opendir(bundle.c_str());
     if (!folder)

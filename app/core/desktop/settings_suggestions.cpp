@@ -20,6 +20,7 @@
 #include "core/backup/bundle.h"
 #include "core/backup/fd.h"
 #include "core/backup/log.h"
+#include "core/backup/paths.h"
 #include "core/backup/plist_file.h"
 #include "core/backup/save_walk.h"
 #include "core/desktop/desktop_entry.h"
@@ -41,15 +42,6 @@ std::string lowered(std::string text)
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string baseName(const std::string& path)
-{
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string join(const std::string& folder, const std::string& name)
@@ -103,7 +95,7 @@ void addName(std::vector<std::string>& names, const std::string& name)
 Identity identify(const std::string& applicationPath)
 {
     Identity identity;
-    const std::string base = baseName(applicationPath);
+    const std::string base = fileNameOf(applicationPath);
     if (endsWith(lowered(base), ".app")) {
         identity.isBundle = true;
         const std::string info = join(applicationPath, "Contents/Info.plist");
@@ -127,7 +119,7 @@ Identity identify(const std::string& applicationPath)
         addName(identity.flatpakIds, id);
     }
     if (const std::optional<DesktopEntry> entry = readDesktopEntry(applicationPath)) {
-        const std::string program = baseName(execProgram(splitExecLine(entry->value("Exec").value_or(""))));
+        const std::string program = fileNameOf(execProgram(splitExecLine(entry->value("Exec").value_or(""))));
         if (program != "flatpak")
             addName(identity.names, program);
         addName(identity.names, entry->value("StartupWMClass").value_or(""));
@@ -167,14 +159,6 @@ private:
     std::map<std::string, std::vector<std::string>> listings_;
 };
 
-std::string realPathOf(const std::string& path)
-{
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer))
-        return buffer;
-    return path;
-}
-
 bool isWithin(const std::string& path, const std::string& folder)
 {
     if (folder.empty())
@@ -196,20 +180,20 @@ public:
             folders.push_back(join(env_.home, usual));
         for (const std::string& folder : folders) {
             tooBroad_.insert(folder);
-            tooBroad_.insert(realPathOf(folder));
+            tooBroad_.insert(realPathOf(folder).value_or(folder));
         }
-        caches_ = {env_.cacheHome, realPathOf(env_.cacheHome)};
+        caches_ = {env_.cacheHome, realPathOf(env_.cacheHome).value_or(env_.cacheHome)};
     }
 
     void add(const std::string& path, SettingsSuggestion::Origin origin, const std::string& source, bool onlyIfThere)
     {
-        if (path.empty() || isCacheName(baseName(path)))
+        if (path.empty() || isCacheName(fileNameOf(path)))
             return;
         struct stat info {};
         const bool exists = stat(path.c_str(), &info) == 0;
         if (onlyIfThere && !exists)
             return;
-        const std::string real = exists ? realPathOf(path) : std::filesystem::path(path).lexically_normal().string();
+        const std::string real = exists ? realPathOf(path).value_or(path) : std::filesystem::path(path).lexically_normal().string();
         for (const std::string& cache : caches_) {
             if (isWithin(path, cache) || isWithin(real, cache))
                 return;
