@@ -213,6 +213,13 @@ TEST_F(Engine, CompareWithoutASaveOrWithAnEarlierOne)
     EXPECT_EQ(withEarlier.differences[0].changes, SizeChanged | TimeChanged);
     EXPECT_EQ(withEarlier.differences[0].backupCopy, saves[1].path + file());
 
+    // A backup that is no folder is said, not taken as no save.
+    SlotContext other = slot({file()}, "04-/Applications/Mail.app");
+    test::writeFile(install() + "/SavedPrefs/04-Mail", "a file");
+    const Comparison notAFolder = compareWithSave(other, CompareDepth::Quick);
+    EXPECT_FALSE(notAFolder.saved);
+    EXPECT_EQ(notAFolder.problems.size(), 1u);
+
     earlier.fromSave = folder();  // not one of the slot's saves
     const Comparison refused = compareWithSave(earlier, CompareDepth::Quick);
     EXPECT_FALSE(refused.saved);

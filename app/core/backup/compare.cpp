@@ -325,9 +325,13 @@ Comparison compareWithSave(const SlotContext& slot, CompareDepth depth, const st
         }
     }
     struct stat st {};
-    if (::lstat(saveFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (::lstat(saveFolder.c_str(), &st) != 0) {
         if (errno != ENOENT)
             out.problems.push_back({saveFolder, errorText(errno)});
+        return out;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        out.problems.push_back({saveFolder, "the backup is not a folder; nothing is compared with it"});
         return out;
     }
     out.saved = true;
