@@ -2,12 +2,16 @@
 // the system is specified with.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <optional>
 
 #include "core/backup/bundle.h"
 #include "core/backup/paths.h"
 #include "core/store/keys.h"
 #include "core/store/store.h"
+#include "support/temp_dir.h"
 
 namespace tolva {
 namespace {
@@ -152,6 +156,72 @@ TEST(Bundle, NearestAppFolderElseExecutableFolder)
     EXPECT_EQ(installFolder(), "/Applications");
     overrideBundlePath("/Tool.app");
     EXPECT_EQ(installFolder(), "/");
+    overrideBundlePath("");
+}
+
+// XDG_DATA_HOME in the test's folder for the test's life.
+class DataHome {
+public:
+    explicit DataHome(const std::string& path)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            old_ = old;
+        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~DataHome()
+    {
+        if (old_)
+            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(DataFolder, PortableBesideTheAppFolderElseTheUsersDataFolder)
+{
+    test::TempDir dir;
+    const DataHome home(dir / "share");
+    struct Case {
+        std::string executable, folder;
+    };
+    const Case cases[] = {
+        {"/opt/x/Tolva.app/tolva", "/opt/x"},                             // portable, as ./scripts/run installs it
+        {"/home/u/Apps/Tolva.app/Contents/MacOS/tolva", "/home/u/Apps"},  // a macOS bundle
+        {"/a.app/b.app/tolva", "/a.app"},                                 // the nearest ".app" folder
+        {"/usr/bin/tolva", dir / "share/Tolva"},                          // installed
+        {"/usr/local/bin/tolva", dir / "share/Tolva"},
+        {"/opt/app/tolva", dir / "share/Tolva"},  // ".app" only as a whole name's end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dataFolderFor(c.executable), c.folder) << c.executable;
+}
+
+TEST(DataFolder, TheOverrideComesFirstAndIsMadeWhenMissing)
+{
+    test::TempDir dir;
+    overrideBundlePath(dir / "Tolva.app");
+    EXPECT_EQ(installFolder(), dir.path());
+    overrideDataFolder(dir / "elsewhere/data");
+    EXPECT_EQ(installFolder(), dir / "elsewhere/data");
+    EXPECT_TRUE(S_ISDIR(test::lstatOf(dir / "elsewhere/data").st_mode));
+    EXPECT_EQ(test::lstatOf(dir / "elsewhere/data").st_mode & 0777, 0700u);
+    const Result<std::string> made = dataFolder();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(*made, dir / "elsewhere/data");
+
+    // A file where the folder should be: an error naming the folder.
+    test::writeFile(dir / "file", "");
+    overrideDataFolder(dir / "file/data");
+    const Result<std::string> refused = dataFolder();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "cannot make the data folder " + dir / "file/data" + ": Not a directory");
+    EXPECT_EQ(installFolder(), dir / "file/data");  // answered all the same
+
+    overrideDataFolder("");
+    EXPECT_EQ(installFolder(), dir.path());  // the bundle's again
     overrideBundlePath("");
 }
 

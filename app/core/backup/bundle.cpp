@@ -1,11 +1,14 @@
 #include "core/backup/bundle.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "core/backup/paths.h"
@@ -19,21 +22,64 @@ std::string& bundleOverride()
     return path;
 }
 
+std::string& dataFolderOverride()
+{
+    static std::string path;
+    return path;
+}
+
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Where the folder stands: the override, the portable place, or the user's
+// data folder; and whether it is a folder of Tolva's own to make.
+std::string locateDataFolder(bool& ownFolder)
+{
+    ownFolder = true;
+    if (!dataFolderOverride().empty())
+        return dataFolderOverride();
+    ownFolder = false;
+    if (!bundleOverride().empty())
+        return parentPath(bundleOverride());
+    const std::string executable = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    ownFolder = !appFolderOf(executable);
+    return dataFolderFor(executable);
+}
+
+// mkdir -p, private to the user: the backups hold other programs' settings.
+Result<void> makeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string level = path.substr(0, slash);
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            return Error::fromErrno(errno, "cannot make the data folder " + path);
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return Error::fromErrno(errno, "cannot make the data folder " + path);
+    if (!S_ISDIR(st.st_mode))
+        return Error::fromErrno(ENOTDIR, "cannot make the data folder " + path);
+    return {};
+}
+
 }  // namespace
 
-std::string bundlePathFor(const std::string& executablePath)
+std::optional<std::string> appFolderOf(const std::string& executablePath)
 {
-    const std::string folder = parentPath(executablePath);
-    for (std::string at = folder; !at.empty() && at != "/"; at = parentPath(at)) {
+    for (std::string at = parentPath(executablePath); !at.empty() && at != "/"; at = parentPath(at)) {
         if (endsWith(fileNameOf(at), ".app"))
             return at;
     }
-    return folder;
+    return std::nullopt;
+}
+
+std::string bundlePathFor(const std::string& executablePath)
+{
+    return appFolderOf(executablePath).value_or(parentPath(executablePath));
 }
 
 std::string bundlePath()
@@ -43,9 +89,37 @@ std::string bundlePath()
     return bundlePathFor(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
 }
 
+std::string dataFolderFor(const std::string& executablePath)
+{
+    if (const std::optional<std::string> bundle = appFolderOf(executablePath))
+        return parentPath(*bundle);
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString()
+        + "/Tolva";
+}
+
 std::string installFolder()
 {
-    return parentPath(bundlePath());
+    bool ownFolder = false;
+    std::string folder = locateDataFolder(ownFolder);
+    if (ownFolder)
+        (void)makeFolders(folder);
+    return folder;
+}
+
+Result<std::string> dataFolder()
+{
+    bool ownFolder = false;
+    std::string folder = locateDataFolder(ownFolder);
+    if (ownFolder) {
+        if (const Result<void> made = makeFolders(folder); !made)
+            return made.error();
+    }
+    return folder;
+}
+
+void overrideDataFolder(const std::string& path)
+{
+    dataFolderOverride() = path;
 }
 
 void overrideBundlePath(const std::string& path)

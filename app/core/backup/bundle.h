@@ -1,20 +1,42 @@
-// Where the application lives: its bundle and the install folder beside it.
+// Where the application lives and where it keeps its files: the data folder
+// (the configuration files, the backup folder, the lock and the history).
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "core/error.h"
 
 namespace tolva {
 
 // The nearest ancestor folder of `executablePath` whose name ends in ".app",
 // else the executable's own folder.
 std::string bundlePathFor(const std::string& executablePath);
+// The nearest ancestor folder of `executablePath` whose name ends in ".app",
+// or none.
+std::optional<std::string> appFolderOf(const std::string& executablePath);
 
 // The running application's bundle path, or the one a test set.
 std::string bundlePath();
 
-// The folder that holds the bundle: the configuration files and the backup
-// folder lie in it.
+// The data folder for an executable at that path: portable, the folder
+// holding the ".app" folder it sits in; installed (no ".app" folder), the
+// user's data folder, $XDG_DATA_HOME/Tolva.
+std::string dataFolderFor(const std::string& executablePath);
+
+// The data folder: the one overrideDataFolder set (--data-dir), else the one
+// for the bundle a test set, else dataFolderFor the running executable. A
+// data folder of its own (the override, $XDG_DATA_HOME/Tolva) is made when
+// missing; one that cannot be made is answered all the same, and what uses
+// it then tells that it cannot be written.
 std::string installFolder();
+
+// installFolder(), or an error naming it when it is missing and cannot be made.
+Result<std::string> dataFolder();
+
+// Makes installFolder() answer `path`, an absolute path (--data-dir); empty
+// restores the rules above.
+void overrideDataFolder(const std::string& path);
 
 // For tests only: make bundlePath() answer `path` (empty restores the real one).
 void overrideBundlePath(const std::string& path);
