@@ -1,5 +1,6 @@
-// The core is the layer under the window: no file in app/core may include a
-// header of Qt's GUI or widget modules, nor anything of app/gui.
+// The core is the layer under the window: no file in app/core (nor in
+// app/cli, which runs without a display) may include a header of Qt's GUI or
+// widget modules, nor anything of app/gui.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,20 +37,23 @@ std::vector<std::string> outsideTheCore(const fs::path& file, const fs::path& qt
 
 }  // namespace
 
-TEST(Layers, CoreIncludesNothingOfTheWindow)
+// The command line too: it runs where there is no display.
+TEST(Layers, CoreAndCommandLineIncludeNothingOfTheWindow)
 {
-    const fs::path core = fs::path(TOLVA_SOURCE_DIR) / "app/core";
     const fs::path qtCoreHeaders = fs::path(TOLVA_QTCORE_HEADERS);
     ASSERT_TRUE(fs::exists(qtCoreHeaders / "QString")) << qtCoreHeaders;
-    std::size_t read = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(core)) {
-        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
-            continue;
-        ++read;
-        for (const std::string& header : outsideTheCore(entry.path(), qtCoreHeaders))
-            ADD_FAILURE() << entry.path().lexically_relative(core) << " includes " << header;
+    for (const char* layer : {"app/core", "app/cli"}) {
+        const fs::path folder = fs::path(TOLVA_SOURCE_DIR) / layer;
+        std::size_t read = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+                continue;
+            ++read;
+            for (const std::string& header : outsideTheCore(entry.path(), qtCoreHeaders))
+                ADD_FAILURE() << layer << "/" << entry.path().lexically_relative(folder) << " includes " << header;
+        }
+        EXPECT_GT(read, 0u) << layer;
     }
-    EXPECT_GT(read, 0u);
 }
 
 // The checker itself catches both kinds of include.

@@ -1,0 +1,228 @@
+#include "cli/cli_parser.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+
+namespace tolva::cli {
+namespace {
+
+enum OptionBit : unsigned { Json = 1u << 0, Yes = 1u << 1, From = 1u << 2 };
+
+struct CommandSpec {
+    const char* name;
+    Command command;
+    qsizetype minOperands;
+    qsizetype maxOperands;
+    unsigned options;
+    const char* operands;  // as the usage line shows them
+    const char* summary;   // translated when shown
+};
+
+const CommandSpec kCommands[] = {
+    {"list", Command::List, 0, 0, Json, "",
+     QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save.")},
+    {"status", Command::Status, 0, 1, Json, "[SLOT]",
+     QT_TRANSLATE_NOOP("CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
+    {"save", Command::Save, 1, 1, Json | Yes, "SLOT",
+     QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
+    {"restore", Command::Restore, 1, 1, Json | Yes | From, "SLOT",
+     QT_TRANSLATE_NOOP("CommandLine", "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
+    {"delete", Command::Delete, 1, 1, Json | Yes, "SLOT",
+     QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
+    {"verify", Command::Verify, 0, 0, Json, "",
+     QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
+    {"history", Command::History, 1, 1, Json, "SLOT",
+     QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
+    {"undo", Command::Undo, 0, 0, Json | Yes, "",
+     QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
+};
+
+const CommandSpec* specOf(Command command)
+{
+    for (const CommandSpec& spec : kCommands)
+        if (spec.command == command)
+            return &spec;
+    return nullptr;
+}
+
+const CommandSpec* specNamed(const QString& name)
+{
+    for (const CommandSpec& spec : kCommands)
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    return nullptr;
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+Invocation failed(Invocation invocation, const QString& error, std::optional<Command> about = std::nullopt)
+{
+    invocation.error = error;
+    invocation.errorAbout = about;
+    return invocation;
+}
+
+}  // namespace
+
+QString commandName(Command command)
+{
+    const CommandSpec* spec = specOf(command);
+    return spec ? QLatin1String(spec->name) : QString();
+}
+
+QString usageOf(Command command)
+{
+    const CommandSpec* spec = specOf(command);
+    if (!spec)
+        return QStringLiteral("tolva [--data-dir DIR] [COMMAND] [--help] [--version]");
+    QString usage = QStringLiteral("tolva [--data-dir DIR] ") + QLatin1String(spec->name);
+    if (*spec->operands)
+        usage += QLatin1Char(' ') + QLatin1String(spec->operands);
+    if (spec->options & From)
+        usage += QStringLiteral(" [--from DATE]");
+    if (spec->options & Yes)
+        usage += QStringLiteral(" [--yes]");
+    if (spec->options & Json)
+        usage += QStringLiteral(" [--json]");
+    return usage;
+}
+
+QString helpText(std::optional<Command> command)
+{
+    const QString usage = QCoreApplication::translate("CommandLine", "Usage: %1");
+    if (const CommandSpec* spec = command ? specOf(*command) : nullptr) {
+        QString text = usage.arg(usageOf(*command)) + QStringLiteral("\n\n") + translated(spec->summary) + QLatin1Char('\n');
+        if (spec->minOperands > 0 || spec->maxOperands > 0)
+            text += QLatin1Char('\n')
+                + QCoreApplication::translate("CommandLine",
+                                              "SLOT is a slot's number (1-12) or its application's name.")
+                + QLatin1Char('\n');
+        if (spec->options & From)
+            text += QCoreApplication::translate("CommandLine",
+                                                "DATE is a save's date as \"tolva history SLOT\" shows it "
+                                                "(2026-12-13T04:30:00); a unique beginning such as 2026-12-13 "
+                                                "is enough.")
+                + QLatin1Char('\n');
+        if (spec->options & Yes)
+            text += QCoreApplication::translate("CommandLine",
+                                                "It asks before it goes ahead; --yes goes ahead without asking, "
+                                                "and is needed when not run from a terminal.")
+                + QLatin1Char('\n');
+        return text;
+    }
+    QString text = usage.arg(usageOf(Command::Window)) + QStringLiteral("\n\n")
+        + QCoreApplication::translate("CommandLine", "Without a command, Tolva opens its window.") + QStringLiteral("\n\n")
+        + QCoreApplication::translate("CommandLine", "Commands:") + QLatin1Char('\n');
+    for (const CommandSpec& spec : kCommands) {
+        const QString name = QLatin1String(spec.name) + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands)
+                                                                         : QString());
+        text += QStringLiteral("  %1  %2\n").arg(name, -15).arg(translated(spec.summary));
+    }
+    text += QLatin1Char('\n') + QCoreApplication::translate("CommandLine", "Options:") + QLatin1Char('\n');
+    const std::pair<const char*, const char*> options[] = {
+        {"--data-dir DIR", QT_TRANSLATE_NOOP("CommandLine", "Keep the settings and backups in DIR (made if missing).")},
+        {"--json", QT_TRANSLATE_NOOP("CommandLine", "Print the result as one JSON document.")},
+        {"-y, --yes", QT_TRANSLATE_NOOP("CommandLine", "Go ahead without asking.")},
+        {"--from DATE", QT_TRANSLATE_NOOP("CommandLine", "restore: the save to put back, by its date.")},
+        {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help; \"tolva help COMMAND\" shows a command's.")},
+        {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
+    };
+    for (const auto& [option, what] : options)
+        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(option), -15).arg(translated(what));
+    text += QLatin1Char('\n')
+        + QCoreApplication::translate("CommandLine", "SLOT is a slot's number (1-12) or its application's name.")
+        + QLatin1Char('\n')
+        + QCoreApplication::translate("CommandLine",
+                                      "Exit status: 0 when every item went through, 1 when some did not or the "
+                                      "command could not run, 2 for a usage error.")
+        + QLatin1Char('\n');
+    return text;
+}
+
+Invocation parseArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("DATE"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({dataDir, json, yes, from, help, version});
+
+    Invocation invocation;
+    if (!parser.parse(arguments))
+        return failed(invocation, parser.errorText());
+    invocation.dataDir = parser.value(dataDir);
+    invocation.json = parser.isSet(json);
+    invocation.yes = parser.isSet(yes);
+    invocation.from = parser.value(from);
+    if (parser.isSet(dataDir) && invocation.dataDir.isEmpty())
+        return failed(invocation, QCoreApplication::translate("CommandLine", "--data-dir needs a folder."));
+    if (parser.isSet(version)) {
+        invocation.command = Command::Version;
+        return invocation;
+    }
+
+    QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        if (parser.isSet(help)) {
+            invocation.command = Command::Help;
+            return invocation;
+        }
+        for (const QCommandLineOption* option : {&json, &yes, &from}) {
+            if (parser.isSet(*option))
+                return failed(invocation, QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
+                                              .arg(option->names().constLast()));
+        }
+        return invocation;  // the window
+    }
+
+    const QString name = words.takeFirst();
+    if (name == QLatin1String("help")) {
+        invocation.command = Command::Help;
+        if (words.size() > 1)
+            return failed(invocation, QCoreApplication::translate("CommandLine", "help takes one command at most."));
+        if (words.isEmpty())
+            return invocation;
+        const CommandSpec* spec = specNamed(words.constFirst());
+        if (!spec)
+            return failed(invocation,
+                          QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(words.constFirst()));
+        invocation.helpAbout = spec->command;
+        return invocation;
+    }
+    const CommandSpec* spec = specNamed(name);
+    if (!spec)
+        return failed(invocation, QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(name));
+    if (parser.isSet(help)) {
+        invocation.command = Command::Help;
+        invocation.helpAbout = spec->command;
+        return invocation;
+    }
+    invocation.command = spec->command;
+    invocation.operands = words;
+    if (words.size() < spec->minOperands)
+        return failed(invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
+                      spec->command);
+    if (words.size() > spec->maxOperands)
+        return failed(invocation,
+                      QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
+                          .arg(name, words.at(spec->maxOperands)),
+                      spec->command);
+    const std::pair<const QCommandLineOption*, OptionBit> options[] = {{&json, Json}, {&yes, Yes}, {&from, From}};
+    for (const auto& [option, bit] : options) {
+        if (parser.isSet(*option) && !(spec->options & bit))
+            return failed(invocation,
+                          QCoreApplication::translate("CommandLine", "%1 does not take --%2.")
+                              .arg(name, option->names().constLast()),
+                          spec->command);
+    }
+    return invocation;
+}
+
+}  // namespace tolva::cli

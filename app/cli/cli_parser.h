@@ -1,0 +1,36 @@
+// The command line's words: which command, its slot or other operands, and
+// the options it was given. Nothing is run here.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tolva::cli {
+
+enum class Command { Window, Help, Version, List, Status, Save, Restore, Delete, Verify, History, Undo };
+
+struct Invocation {
+    Command command = Command::Window;
+    QString dataDir;                  // --data-dir as given; empty when not
+    QStringList operands;             // the command's own arguments (the slot)
+    QString from;                     // restore --from
+    bool json = false;                // --json
+    bool yes = false;                 // --yes
+    std::optional<Command> helpAbout;  // Help: the command asked about; none for all
+    QString error;                    // a usage error; empty when none
+    std::optional<Command> errorAbout;  // the command the error is about, for its usage line
+};
+
+// arguments[0] is the program, as QCoreApplication::arguments gives it.
+Invocation parseArguments(const QStringList& arguments);
+
+// "save", "restore", ...; empty for Window, Help and Version.
+QString commandName(Command command);
+// "tolva [--data-dir DIR] save SLOT [--yes] [--json]"
+QString usageOf(Command command);
+// The whole help, or one command's.
+QString helpText(std::optional<Command> command);
+
+}  // namespace tolva::cli

@@ -1,0 +1,359 @@
+// list, status, history and verify: they read, and change nothing.
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <algorithm>
+
+#include "cli/commands.h"
+#include "cli/slot_argument.h"
+#include "cli/terminal.h"
+#include "core/backup/compare.h"
+#include "core/backup/verify.h"
+#include "core/store/keys.h"
+#include "core/store/slot_store.h"
+
+namespace tolva::cli {
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+QString decoded(const std::string& path)
+{
+    return QFile::decodeName(path.c_str());
+}
+
+bool assigned(const std::string& key)
+{
+    return key != kUnassigned && !key.empty();
+}
+
+// The application's name, or null for an unassigned slot.
+QJsonValue applicationJson(const std::string& key)
+{
+    return assigned(key) ? QJsonValue(QString::fromStdString(applicationName(key))) : QJsonValue();
+}
+
+QString applicationText(const std::string& key)
+{
+    return assigned(key) ? QString::fromStdString(applicationName(key)) : QStringLiteral("-");
+}
+
+QString counted(std::size_t count, const char* one, const char* many)
+{
+    return count == 1 ? translated(one) : translated(many).arg(count);
+}
+
+QJsonValue dateJson(const std::vector<DatedSave>& saves)
+{
+    return saves.empty() ? QJsonValue() : QJsonValue(dateText(saves.front().time));
+}
+
+// The rows as aligned columns, numbers to the right.
+QStringList columns(const QList<QStringList>& rows, const std::vector<bool>& rightAligned)
+{
+    std::vector<qsizetype> widths(rightAligned.size(), 0);
+    for (const QStringList& row : rows)
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    QStringList lines;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
+            const bool last = i + 1 == row.size();
+            cells << (rightAligned[i] ? row[i].rightJustified(widths[i]) : last ? row[i] : row[i].leftJustified(widths[i]));
+        }
+        lines << cells.join(QStringLiteral("  "));
+    }
+    return lines;
+}
+
+}  // namespace
+
+void printJson(const QJsonObject& document)
+{
+    printLine(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)).trimmed());
+}
+
+int listSlots(const Session& session)
+{
+    QJsonArray slotArray;
+    QList<QStringList> rows{{translated("Slot"), translated("Name"), translated("Application"), translated("Items"),
+                             translated("Last save")}};
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const std::string& key = session.store.slotKey(slot);
+        const StringList& items = preferenceList(session.store.data(), key);
+        const std::vector<DatedSave> saves = datedSaves(session.dataFolder, key);
+        QJsonArray itemArray;
+        for (const std::string& item : items)
+            itemArray.append(decoded(item));
+        slotArray.append(QJsonObject{
+            {QStringLiteral("slot"), slot},
+            {QStringLiteral("name"), QString::fromStdString(session.store.slotName(slot))},
+            {QStringLiteral("application"), applicationJson(key)},
+            {QStringLiteral("key"), QString::fromStdString(key)},
+            {QStringLiteral("items"), itemArray},
+            {QStringLiteral("lastSave"), dateJson(saves)},
+        });
+        rows << QStringList{QString::number(slot), QString::fromStdString(session.store.slotName(slot)),
+                            applicationText(key), QString::number(items.size()),
+                            saves.empty() ? QStringLiteral("-") : dateText(saves.front().time)};
+    }
+    if (session.invocation.json)
+        printJson({{QStringLiteral("dataFolder"), decoded(session.dataFolder)}, {QStringLiteral("slots"), slotArray}});
+    else
+        printLine(columns(rows, {true, false, false, true, false}).join(QLatin1Char('\n')));
+    return kExitOk;
+}
+
+namespace {
+
+QString kindKey(ChangeKind kind)
+{
+    switch (kind) {
+    case ChangeKind::Added: return QStringLiteral("added");
+    case ChangeKind::Removed: return QStringLiteral("removed");
+    case ChangeKind::Changed: return QStringLiteral("changed");
+    }
+    return {};
+}
+
+QString kindWords(ChangeKind kind)
+{
+    switch (kind) {
+    case ChangeKind::Added: return translated("added");
+    case ChangeKind::Removed: return translated("removed");
+    case ChangeKind::Changed: return translated("changed");
+    }
+    return {};
+}
+
+// "saved 2026-12-13T04:30:00, 2 files changed since"
+QString statusText(const SlotStatus& status)
+{
+    if (!status.saved)
+        return translated("never saved");
+    QString text = translated("saved %1").arg(status.saveTime ? dateText(status.saveTime) : QStringLiteral("?"));
+    if (status.changedFiles > 0)
+        text += QStringLiteral(", ") + counted(status.changedFiles, "1 file changed since", "%1 files changed since");
+    else if (const std::size_t items = status.added + status.removed + status.changed)
+        text += QStringLiteral(", ") + counted(items, "1 item changed since", "%1 items changed since");
+    else
+        text += QStringLiteral(", ") + translated("unchanged since");
+    if (status.unreadable > 0)
+        text += QStringLiteral(", ") + counted(status.unreadable, "1 entry could not be read", "%1 entries could not be read");
+    return text;
+}
+
+}  // namespace
+
+int showStatus(const Session& session)
+{
+    std::vector<int> shown;
+    const bool one = !session.invocation.operands.isEmpty();
+    if (one) {
+        const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
+        if (!choice.error.isEmpty())
+            return usageError(session, choice.error);
+        shown.push_back(choice.slot);
+    } else {
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            if (assigned(session.store.slotKey(slot)))
+                shown.push_back(slot);
+    }
+    QJsonArray slotArray;
+    QList<QStringList> rows;
+    QStringList details;  // one slot's differences
+    bool allRead = true;
+    for (const int slot : shown) {
+        const SlotContext context = session.store.contextOf(slot);
+        const Comparison comparison = assigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick)
+                                                                : Comparison{};
+        const SlotStatus status = statusOf(comparison);
+        allRead = allRead && comparison.problems.empty();
+        QJsonArray differences;
+        QStringList differenceLines;
+        for (const Difference& difference : comparison.differences) {
+            differences.append(QJsonObject{{QStringLiteral("path"), decoded(difference.path)},
+                                           {QStringLiteral("kind"), kindKey(difference.kind)}});
+            differenceLines << QStringLiteral("    %1  %2").arg(kindWords(difference.kind), -8).arg(decoded(difference.path));
+        }
+        QJsonArray problems;
+        for (const Problem& problem : comparison.problems) {
+            problems.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
+                                        {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
+            differenceLines << QStringLiteral("    %1  %2 (%3)")
+                                   .arg(translated("unread"), -8)
+                                   .arg(decoded(problem.path), QString::fromStdString(problem.reason));
+        }
+        slotArray.append(QJsonObject{
+            {QStringLiteral("slot"), slot},
+            {QStringLiteral("application"), applicationJson(context.slotKey)},
+            {QStringLiteral("saved"), status.saved},
+            {QStringLiteral("lastSave"), status.saved && status.saveTime ? QJsonValue(dateText(status.saveTime)) : QJsonValue()},
+            {QStringLiteral("changedFiles"), qint64(status.changedFiles)},
+            {QStringLiteral("added"), qint64(status.added)},
+            {QStringLiteral("removed"), qint64(status.removed)},
+            {QStringLiteral("changed"), qint64(status.changed)},
+            {QStringLiteral("differences"), differences},
+            {QStringLiteral("problems"), problems},
+        });
+        if (!assigned(context.slotKey)) {
+            rows << QStringList{QString::number(slot), translated("no application")};
+            continue;
+        }
+        rows << QStringList{QString::number(slot), applicationText(context.slotKey), statusText(status)};
+        if (one)
+            details = differenceLines;
+    }
+    if (session.invocation.json)
+        printJson({{QStringLiteral("ok"), allRead}, {QStringLiteral("slots"), slotArray}});
+    else if (rows.isEmpty())
+        printLine(translated("No slot has an application yet."));
+    else
+        printLine((columns(rows, {true, false, false}) + details).join(QLatin1Char('\n')));
+    return allRead ? kExitOk : kExitFailed;
+}
+
+int showHistory(const Session& session)
+{
+    const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
+    if (!choice.error.isEmpty())
+        return usageError(session, choice.error);
+    const std::string& key = session.store.slotKey(choice.slot);
+    const std::vector<DatedSave> saves = datedSaves(session.dataFolder, key);
+    QJsonArray saveArray;
+    QStringList lines;
+    for (const DatedSave& save : saves) {
+        QJsonArray missing;
+        QString line = QStringLiteral("%1  %2").arg(dateText(save.time)).arg(save.entry.latest ? translated("latest") : QString(), -8);
+        if (save.summary) {
+            for (const std::string& item : save.summary->missingItems)
+                missing.append(decoded(item));
+            line += QStringLiteral("  ") + counted(save.summary->itemsSaved, "1 item", "%1 items") + QStringLiteral(", ")
+                + QLocale().formattedDataSize(qint64(save.summary->bytes));
+            if (!save.summary->missingItems.empty())
+                line += QStringLiteral(" (") + counted(save.summary->missingItems.size(), "1 listed item was not there",
+                                                       "%1 listed items were not there") + QLatin1Char(')');
+        } else {
+            line += QStringLiteral("  ") + translated("cannot be read: %1").arg(QString::fromStdString(save.problem));
+        }
+        lines << line;
+        saveArray.append(QJsonObject{
+            {QStringLiteral("date"), dateText(save.time)},
+            {QStringLiteral("latest"), save.entry.latest},
+            {QStringLiteral("items"), save.summary ? QJsonValue(qint64(save.summary->itemsSaved)) : QJsonValue()},
+            {QStringLiteral("bytes"), save.summary ? QJsonValue(qint64(save.summary->bytes)) : QJsonValue()},
+            {QStringLiteral("recorded"), save.summary && save.summary->recorded},
+            {QStringLiteral("missingItems"), missing},
+            {QStringLiteral("problem"), save.problem.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(save.problem))},
+        });
+    }
+    if (session.invocation.json) {
+        printJson({{QStringLiteral("slot"), choice.slot},
+                   {QStringLiteral("application"), applicationJson(key)},
+                   {QStringLiteral("saves"), saveArray}});
+    } else if (saves.empty()) {
+        printLine(translated("Slot %1 (%2) has no save yet.").arg(QString::number(choice.slot), applicationText(key)));
+    } else {
+        printLine(translated("Saves of slot %1 (%2), newest first:").arg(QString::number(choice.slot), applicationText(key)));
+        printLine(lines.join(QLatin1Char('\n')));
+    }
+    return kExitOk;
+}
+
+namespace {
+
+QJsonArray pathArray(const std::vector<std::string>& paths)
+{
+    QJsonArray array;
+    for (const std::string& path : paths)
+        array.append(decoded(path));
+    return array;
+}
+
+}  // namespace
+
+int verifySaves(const Session& session)
+{
+    VerifyReport report;
+    {
+        ProgressLine progress(translated("Verifying backups…"));
+        report = verifyBackups(session.dataFolder, [&progress](std::uint64_t done, std::uint64_t total) {
+            progress.fraction(done, total);
+        });
+    }
+    QJsonArray saveArray;
+    QStringList lines;
+    std::size_t total = 0;
+    std::size_t damaged = 0;
+    std::size_t unrecorded = 0;
+    for (const SlotCheck& slot : report.slotChecks) {
+        for (const SaveCheck& save : slot.saves) {
+            ++total;
+            unrecorded += !save.recorded;
+            QJsonArray damagedArray;
+            for (std::size_t i = 0; i < save.damaged.size(); ++i)
+                damagedArray.append(QJsonObject{
+                    {QStringLiteral("path"), decoded(save.damaged[i])},
+                    {QStringLiteral("difference"),
+                     i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString()}});
+            QJsonArray unreadable;
+            for (const Problem& problem : save.unreadable)
+                unreadable.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
+                                              {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
+            saveArray.append(QJsonObject{
+                {QStringLiteral("slotFolder"), QString::fromStdString(slot.slotFolderName)},
+                {QStringLiteral("date"), dateText(save.save.time)},
+                {QStringLiteral("latest"), save.save.latest},
+                {QStringLiteral("recorded"), save.recorded},
+                {QStringLiteral("intact"), save.intact()},
+                {QStringLiteral("damaged"), damagedArray},
+                {QStringLiteral("missing"), pathArray(save.missing)},
+                {QStringLiteral("extra"), pathArray(save.extra)},
+                {QStringLiteral("unreadable"), unreadable},
+            });
+            if (save.intact())
+                continue;
+            ++damaged;
+            lines << QStringLiteral("%1, %2").arg(QString::fromStdString(slot.slotFolderName), dateText(save.save.time));
+            for (std::size_t i = 0; i < save.damaged.size(); ++i)
+                lines << QStringLiteral("    %1  %2%3")
+                             .arg(translated("damaged"), -10)
+                             .arg(decoded(save.damaged[i]),
+                                  i < save.differences.size()
+                                      ? QStringLiteral(" (") + QString::fromStdString(save.differences[i]) + QLatin1Char(')')
+                                      : QString());
+            for (const std::string& path : save.missing)
+                lines << QStringLiteral("    %1  %2").arg(translated("missing"), -10).arg(decoded(path));
+            for (const std::string& path : save.extra)
+                lines << QStringLiteral("    %1  %2").arg(translated("extra"), -10).arg(decoded(path));
+            for (const Problem& problem : save.unreadable)
+                lines << QStringLiteral("    %1  %2 (%3)")
+                             .arg(translated("unread"), -10)
+                             .arg(decoded(problem.path), QString::fromStdString(problem.reason));
+        }
+    }
+    if (session.invocation.json) {
+        printJson({{QStringLiteral("ok"), damaged == 0}, {QStringLiteral("saves"), saveArray}});
+    } else {
+        if (total == 0)
+            lines << translated("There is no save to verify yet.");
+        else if (damaged > 0)
+            lines << translated("%1 of %2 saves are not intact.").arg(QString::number(damaged), QString::number(total));
+        else if (total > unrecorded)
+            lines << counted(total - unrecorded, "The save is intact.", "All %1 saves are intact.");
+        if (unrecorded > 0)
+            lines << counted(unrecorded, "1 older save was not checked: it was made before Tolva recorded what a save holds.",
+                             "%1 older saves were not checked: they were made before Tolva recorded what a save holds.");
+        printLine(lines.join(QLatin1Char('\n')));
+    }
+    return damaged == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace tolva::cli

@@ -1,0 +1,194 @@
+// save, restore, delete and undo: each asks (or needs --yes), warns of the
+// slot's application running, runs the same core operation as the window
+// and reports item by item.
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+
+#include "cli/commands.h"
+#include "cli/report_output.h"
+#include "cli/slot_argument.h"
+#include "cli/terminal.h"
+#include "core/backup/bundle.h"
+#include "core/backup/engine.h"
+#include "core/backup/undo.h"
+#include "core/desktop/running_application.h"
+#include "core/store/keys.h"
+#include "core/store/slot_store.h"
+
+namespace tolva::cli {
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+// The warning when the slot's application runs now; empty when it does
+// not, when the slot has none, or when that cannot be told within a moment.
+QString runningWarning(const std::string& slotKey)
+{
+    if (slotKey == kUnassigned || pathPart(slotKey).empty())
+        return {};
+    if (applicationRunState(pathPart(slotKey)) != RunState::Running)
+        return {};
+    return translated("%1 is running: its settings may be written over when it quits.")
+        .arg(QString::fromStdString(applicationName(slotKey)));
+}
+
+// Without a terminal to ask on, --yes must be given: a usage error, told
+// before anything else is looked at.
+std::optional<int> missingYes(const Session& session)
+{
+    if (session.invocation.yes || canAsk())
+        return std::nullopt;
+    return usageError(session, translated("%1 changes files: add --yes to go ahead when not run from a terminal.")
+                                   .arg(commandName(session.invocation.command)));
+}
+
+// On a terminal the warning is part of the question; with --yes it goes to
+// standard error. The exit status when the answer is no; none to go ahead.
+std::optional<int> refusal(const Session& session, const QString& question, const QString& warning)
+{
+    if (session.invocation.yes) {
+        if (!warning.isEmpty())
+            printError(translated("warning: %1").arg(warning));
+        return std::nullopt;
+    }
+    if (ask(warning.isEmpty() ? question : warning + QLatin1Char('\n') + question))
+        return std::nullopt;
+    printError(translated("Nothing was done."));
+    return kExitFailed;
+}
+
+int finish(const Session& session, const Report& report, const QString& verb, QJsonObject document)
+{
+    if (session.invocation.json) {
+        const QJsonObject reportObject = reportJson(report);
+        for (auto it = reportObject.begin(); it != reportObject.end(); ++it)
+            document.insert(it.key(), it.value());
+        printJson(document);
+    } else {
+        printLine(reportLines(report, verb).join(QLatin1Char('\n')));
+    }
+    return everythingWentThrough(report) ? kExitOk : kExitFailed;
+}
+
+struct OperationTexts {
+    const char* question;  // %1: the application, %2: the slot number
+    const char* progress;
+    const char* verb;
+    const char* command;
+    Report (*operation)(const SlotContext&);
+};
+
+const OperationTexts& textsOf(Command command)
+{
+    static const OperationTexts kSave{
+        QT_TRANSLATE_NOOP("CommandLine", "Save the preferences of %1 (slot %2)?"),
+        QT_TRANSLATE_NOOP("CommandLine", "Saving"), QT_TRANSLATE_NOOP("CommandLine", "saved"), "save", &saveSlot};
+    static const OperationTexts kRestore{
+        QT_TRANSLATE_NOOP("CommandLine", "Restore the preferences of %1 (slot %2) from the save of %3? They "
+                                         "overwrite the current ones."),
+        QT_TRANSLATE_NOOP("CommandLine", "Restoring"), QT_TRANSLATE_NOOP("CommandLine", "restored"), "restore",
+        &restoreSlot};
+    static const OperationTexts kDelete{
+        QT_TRANSLATE_NOOP("CommandLine", "Delete the preferences of %1 (slot %2)? Undo can put them back."),
+        QT_TRANSLATE_NOOP("CommandLine", "Deleting"), QT_TRANSLATE_NOOP("CommandLine", "deleted"), "delete",
+        &deleteSlot};
+    return command == Command::Save ? kSave : command == Command::Restore ? kRestore : kDelete;
+}
+
+}  // namespace
+
+int runSlotOperation(const Session& session)
+{
+    if (const std::optional<int> status = missingYes(session))
+        return *status;
+    const Command command = session.invocation.command;
+    const OperationTexts& texts = textsOf(command);
+    const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
+    if (!choice.error.isEmpty())
+        return usageError(session, choice.error);
+    // The key and the list are taken now, as the window takes them.
+    SlotContext context = session.store.contextOf(choice.slot);
+    const QString application = QString::fromStdString(applicationName(context.slotKey));
+    QString question = translated(texts.question).arg(application, QString::number(choice.slot));
+    QJsonObject document{{QStringLiteral("command"), QLatin1String(texts.command)},
+                         {QStringLiteral("slot"), choice.slot},
+                         {QStringLiteral("application"), application}};
+    if (command == Command::Restore) {
+        const std::vector<DatedSave> saves = datedSaves(session.dataFolder, context.slotKey);
+        if (saves.empty()) {
+            printError(translated("Slot %1 (%2) has no save to restore.").arg(QString::number(choice.slot), application));
+            return kExitFailed;
+        }
+        const DatedSave* save = &saves.front();
+        if (!session.invocation.from.isEmpty()) {
+            const SaveMatch match = chooseSave(saves, session.invocation.from);
+            if (!match.save)
+                return usageError(session, match.error);
+            save = match.save;
+        }
+        // The latest save is the slot backup folder itself, as the window passes it.
+        context.fromSave = save->entry.latest ? std::string() : save->entry.path;
+        question = question.arg(dateText(save->time));
+        document.insert(QStringLiteral("from"), dateText(save->time));
+    }
+    if (const std::optional<int> status = refusal(session, question, runningWarning(context.slotKey)))
+        return *status;
+
+    Report report;
+    {
+        ProgressLine progress(translated(texts.progress));
+        context.progress = [&progress](std::size_t number, std::size_t count, const std::string& item) {
+            progress.item(number, count, item);
+        };
+        report = texts.operation(context);
+    }
+    return finish(session, report, translated(texts.verb), document);
+}
+
+namespace {
+
+// The key of the slot whose backup folder has that name; Unassigned when no
+// slot has it any more.
+std::string slotKeyOf(const SlotStore& store, const std::string& slotFolderName)
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const std::string& key = store.slotKey(slot);
+        if (key != kUnassigned && slotBackupFolderName(key) == slotFolderName)
+            return key;
+    }
+    return kUnassigned;
+}
+
+}  // namespace
+
+int undoLatest(const Session& session)
+{
+    if (const std::optional<int> status = missingYes(session))
+        return *status;
+    const std::optional<UndoEntry> entry = latestUndoEntry(session.dataFolder);
+    if (!entry) {
+        printError(translated("There is nothing to undo."));
+        return kExitFailed;
+    }
+    const QString what = QString::fromStdString(entry->description);
+    const QString question = translated("Undo %1? What it changed is put back.").arg(what);
+    const QString warning = runningWarning(slotKeyOf(session.store, entry->entry.slotFolderName));
+    if (const std::optional<int> status = refusal(session, question, warning))
+        return *status;
+    Report report;
+    {
+        ProgressLine progress(translated("Undoing"));
+        report = undo(session.dataFolder, homeDirectory(), *entry,
+                      [&progress](std::size_t number, std::size_t count, const std::string& item) {
+                          progress.item(number, count, item);
+                      });
+    }
+    return finish(session, report, translated("put back"),
+                  {{QStringLiteral("command"), QStringLiteral("undo")}, {QStringLiteral("undone"), what}});
+}
+
+}  // namespace tolva::cli

@@ -1,0 +1,138 @@
+#include "cli/report_output.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+
+namespace tolva::cli {
+namespace {
+
+// The words a person reads; outcomeText's English stays the log's.
+QString outcomeWords(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Copied: return QCoreApplication::translate("CommandLine", "copied");
+    case Outcome::Restored: return QCoreApplication::translate("CommandLine", "restored");
+    case Outcome::Removed: return QCoreApplication::translate("CommandLine", "removed");
+    case Outcome::Missing: return QCoreApplication::translate("CommandLine", "not there");
+    case Outcome::NoBackupCopy: return QCoreApplication::translate("CommandLine", "no backup copy");
+    case Outcome::Refused: return QCoreApplication::translate("CommandLine", "refused");
+    case Outcome::Failed: return QCoreApplication::translate("CommandLine", "failed");
+    case Outcome::NotApplied: return QCoreApplication::translate("CommandLine", "not saved");
+    case Outcome::SkippedSpecial: return QCoreApplication::translate("CommandLine", "skipped");
+    }
+    return {};
+}
+
+// Stable names for scripts.
+QString outcomeKey(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Copied: return QStringLiteral("copied");
+    case Outcome::Restored: return QStringLiteral("restored");
+    case Outcome::Removed: return QStringLiteral("removed");
+    case Outcome::Missing: return QStringLiteral("missing");
+    case Outcome::NoBackupCopy: return QStringLiteral("noBackupCopy");
+    case Outcome::Refused: return QStringLiteral("refused");
+    case Outcome::Failed: return QStringLiteral("failed");
+    case Outcome::NotApplied: return QStringLiteral("notApplied");
+    case Outcome::SkippedSpecial: return QStringLiteral("skipped");
+    }
+    return {};
+}
+
+QJsonArray stringArray(const std::vector<std::string>& lines)
+{
+    QJsonArray array;
+    for (const std::string& line : lines)
+        array.append(QString::fromStdString(line));
+    return array;
+}
+
+struct Counts {
+    std::size_t listed = 0;
+    std::size_t through = 0;
+};
+
+Counts countsOf(const Report& report)
+{
+    Counts counts;
+    for (const ItemReport& item : report.items) {
+        if (item.insideListedItem)
+            continue;
+        ++counts.listed;
+        counts.through += wentThrough(item.outcome);
+    }
+    return counts;
+}
+
+}  // namespace
+
+bool wentThrough(Outcome outcome)
+{
+    return outcome == Outcome::Copied || outcome == Outcome::Restored || outcome == Outcome::Removed;
+}
+
+bool everythingWentThrough(const Report& report)
+{
+    if (!report.cleanup.empty())
+        return false;
+    for (const ItemReport& item : report.items)
+        if (!wentThrough(item.outcome) || !item.cleanup.empty())
+            return false;
+    return true;
+}
+
+QStringList reportLines(const Report& report, const QString& verb)
+{
+    QStringList lines;
+    for (const ItemReport& item : report.items) {
+        QString line = QStringLiteral("%1%2  %3")
+                           .arg(item.insideListedItem ? QStringLiteral("  ") : QString())
+                           .arg(outcomeWords(item.outcome), -14)
+                           .arg(QFile::decodeName(item.path.c_str()));
+        if (!item.reason.empty())
+            line += QStringLiteral(" (") + QString::fromStdString(item.reason) + QLatin1Char(')');
+        lines << line;
+        for (const std::string& problem : item.cleanup)
+            lines << QStringLiteral("    ") + QString::fromStdString(problem);
+    }
+    for (const std::string& problem : report.cleanup)
+        lines << QString::fromStdString(problem);
+    const Counts counts = countsOf(report);
+    if (counts.listed == 0)
+        lines << QCoreApplication::translate("CommandLine", "The slot lists no item.");
+    else if (counts.listed == 1)
+        lines << (counts.through == 1 ? QCoreApplication::translate("CommandLine", "The item was %1.").arg(verb)
+                                      : QCoreApplication::translate("CommandLine", "The item was not %1.").arg(verb));
+    else
+        lines << QCoreApplication::translate("CommandLine", "%1 of %2 items %3.")
+                     .arg(QString::number(counts.through), QString::number(counts.listed), verb);
+    return lines;
+}
+
+QJsonObject reportJson(const Report& report)
+{
+    QJsonArray items;
+    for (const ItemReport& item : report.items) {
+        QJsonObject entry{
+            {QStringLiteral("path"), QFile::decodeName(item.path.c_str())},
+            {QStringLiteral("outcome"), outcomeKey(item.outcome)},
+            {QStringLiteral("ok"), wentThrough(item.outcome) && item.cleanup.empty()},
+            {QStringLiteral("reason"), QString::fromStdString(item.reason)},
+            {QStringLiteral("insideListedItem"), item.insideListedItem},
+            {QStringLiteral("cleanup"), stringArray(item.cleanup)},
+        };
+        items.append(entry);
+    }
+    const Counts counts = countsOf(report);
+    return QJsonObject{
+        {QStringLiteral("ok"), everythingWentThrough(report)},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("cleanup"), stringArray(report.cleanup)},
+        {QStringLiteral("itemsListed"), qint64(counts.listed)},
+        {QStringLiteral("itemsDone"), qint64(counts.through)},
+    };
+}
+
+}  // namespace tolva::cli

@@ -1,0 +1,53 @@
+// The SLOT and DATE a command is given: a slot by its number or its
+// application's name, a save by its date or a unique beginning of it.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/backup/contents.h"
+#include "core/backup/history.h"
+
+namespace tolva {
+class SlotStore;
+}
+
+namespace tolva::cli {
+
+// A slot number, or the usage error that tells why there is none.
+struct SlotChoice {
+    int slot = 0;
+    QString error;
+};
+
+// "3", or "safari" for the one assigned slot whose application is Safari
+// (case-insensitive). Ambiguous, unknown or out of range: an error.
+SlotChoice chooseSlot(const SlotStore& store, const QString& argument);
+
+// A slot's save as the history shows it.
+struct DatedSave {
+    HistoryEntry entry;
+    std::int64_t time = 0;  // ms since the epoch (UTC): the record's time, else the entry's
+    std::optional<SaveSummary> summary;
+    std::string problem;  // why the summary could not be read
+};
+
+// The slot's saves, newest first (listSaves), each with its summary.
+std::vector<DatedSave> datedSaves(const std::string& dataFolder, const std::string& slotKey);
+
+// The save's local date and time as the command line shows and takes it:
+// "2026-12-13T04:30:00".
+QString dateText(std::int64_t time);
+
+// The save whose date is `date` or begins with it; the usage error otherwise.
+struct SaveMatch {
+    const DatedSave* save = nullptr;
+    QString error;
+};
+SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& date);
+
+}  // namespace tolva::cli

@@ -1,0 +1,91 @@
+#include "cli/terminal.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace tolva::cli {
+namespace {
+
+void write(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The end of a long path, which tells more than its start.
+QString shortened(const QString& text, qsizetype width)
+{
+    return text.size() <= width ? text : QStringLiteral("…") + text.right(width - 1);
+}
+
+}  // namespace
+
+void printLine(const QString& text)
+{
+    write(stdout, text + QLatin1Char('\n'));
+}
+
+void printErrorLine(const QString& text)
+{
+    write(stderr, text + QLatin1Char('\n'));
+}
+
+void printError(const QString& text)
+{
+    printErrorLine(QStringLiteral("tolva: ") + text);
+}
+
+bool standardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool canAsk()
+{
+    return ::isatty(STDIN_FILENO) == 1 && standardErrorIsTerminal();
+}
+
+bool ask(const QString& question)
+{
+    write(stderr, question + QStringLiteral(" [y/N] "));
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        write(stderr, QStringLiteral("\n"));
+    const QString word = QString::fromLocal8Bit(answer).trimmed().toLower();
+    return word == QLatin1String("y") || word == QLatin1String("yes");
+}
+
+ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(standardErrorIsTerminal()) {}
+
+ProgressLine::~ProgressLine()
+{
+    if (shown_)
+        write(stderr, QStringLiteral("\r\033[K"));
+}
+
+void ProgressLine::item(std::size_t number, std::size_t count, const std::string& path)
+{
+    show(QStringLiteral("%1 %2/%3: %4").arg(title_).arg(number).arg(count).arg(shortened(QFile::decodeName(path.c_str()), 50)));
+}
+
+void ProgressLine::fraction(std::uint64_t done, std::uint64_t total)
+{
+    show(QStringLiteral("%1 %2%").arg(title_).arg(total == 0 ? 100 : done * 100 / total));
+}
+
+void ProgressLine::show(const QString& text)
+{
+    if (!enabled_)
+        return;
+    shown_ = true;
+    write(stderr, QStringLiteral("\r\033[K") + text);
+}
+
+}  // namespace tolva::cli

@@ -1,0 +1,49 @@
+// Standard output for results, standard error for errors, warnings,
+// questions and progress; a question or a progress line only where a person
+// reads them.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tolva::cli {
+
+// The text and a line end, on standard output / standard error.
+void printLine(const QString& text);
+void printErrorLine(const QString& text);
+// "tolva: <text>" on standard error.
+void printError(const QString& text);
+
+bool standardErrorIsTerminal();
+// Questions can be asked: standard input and standard error are terminals.
+bool canAsk();
+// Writes the question and " [y/N] " on standard error and reads the answer
+// from standard input; true for y or yes.
+bool ask(const QString& question);
+
+// A line on standard error that rewrites itself, shown only when standard
+// error is a terminal; cleared when it goes.
+class ProgressLine {
+public:
+    explicit ProgressLine(QString title);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // "Saving 2/5: /home/u/.config/app"
+    void item(std::size_t number, std::size_t count, const std::string& path);
+    // "Verifying backups… 40%"
+    void fraction(std::uint64_t done, std::uint64_t total);
+
+private:
+    void show(const QString& text);
+
+    QString title_;
+    bool shown_ = false;
+    bool enabled_ = false;
+};
+
+}  // namespace tolva::cli

@@ -1,0 +1,160 @@
+// The command line's words: help, version, usage errors, the data folder it
+// works in, and the lock it shares with the window. The real executable runs
+// as a child, with no display.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <thread>
+
+#include "core/store/instance_lock.h"
+#include "support/tolva_process.h"
+
+namespace tolva {
+namespace {
+
+using test::TolvaFixture;
+
+QJsonObject parsed(const std::string& out)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
+    return document.object();
+}
+
+TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
+{
+    TolvaFixture f;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shows;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: tolva [--data-dir DIR] [COMMAND]"},
+        {{"-h"}, "restore SLOT"},
+        {{"help"}, "Exit status: 0"},
+        {{"help", "save"}, "Usage: tolva [--data-dir DIR] save SLOT [--yes] [--json]"},
+        {{"restore", "--help"}, "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--yes] [--json]"},
+        {{"--version"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
+        {{"-v"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
+    };
+    for (const Case& c : cases) {
+        const test::TolvaRun run = f.run(c.arguments, false);
+        EXPECT_EQ(run.status, 0) << c.arguments[0] << run.err;
+        EXPECT_NE(run.out.find(c.shows), std::string::npos) << c.arguments[0] << ": " << run.out;
+        EXPECT_EQ(run.err, "") << c.arguments[0];
+    }
+}
+
+TEST(CommandLineUsage, MistakesExitTwoAndChangeNothing)
+{
+    TolvaFixture f;
+    const std::string item = f.live + "/app.conf";
+    test::writeFile(item, "v1");
+    f.seed({{3, "03-/Applications/Safari.app"}, {5, "05-/Applications/Same.app"}, {6, "06-/Opt/Same.app"}},
+           {{"03-/Applications/Safari.app", {item}}});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"frobnicate"}, "tolva: Unknown command \"frobnicate\".\nSee \"tolva --help\".\n"},
+        {{"--bogus"}, "Unknown option 'bogus'."},
+        {{"save"}, "tolva: save needs a slot.\nUsage: tolva [--data-dir DIR] save SLOT [--yes] [--json]\n"},
+        {{"save", "3"}, "tolva: save changes files: add --yes to go ahead when not run from a terminal.\n"},
+        {{"delete", "Safari", "--json"}, "delete changes files: add --yes"},
+        {{"undo"}, "undo changes files: add --yes"},
+        {{"save", "13", "--yes"}, "There is no slot 13: slots go from 1 to 12."},
+        {{"save", "0", "--yes"}, "There is no slot 0"},
+        {{"history", "Firefox"}, "No slot has an application named \"Firefox\"; \"tolva list\" shows the slots."},
+        {{"status", "same"}, "\"same\" is the application of slots 5, 6: give the slot's number."},
+        {{"list", "--yes"}, "list does not take --yes."},
+        {{"save", "3", "--from", "2026"}, "save does not take --from."},
+        {{"list", "extra"}, "list does not take \"extra\"."},
+        {{"save", "3", "4", "--yes"}, "save does not take \"4\"."},
+        {{"--json"}, "--json goes with a command."},
+        {{"help", "nope"}, "Unknown command \"nope\"."},
+        {{"--data-dir"}, "Missing value after '--data-dir'."},
+    };
+    for (const Case& c : cases) {
+        const test::TolvaRun run = f.run(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments[0] << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments[0] << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.arguments[0];
+    }
+    EXPECT_FALSE(test::exists(f.data + "/SavedPrefs"));
+    EXPECT_EQ(test::readFile(item), "v1");
+}
+
+TEST(CommandLineDataFolder, DataDirIsMadeWhenMissingAndNamedInTheList)
+{
+    TolvaFixture f;
+    const std::string folder = f.dir / "new/place";
+    const test::TolvaRun run = f.run({"--data-dir", folder, "list", "--json"}, false);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(parsed(run.out).value(QStringLiteral("dataFolder")).toString().toStdString(), folder);
+    EXPECT_TRUE(S_ISDIR(test::lstatOf(folder).st_mode));
+
+    test::writeFile(f.dir / "file", "");
+    const test::TolvaRun refused = f.run({"--data-dir", f.dir / "file/data", "list"}, false);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tolva: cannot make the data folder " + f.dir / "file/data" + ": Not a directory\n");
+}
+
+// Outside a ".app" folder the executable is an installed one: its data
+// folder is the user's, made on first use.
+TEST(CommandLineDataFolder, InstalledExecutableKeepsItsFilesInXdgDataHome)
+{
+    TolvaFixture f;
+    ::mkdir((f.dir / "bin").c_str(), 0700);
+    ASSERT_EQ(std::system(("cp '" + f.program + "' '" + f.dir / "bin/tolva'").c_str()), 0);
+    f.program = f.dir / "bin/tolva";
+    const test::TolvaRun run = f.run({"list", "--json"}, false, {{"XDG_DATA_HOME", f.dir / "xdg"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(parsed(run.out).value(QStringLiteral("dataFolder")).toString().toStdString(), f.dir / "xdg/Tolva");
+    EXPECT_TRUE(S_ISDIR(test::lstatOf(f.dir / "xdg/Tolva").st_mode));
+    EXPECT_EQ(test::lstatOf(f.dir / "xdg/Tolva").st_mode & 0777, 0700u);
+}
+
+// The window started on the same data folder holds the lock: every command
+// says so, names the folder, and leaves the files alone.
+TEST(CommandLineLock, RefusedWhileTheWindowRuns)
+{
+    TolvaFixture f;
+    const std::string item = f.live + "/app.conf";
+    test::writeFile(item, "v1");
+    f.seed({{3, "03-/Applications/Safari.app"}}, {{"03-/Applications/Safari.app", {item}}});
+    const pid_t window = test::spawnTolva(f.program, {"--data-dir", f.data},
+                                          f.environment({{"QT_QPA_PLATFORM", "offscreen"}}), f.dir / "window.out",
+                                          f.dir / "window.err");
+    // Held once the lock file names the window's process.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string message = "tolva: Tolva is already running with the data folder " + f.data
+        + " (in a window, or another tolva command). Quit it, or let it finish, and try again.\n";
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"list"}, {"save", "3", "--yes"}, {"undo", "--yes", "--json"}}) {
+        const test::TolvaRun run = f.run(arguments);
+        EXPECT_EQ(run.status, 1) << arguments[0] << test::readFile(f.dir / "window.err");
+        EXPECT_EQ(run.err, message) << arguments[0];
+        EXPECT_EQ(run.out, "") << arguments[0];
+    }
+    EXPECT_FALSE(test::exists(f.data + "/SavedPrefs"));
+    ::kill(window, SIGTERM);
+    EXPECT_EQ(test::waitForExit(window), 0);
+
+    // Once the window is gone, the lock is free again.
+    EXPECT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+}
+
+}  // namespace
+}  // namespace tolva

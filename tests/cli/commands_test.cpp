@@ -1,0 +1,277 @@
+// Each command on a real data folder and real live items, run through the
+// built executable: what it changes, what it prints, its JSON and its exit
+// status.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <thread>
+
+#include "support/running_program.h"
+#include "support/tolva_process.h"
+
+namespace tolva {
+namespace {
+
+const std::string kSafari = "03-/Applications/Safari.app";
+
+QJsonObject parsed(const std::string& out)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
+    return document.object();
+}
+
+std::string text(const QJsonValue& value)
+{
+    return value.toString().toStdString();
+}
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Slot 3 is Safari with a file and a folder, in a data folder of its own.
+struct SafariFixture : test::TolvaFixture {
+    std::string file = live + "/safari.conf";
+    std::string folder = live + "/Safari";
+
+    SafariFixture()
+    {
+        test::writeFile(file, "v1");
+        ::mkdir(folder.c_str(), 0700);
+        test::writeFile(folder + "/bookmarks", "b1");
+        seed({{3, kSafari}}, {{kSafari, {file, folder}}}, {{3, "Browser"}});
+    }
+};
+
+TEST(CommandLineList, TwelveSlotsWithNameApplicationItemsAndLastSave)
+{
+    SafariFixture f;
+    test::TolvaRun run = f.run({"list"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "   3  Browser     Safari           2  -\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "  12  Unassigned  -                0  -")) << run.out;
+
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    run = f.run({"list", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonArray slotList = parsed(run.out).value(QStringLiteral("slots")).toArray();
+    ASSERT_EQ(slotList.size(), 12);
+    const QJsonObject three = slotList.at(2).toObject();
+    EXPECT_EQ(three.value(QStringLiteral("slot")).toInt(), 3);
+    EXPECT_EQ(text(three.value(QStringLiteral("name"))), "Browser");
+    EXPECT_EQ(text(three.value(QStringLiteral("application"))), "Safari");
+    EXPECT_EQ(three.value(QStringLiteral("items")).toArray().size(), 2);
+    EXPECT_EQ(text(three.value(QStringLiteral("items")).toArray().at(0)), f.file);
+    EXPECT_EQ(text(three.value(QStringLiteral("lastSave"))).size(), 19u);  // 2026-12-13T04:30:00
+    EXPECT_TRUE(slotList.at(0).toObject().value(QStringLiteral("application")).isNull());
+    EXPECT_TRUE(slotList.at(0).toObject().value(QStringLiteral("lastSave")).isNull());
+}
+
+// Save, change, status, save again, history, restore the earlier save, undo
+// that restore: each by number or by name, as a person and as a script.
+TEST(CommandLineOperations, SaveStatusHistoryRestoreFromAnEarlierSaveAndUndo)
+{
+    SafariFixture f;
+    test::TolvaRun run = f.run({"save", "safari", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "copied          " + f.file + "\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "2 of 2 items saved.\n")) << run.out;
+    EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/03-Safari" + f.file), "v1");
+
+    run = f.run({"status", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "3  Safari  saved 20")) << run.out;
+    EXPECT_TRUE(has(run.out, ", unchanged since\n")) << run.out;
+
+    test::writeFile(f.file, "v2-longer");
+    test::writeFile(f.folder + "/added", "new");
+    run = f.run({"status", "Safari"});
+    EXPECT_TRUE(has(run.out, "2 files changed since\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "    changed   " + f.file + "\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "    added     " + f.folder + "/added\n")) << run.out;
+    run = f.run({"status", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonArray statuses = parsed(run.out).value(QStringLiteral("slots")).toArray();
+    ASSERT_EQ(statuses.size(), 1);  // the assigned slots only
+    EXPECT_EQ(statuses.at(0).toObject().value(QStringLiteral("changedFiles")).toInt(), 2);
+    EXPECT_EQ(statuses.at(0).toObject().value(QStringLiteral("differences")).toArray().size(), 2);
+
+    // The next save is dated a second later: dates show seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    run = f.run({"save", "3", "--yes", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    QJsonObject saved = parsed(run.out);
+    EXPECT_EQ(text(saved.value(QStringLiteral("command"))), "save");
+    EXPECT_TRUE(saved.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(saved.value(QStringLiteral("itemsDone")).toInt(), 2);
+    for (const QJsonValue item : saved.value(QStringLiteral("items")).toArray()) {
+        EXPECT_EQ(text(item.toObject().value(QStringLiteral("outcome"))), "copied");
+        EXPECT_TRUE(item.toObject().value(QStringLiteral("ok")).toBool());
+    }
+
+    run = f.run({"history", "3", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonArray saves = parsed(run.out).value(QStringLiteral("saves")).toArray();
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_TRUE(saves.at(0).toObject().value(QStringLiteral("latest")).toBool());
+    EXPECT_FALSE(saves.at(1).toObject().value(QStringLiteral("latest")).toBool());
+    EXPECT_EQ(saves.at(0).toObject().value(QStringLiteral("items")).toInt(), 2);
+    const std::string earlier = text(saves.at(1).toObject().value(QStringLiteral("date")));
+    const std::string latest = text(saves.at(0).toObject().value(QStringLiteral("date")));
+    run = f.run({"history", "Safari"});
+    EXPECT_TRUE(has(run.out, "Saves of slot 3 (Safari), newest first:\n" + latest + "  latest    2 items, "))
+        << run.out;
+    EXPECT_TRUE(has(run.out, "\n" + earlier + "            2 items, ")) << run.out;
+
+    // A date that names no save, or more than one, is a usage error.
+    for (const std::string& date : {std::string("1999-01-01"), std::string("20"), std::string("soon")}) {
+        run = f.run({"restore", "3", "--from", date, "--yes"});
+        EXPECT_EQ(run.status, 2) << date;
+        EXPECT_EQ(test::readFile(f.file), "v2-longer");
+    }
+    EXPECT_TRUE(has(run.err, "No save is dated \"soon\"; \"tolva history SLOT\" shows the dates.")) << run.err;
+
+    test::writeFile(f.file, "v3");
+    run = f.run({"restore", "Safari", "--from", earlier, "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "restored        " + f.file + "\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "2 of 2 items restored.\n")) << run.out;
+    EXPECT_EQ(test::readFile(f.file), "v1");
+    EXPECT_FALSE(test::exists(f.folder + "/added"));
+
+    run = f.run({"undo", "--yes", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(text(parsed(run.out).value(QStringLiteral("undone"))), "Restore of Safari");
+    EXPECT_EQ(test::readFile(f.file), "v3");
+    EXPECT_EQ(test::readFile(f.folder + "/added"), "new");
+
+    // Restoring the latest save by default.
+    run = f.run({"restore", "3", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::readFile(f.file), "v2-longer");
+}
+
+TEST(CommandLineOperations, DeleteAndUndoPutItBack)
+{
+    SafariFixture f;
+    test::TolvaRun run = f.run({"delete", "3", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "removed         " + f.file + "\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "2 of 2 items deleted.\n")) << run.out;
+    EXPECT_FALSE(test::exists(f.file));
+    run = f.run({"undo", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "2 of 2 items put back.\n")) << run.out;
+    EXPECT_EQ(test::readFile(f.file), "v1");
+    EXPECT_EQ(test::readFile(f.folder + "/bookmarks"), "b1");
+}
+
+// What did not go through is named with the reason, and the exit status is 1.
+TEST(CommandLineOperations, AnItemThatFailsExitsOneAndSaysWhy)
+{
+    test::TolvaFixture f;
+    const std::string file = f.live + "/notes.conf";
+    const std::string missing = f.live + "/never-made.conf";
+    test::writeFile(file, "n1");
+    const std::string key = "02-/Applications/Notes.app";
+    f.seed({{2, key}}, {{key, {file, missing, "relative/path"}}});
+    test::TolvaRun run = f.run({"save", "Notes", "--yes"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(has(run.out, "refused         relative/path (not an absolute path)\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "1 of 3 items saved.\n")) << run.out;
+
+    run = f.run({"save", "2", "--yes", "--json"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const QJsonObject report = parsed(run.out);
+    EXPECT_FALSE(report.value(QStringLiteral("ok")).toBool());
+    const QJsonArray items = report.value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 3);
+    struct Expected {
+        std::string path, outcome;
+        bool ok;
+    };
+    const Expected expected[] = {{missing, "missing", false}, {"relative/path", "refused", false}};
+    for (const Expected& e : expected) {
+        bool found = false;
+        for (const QJsonValue item : items) {
+            const QJsonObject object = item.toObject();
+            if (text(object.value(QStringLiteral("path"))) != e.path)
+                continue;
+            found = true;
+            EXPECT_EQ(text(object.value(QStringLiteral("outcome"))), e.outcome);
+            EXPECT_EQ(object.value(QStringLiteral("ok")).toBool(), e.ok);
+        }
+        EXPECT_TRUE(found) << e.path;
+    }
+}
+
+TEST(CommandLineOperations, NothingToRestoreOrUndoExitsOne)
+{
+    SafariFixture f;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"restore", "3", "--yes"}, "tolva: Slot 3 (Safari) has no save to restore.\n"},
+        {{"undo", "--yes"}, "tolva: There is nothing to undo.\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const test::TolvaRun run = f.run(arguments);
+        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_EQ(run.err, message);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(test::readFile(f.file), "v1");
+}
+
+TEST(CommandLineVerify, IntactThenDamaged)
+{
+    SafariFixture f;
+    test::TolvaRun run = f.run({"verify"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "There is no save to verify yet.\n");
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    run = f.run({"verify"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "The save is intact.\n");
+
+    test::writeFile(f.data + "/SavedPrefs/03-Safari" + f.file, "tampered");
+    run = f.run({"verify"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.out, "    damaged     " + f.file)) << run.out;
+    EXPECT_TRUE(has(run.out, "1 of 1 saves are not intact.\n")) << run.out;
+    run = f.run({"verify", "--json"});
+    EXPECT_EQ(run.status, 1);
+    const QJsonObject report = parsed(run.out);
+    EXPECT_FALSE(report.value(QStringLiteral("ok")).toBool());
+    const QJsonObject save = report.value(QStringLiteral("saves")).toArray().at(0).toObject();
+    EXPECT_EQ(text(save.value(QStringLiteral("slotFolder"))), "03-Safari");
+    EXPECT_EQ(text(save.value(QStringLiteral("damaged")).toArray().at(0).toObject().value(QStringLiteral("path"))), f.file);
+}
+
+// Without a terminal to ask on, the running application is a warning on
+// standard error; the command goes ahead with --yes.
+TEST(CommandLineOperations, RunningApplicationIsAWarning)
+{
+    test::TolvaFixture f;
+    const std::string program = test::copyProgram(f.dir / "bin/guard-pad");
+    const std::string entry = f.dir / "Guard Pad.desktop";
+    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + " %U\n");
+    const std::string key = "05-" + entry;
+    const std::string file = f.live + "/guard.conf";
+    test::writeFile(file, "g1");
+    f.seed({{5, key}}, {{key, {file}}});
+    test::RunningProgram application(program);
+    const test::TolvaRun run = f.run({"save", "guard pad", "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.err, "tolva: warning: Guard Pad is running: its settings may be written over when it quits.\n"))
+        << run.err;
+    EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/05-Guard Pad" + file), "g1");
+}
+
+}  // namespace
+}  // namespace tolva
