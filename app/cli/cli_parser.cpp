@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-
 namespace tolva::cli {
 namespace {
 
@@ -21,21 +20,23 @@ struct CommandSpec {
 
 const CommandSpec kCommands[] = {
     {"list", Command::List, 0, 0, Json, "",
-     QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save.")},
+        QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save.")},
     {"status", Command::Status, 0, 1, Json, "[SLOT]",
-     QT_TRANSLATE_NOOP("CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
+        QT_TRANSLATE_NOOP(
+            "CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
     {"save", Command::Save, 1, 1, Json | Yes, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
+        QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
     {"restore", Command::Restore, 1, 1, Json | Yes | From, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
+        QT_TRANSLATE_NOOP(
+            "CommandLine", "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
     {"delete", Command::Delete, 1, 1, Json | Yes, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
+        QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
     {"verify", Command::Verify, 0, 0, Json, "",
-     QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
+        QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
     {"history", Command::History, 1, 1, Json, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
+        QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
     {"undo", Command::Undo, 0, 0, Json | Yes, "",
-     QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
+        QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
 };
 
 const CommandSpec* specOf(Command command)
@@ -95,31 +96,32 @@ QString helpText(std::optional<Command> command)
 {
     const QString usage = QCoreApplication::translate("CommandLine", "Usage: %1");
     if (const CommandSpec* spec = command ? specOf(*command) : nullptr) {
-        QString text = usage.arg(usageOf(*command)) + QStringLiteral("\n\n") + translated(spec->summary) + QLatin1Char('\n');
+        QString text
+            = usage.arg(usageOf(*command)) + QStringLiteral("\n\n") + translated(spec->summary) + QLatin1Char('\n');
         if (spec->minOperands > 0 || spec->maxOperands > 0)
             text += QLatin1Char('\n')
-                + QCoreApplication::translate("CommandLine",
-                                              "SLOT is a slot's number (1-12) or its application's name.")
+                + QCoreApplication::translate(
+                    "CommandLine", "SLOT is a slot's number (1-12) or its application's name.")
                 + QLatin1Char('\n');
         if (spec->options & From)
             text += QCoreApplication::translate("CommandLine",
-                                                "DATE is a save's date as \"tolva history SLOT\" shows it "
-                                                "(2026-12-13T04:30:00); a unique beginning such as 2026-12-13 "
-                                                "is enough.")
+                        "DATE is a save's date as \"tolva history SLOT\" shows it "
+                        "(2026-12-13T04:30:00); a unique beginning such as 2026-12-13 "
+                        "is enough.")
                 + QLatin1Char('\n');
         if (spec->options & Yes)
             text += QCoreApplication::translate("CommandLine",
-                                                "It asks before it goes ahead; --yes goes ahead without asking, "
-                                                "and is needed when not run from a terminal.")
+                        "It asks before it goes ahead; --yes goes ahead without asking, "
+                        "and is needed when not run from a terminal.")
                 + QLatin1Char('\n');
         return text;
     }
     QString text = usage.arg(usageOf(Command::Window)) + QStringLiteral("\n\n")
-        + QCoreApplication::translate("CommandLine", "Without a command, Tolva opens its window.") + QStringLiteral("\n\n")
-        + QCoreApplication::translate("CommandLine", "Commands:") + QLatin1Char('\n');
+        + QCoreApplication::translate("CommandLine", "Without a command, Tolva opens its window.")
+        + QStringLiteral("\n\n") + QCoreApplication::translate("CommandLine", "Commands:") + QLatin1Char('\n');
     for (const CommandSpec& spec : kCommands) {
-        const QString name = QLatin1String(spec.name) + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands)
-                                                                         : QString());
+        const QString name
+            = QLatin1String(spec.name) + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands) : QString());
         text += QStringLiteral("  %1  %2\n").arg(name, -15).arg(translated(spec.summary));
     }
     text += QLatin1Char('\n') + QCoreApplication::translate("CommandLine", "Options:") + QLatin1Char('\n');
@@ -137,8 +139,8 @@ QString helpText(std::optional<Command> command)
         + QCoreApplication::translate("CommandLine", "SLOT is a slot's number (1-12) or its application's name.")
         + QLatin1Char('\n')
         + QCoreApplication::translate("CommandLine",
-                                      "Exit status: 0 when every item went through, 1 when some did not or the "
-                                      "command could not run, 2 for a usage error.")
+            "Exit status: 0 when every item went through, 1 when some did not or the "
+            "command could not run, 2 for a usage error.")
         + QLatin1Char('\n');
     return text;
 }
@@ -176,8 +178,9 @@ Invocation parseArguments(const QStringList& arguments)
         }
         for (const QCommandLineOption* option : {&json, &yes, &from}) {
             if (parser.isSet(*option))
-                return failed(invocation, QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
-                                              .arg(option->names().constLast()));
+                return failed(invocation,
+                    QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
+                        .arg(option->names().constLast()));
         }
         return invocation;  // the window
     }
@@ -192,7 +195,7 @@ Invocation parseArguments(const QStringList& arguments)
         const CommandSpec* spec = specNamed(words.constFirst());
         if (!spec)
             return failed(invocation,
-                          QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(words.constFirst()));
+                QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(words.constFirst()));
         invocation.helpAbout = spec->command;
         return invocation;
     }
@@ -207,20 +210,20 @@ Invocation parseArguments(const QStringList& arguments)
     invocation.command = spec->command;
     invocation.operands = words;
     if (words.size() < spec->minOperands)
-        return failed(invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
-                      spec->command);
+        return failed(
+            invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name), spec->command);
     if (words.size() > spec->maxOperands)
         return failed(invocation,
-                      QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
-                          .arg(name, words.at(spec->maxOperands)),
-                      spec->command);
+            QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
+                .arg(name, words.at(spec->maxOperands)),
+            spec->command);
     const std::pair<const QCommandLineOption*, OptionBit> options[] = {{&json, Json}, {&yes, Yes}, {&from, From}};
     for (const auto& [option, bit] : options) {
         if (parser.isSet(*option) && !(spec->options & bit))
             return failed(invocation,
-                          QCoreApplication::translate("CommandLine", "%1 does not take --%2.")
-                              .arg(name, option->names().constLast()),
-                          spec->command);
+                QCoreApplication::translate("CommandLine", "%1 does not take --%2.")
+                    .arg(name, option->names().constLast()),
+                spec->command);
     }
     return invocation;
 }

@@ -13,13 +13,13 @@ enum class Command { Window, Help, Version, List, Status, Save, Restore, Delete,
 
 struct Invocation {
     Command command = Command::Window;
-    QString dataDir;                  // --data-dir as given; empty when not
-    QStringList operands;             // the command's own arguments (the slot)
-    QString from;                     // restore --from
-    bool json = false;                // --json
-    bool yes = false;                 // --yes
-    std::optional<Command> helpAbout;  // Help: the command asked about; none for all
-    QString error;                    // a usage error; empty when none
+    QString dataDir;                    // --data-dir as given; empty when not
+    QStringList operands;               // the command's own arguments (the slot)
+    QString from;                       // restore --from
+    bool json = false;                  // --json
+    bool yes = false;                   // --yes
+    std::optional<Command> helpAbout;   // Help: the command asked about; none for all
+    QString error;                      // a usage error; empty when none
     std::optional<Command> errorAbout;  // the command the error is about, for its usage line
 };
 

@@ -14,18 +14,13 @@
 namespace tolva::cli {
 namespace {
 
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 void printUsageError(const QString& error, std::optional<Command> about)
 {
     printError(error);
     if (about)
-        printErrorLine(translated("Usage: %1").arg(usageOf(*about)));
+        printErrorLine(QCoreApplication::translate("CommandLine", "Usage: %1").arg(usageOf(*about)));
     else
-        printErrorLine(translated("See \"tolva --help\"."));
+        printErrorLine(QCoreApplication::translate("CommandLine", "See \"tolva --help\"."));
 }
 
 // --data-dir's folder, absolute, made when missing; false when it cannot be.
@@ -52,8 +47,9 @@ int runCommand(const Invocation& invocation)
     // its idea of the store at quit, and no two operations may overlap.
     const InstanceLock lock(*folder);
     if (lock.state() == InstanceLock::State::HeldByAnother) {
-        printError(translated("Tolva is already running with the data folder %1 (in a window, or another tolva "
-                              "command). Quit it, or let it finish, and try again.")
+        printError(QCoreApplication::translate("CommandLine",
+            "Tolva is already running with the data folder %1 (in a window, or another tolva "
+            "command). Quit it, or let it finish, and try again.")
                        .arg(QFile::decodeName(folder->c_str())));
         return kExitFailed;
     }
@@ -105,14 +101,9 @@ std::optional<int> runCommandLine(int argc, char** argv)
         return kExitUsage;
     }
     switch (invocation.command) {
-    case Command::Help:
-        printLine(helpText(invocation.helpAbout).trimmed());
-        return kExitOk;
-    case Command::Version:
-        printLine(QStringLiteral("tolva ") + QCoreApplication::applicationVersion());
-        return kExitOk;
-    default:
-        break;
+    case Command::Help: printLine(helpText(invocation.helpAbout).trimmed()); return kExitOk;
+    case Command::Version: printLine(QStringLiteral("tolva ") + QCoreApplication::applicationVersion()); return kExitOk;
+    default: break;
     }
     if (!useDataDir(invocation.dataDir))
         return kExitFailed;

@@ -66,7 +66,9 @@ QStringList columns(const QList<QStringList>& rows, const std::vector<bool>& rig
         QStringList cells;
         for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
             const bool last = i + 1 == row.size();
-            cells << (rightAligned[i] ? row[i].rightJustified(widths[i]) : last ? row[i] : row[i].leftJustified(widths[i]));
+            cells << (rightAligned[i] ? row[i].rightJustified(widths[i])
+                    : last            ? row[i]
+                                      : row[i].leftJustified(widths[i]));
         }
         lines << cells.join(QStringLiteral("  "));
     }
@@ -83,8 +85,9 @@ void printJson(const QJsonObject& document)
 int listSlots(const Session& session)
 {
     QJsonArray slotArray;
-    QList<QStringList> rows{{translated("Slot"), translated("Name"), translated("Application"), translated("Items"),
-                             translated("Last save")}};
+    QList<QStringList> rows{{QCoreApplication::translate("CommandLine", "Slot"),
+        QCoreApplication::translate("CommandLine", "Name"), QCoreApplication::translate("CommandLine", "Application"),
+        QCoreApplication::translate("CommandLine", "Items"), QCoreApplication::translate("CommandLine", "Last save")}};
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const std::string& key = session.store.slotKey(slot);
         const StringList& items = preferenceList(session.store.data(), key);
@@ -101,8 +104,8 @@ int listSlots(const Session& session)
             {QStringLiteral("lastSave"), dateJson(saves)},
         });
         rows << QStringList{QString::number(slot), QString::fromStdString(session.store.slotName(slot)),
-                            applicationText(key), QString::number(items.size()),
-                            saves.empty() ? QStringLiteral("-") : dateText(saves.front().time)};
+            applicationText(key), QString::number(items.size()),
+            saves.empty() ? QStringLiteral("-") : dateText(saves.front().time)};
     }
     if (session.invocation.json)
         printJson({{QStringLiteral("dataFolder"), decoded(session.dataFolder)}, {QStringLiteral("slots"), slotArray}});
@@ -126,9 +129,9 @@ QString kindKey(ChangeKind kind)
 QString kindWords(ChangeKind kind)
 {
     switch (kind) {
-    case ChangeKind::Added: return translated("added");
-    case ChangeKind::Removed: return translated("removed");
-    case ChangeKind::Changed: return translated("changed");
+    case ChangeKind::Added: return QCoreApplication::translate("CommandLine", "added");
+    case ChangeKind::Removed: return QCoreApplication::translate("CommandLine", "removed");
+    case ChangeKind::Changed: return QCoreApplication::translate("CommandLine", "changed");
     }
     return {};
 }
@@ -137,16 +140,23 @@ QString kindWords(ChangeKind kind)
 QString statusText(const SlotStatus& status)
 {
     if (!status.saved)
-        return translated("never saved");
-    QString text = translated("saved %1").arg(status.saveTime ? dateText(status.saveTime) : QStringLiteral("?"));
+        return QCoreApplication::translate("CommandLine", "never saved");
+    QString text = QCoreApplication::translate("CommandLine", "saved %1")
+                       .arg(status.saveTime ? dateText(status.saveTime) : QStringLiteral("?"));
     if (status.changedFiles > 0)
-        text += QStringLiteral(", ") + counted(status.changedFiles, "1 file changed since", "%1 files changed since");
+        text += QStringLiteral(", ")
+            + counted(status.changedFiles, QT_TRANSLATE_NOOP("CommandLine", "1 file changed since"),
+                QT_TRANSLATE_NOOP("CommandLine", "%1 files changed since"));
     else if (const std::size_t items = status.added + status.removed + status.changed)
-        text += QStringLiteral(", ") + counted(items, "1 item changed since", "%1 items changed since");
+        text += QStringLiteral(", ")
+            + counted(items, QT_TRANSLATE_NOOP("CommandLine", "1 item changed since"),
+                QT_TRANSLATE_NOOP("CommandLine", "%1 items changed since"));
     else
-        text += QStringLiteral(", ") + translated("unchanged since");
+        text += QStringLiteral(", ") + QCoreApplication::translate("CommandLine", "unchanged since");
     if (status.unreadable > 0)
-        text += QStringLiteral(", ") + counted(status.unreadable, "1 entry could not be read", "%1 entries could not be read");
+        text += QStringLiteral(", ")
+            + counted(status.unreadable, QT_TRANSLATE_NOOP("CommandLine", "1 entry could not be read"),
+                QT_TRANSLATE_NOOP("CommandLine", "%1 entries could not be read"));
     return text;
 }
 
@@ -172,30 +182,32 @@ int showStatus(const Session& session)
     bool allRead = true;
     for (const int slot : shown) {
         const SlotContext context = session.store.contextOf(slot);
-        const Comparison comparison = assigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick)
-                                                                : Comparison{};
+        const Comparison comparison
+            = assigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick) : Comparison{};
         const SlotStatus status = statusOf(comparison);
         allRead = allRead && comparison.problems.empty();
         QJsonArray differences;
         QStringList differenceLines;
         for (const Difference& difference : comparison.differences) {
             differences.append(QJsonObject{{QStringLiteral("path"), decoded(difference.path)},
-                                           {QStringLiteral("kind"), kindKey(difference.kind)}});
-            differenceLines << QStringLiteral("    %1  %2").arg(kindWords(difference.kind), -8).arg(decoded(difference.path));
+                {QStringLiteral("kind"), kindKey(difference.kind)}});
+            differenceLines
+                << QStringLiteral("    %1  %2").arg(kindWords(difference.kind), -8).arg(decoded(difference.path));
         }
         QJsonArray problems;
         for (const Problem& problem : comparison.problems) {
             problems.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
-                                        {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
+                {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
             differenceLines << QStringLiteral("    %1  %2 (%3)")
-                                   .arg(translated("unread"), -8)
+                                   .arg(QCoreApplication::translate("CommandLine", "unread"), -8)
                                    .arg(decoded(problem.path), QString::fromStdString(problem.reason));
         }
         slotArray.append(QJsonObject{
             {QStringLiteral("slot"), slot},
             {QStringLiteral("application"), applicationJson(context.slotKey)},
             {QStringLiteral("saved"), status.saved},
-            {QStringLiteral("lastSave"), status.saved && status.saveTime ? QJsonValue(dateText(status.saveTime)) : QJsonValue()},
+            {QStringLiteral("lastSave"),
+                status.saved && status.saveTime ? QJsonValue(dateText(status.saveTime)) : QJsonValue()},
             {QStringLiteral("changedFiles"), qint64(status.changedFiles)},
             {QStringLiteral("added"), qint64(status.added)},
             {QStringLiteral("removed"), qint64(status.removed)},
@@ -204,7 +216,7 @@ int showStatus(const Session& session)
             {QStringLiteral("problems"), problems},
         });
         if (!assigned(context.slotKey)) {
-            rows << QStringList{QString::number(slot), translated("no application")};
+            rows << QStringList{QString::number(slot), QCoreApplication::translate("CommandLine", "no application")};
             continue;
         }
         rows << QStringList{QString::number(slot), applicationText(context.slotKey), statusText(status)};
@@ -214,7 +226,7 @@ int showStatus(const Session& session)
     if (session.invocation.json)
         printJson({{QStringLiteral("ok"), allRead}, {QStringLiteral("slots"), slotArray}});
     else if (rows.isEmpty())
-        printLine(translated("No slot has an application yet."));
+        printLine(QCoreApplication::translate("CommandLine", "No slot has an application yet."));
     else
         printLine((columns(rows, {true, false, false}) + details).join(QLatin1Char('\n')));
     return allRead ? kExitOk : kExitFailed;
@@ -231,17 +243,27 @@ int showHistory(const Session& session)
     QStringList lines;
     for (const DatedSave& save : saves) {
         QJsonArray missing;
-        QString line = QStringLiteral("%1  %2").arg(dateText(save.time)).arg(save.entry.latest ? translated("latest") : QString(), -8);
+        QString line
+            = QStringLiteral("%1  %2")
+                  .arg(dateText(save.time))
+                  .arg(save.entry.latest ? QCoreApplication::translate("CommandLine", "latest") : QString(), -8);
         if (save.summary) {
             for (const std::string& item : save.summary->missingItems)
                 missing.append(decoded(item));
-            line += QStringLiteral("  ") + counted(save.summary->itemsSaved, "1 item", "%1 items") + QStringLiteral(", ")
-                + QLocale().formattedDataSize(qint64(save.summary->bytes));
+            line += QStringLiteral("  ")
+                + counted(save.summary->itemsSaved, QT_TRANSLATE_NOOP("CommandLine", "1 item"),
+                    QT_TRANSLATE_NOOP("CommandLine", "%1 items"))
+                + QStringLiteral(", ") + QLocale().formattedDataSize(qint64(save.summary->bytes));
             if (!save.summary->missingItems.empty())
-                line += QStringLiteral(" (") + counted(save.summary->missingItems.size(), "1 listed item was not there",
-                                                       "%1 listed items were not there") + QLatin1Char(')');
+                line += QStringLiteral(" (")
+                    + counted(save.summary->missingItems.size(),
+                        QT_TRANSLATE_NOOP("CommandLine", "1 listed item was not there"),
+                        QT_TRANSLATE_NOOP("CommandLine", "%1 listed items were not there"))
+                    + QLatin1Char(')');
         } else {
-            line += QStringLiteral("  ") + translated("cannot be read: %1").arg(QString::fromStdString(save.problem));
+            line += QStringLiteral("  ")
+                + QCoreApplication::translate("CommandLine", "cannot be read: %1")
+                      .arg(QString::fromStdString(save.problem));
         }
         lines << line;
         saveArray.append(QJsonObject{
@@ -251,17 +273,19 @@ int showHistory(const Session& session)
             {QStringLiteral("bytes"), save.summary ? QJsonValue(qint64(save.summary->bytes)) : QJsonValue()},
             {QStringLiteral("recorded"), save.summary && save.summary->recorded},
             {QStringLiteral("missingItems"), missing},
-            {QStringLiteral("problem"), save.problem.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(save.problem))},
+            {QStringLiteral("problem"),
+                save.problem.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(save.problem))},
         });
     }
     if (session.invocation.json) {
-        printJson({{QStringLiteral("slot"), choice.slot},
-                   {QStringLiteral("application"), applicationJson(key)},
-                   {QStringLiteral("saves"), saveArray}});
+        printJson({{QStringLiteral("slot"), choice.slot}, {QStringLiteral("application"), applicationJson(key)},
+            {QStringLiteral("saves"), saveArray}});
     } else if (saves.empty()) {
-        printLine(translated("Slot %1 (%2) has no save yet.").arg(QString::number(choice.slot), applicationText(key)));
+        printLine(QCoreApplication::translate("CommandLine", "Slot %1 (%2) has no save yet.")
+                      .arg(QString::number(choice.slot), applicationText(key)));
     } else {
-        printLine(translated("Saves of slot %1 (%2), newest first:").arg(QString::number(choice.slot), applicationText(key)));
+        printLine(QCoreApplication::translate("CommandLine", "Saves of slot %1 (%2), newest first:")
+                      .arg(QString::number(choice.slot), applicationText(key)));
         printLine(lines.join(QLatin1Char('\n')));
     }
     return kExitOk;
@@ -283,10 +307,9 @@ int verifySaves(const Session& session)
 {
     VerifyReport report;
     {
-        ProgressLine progress(translated("Verifying backups…"));
-        report = verifyBackups(session.dataFolder, [&progress](std::uint64_t done, std::uint64_t total) {
-            progress.fraction(done, total);
-        });
+        ProgressLine progress(QCoreApplication::translate("CommandLine", "Verifying backups…"));
+        report = verifyBackups(session.dataFolder,
+            [&progress](std::uint64_t done, std::uint64_t total) { progress.fraction(done, total); });
     }
     QJsonArray saveArray;
     QStringList lines;
@@ -299,14 +322,13 @@ int verifySaves(const Session& session)
             unrecorded += !save.recorded;
             QJsonArray damagedArray;
             for (std::size_t i = 0; i < save.damaged.size(); ++i)
-                damagedArray.append(QJsonObject{
-                    {QStringLiteral("path"), decoded(save.damaged[i])},
+                damagedArray.append(QJsonObject{{QStringLiteral("path"), decoded(save.damaged[i])},
                     {QStringLiteral("difference"),
-                     i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString()}});
+                        i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString()}});
             QJsonArray unreadable;
             for (const Problem& problem : save.unreadable)
                 unreadable.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
-                                              {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
+                    {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
             saveArray.append(QJsonObject{
                 {QStringLiteral("slotFolder"), QString::fromStdString(slot.slotFolderName)},
                 {QStringLiteral("date"), dateText(save.save.time)},
@@ -321,21 +343,26 @@ int verifySaves(const Session& session)
             if (save.intact())
                 continue;
             ++damaged;
-            lines << QStringLiteral("%1, %2").arg(QString::fromStdString(slot.slotFolderName), dateText(save.save.time));
+            lines << QStringLiteral("%1, %2").arg(
+                QString::fromStdString(slot.slotFolderName), dateText(save.save.time));
             for (std::size_t i = 0; i < save.damaged.size(); ++i)
                 lines << QStringLiteral("    %1  %2%3")
-                             .arg(translated("damaged"), -10)
+                             .arg(QCoreApplication::translate("CommandLine", "damaged"), -10)
                              .arg(decoded(save.damaged[i]),
-                                  i < save.differences.size()
-                                      ? QStringLiteral(" (") + QString::fromStdString(save.differences[i]) + QLatin1Char(')')
-                                      : QString());
+                                 i < save.differences.size() ? QStringLiteral(" (")
+                                         + QString::fromStdString(save.differences[i]) + QLatin1Char(')')
+                                                             : QString());
             for (const std::string& path : save.missing)
-                lines << QStringLiteral("    %1  %2").arg(translated("missing"), -10).arg(decoded(path));
+                lines << QStringLiteral("    %1  %2")
+                             .arg(QCoreApplication::translate("CommandLine", "missing"), -10)
+                             .arg(decoded(path));
             for (const std::string& path : save.extra)
-                lines << QStringLiteral("    %1  %2").arg(translated("extra"), -10).arg(decoded(path));
+                lines << QStringLiteral("    %1  %2")
+                             .arg(QCoreApplication::translate("CommandLine", "extra"), -10)
+                             .arg(decoded(path));
             for (const Problem& problem : save.unreadable)
                 lines << QStringLiteral("    %1  %2 (%3)")
-                             .arg(translated("unread"), -10)
+                             .arg(QCoreApplication::translate("CommandLine", "unread"), -10)
                              .arg(decoded(problem.path), QString::fromStdString(problem.reason));
         }
     }
@@ -343,14 +370,19 @@ int verifySaves(const Session& session)
         printJson({{QStringLiteral("ok"), damaged == 0}, {QStringLiteral("saves"), saveArray}});
     } else {
         if (total == 0)
-            lines << translated("There is no save to verify yet.");
+            lines << QCoreApplication::translate("CommandLine", "There is no save to verify yet.");
         else if (damaged > 0)
-            lines << translated("%1 of %2 saves are not intact.").arg(QString::number(damaged), QString::number(total));
+            lines << QCoreApplication::translate("CommandLine", "%1 of %2 saves are not intact.")
+                         .arg(QString::number(damaged), QString::number(total));
         else if (total > unrecorded)
-            lines << counted(total - unrecorded, "The save is intact.", "All %1 saves are intact.");
+            lines << counted(total - unrecorded, QT_TRANSLATE_NOOP("CommandLine", "The save is intact."),
+                QT_TRANSLATE_NOOP("CommandLine", "All %1 saves are intact."));
         if (unrecorded > 0)
-            lines << counted(unrecorded, "1 older save was not checked: it was made before Tolva recorded what a save holds.",
-                             "%1 older saves were not checked: they were made before Tolva recorded what a save holds.");
+            lines << counted(unrecorded,
+                QT_TRANSLATE_NOOP("CommandLine",
+                    "1 older save was not checked: it was made before Tolva recorded what a save holds."),
+                QT_TRANSLATE_NOOP("CommandLine",
+                    "%1 older saves were not checked: they were made before Tolva recorded what a save holds."));
         printLine(lines.join(QLatin1Char('\n')));
     }
     return damaged == 0 ? kExitOk : kExitFailed;

@@ -32,7 +32,7 @@ QString runningWarning(const std::string& slotKey)
         return {};
     if (applicationRunState(pathPart(slotKey)) != RunState::Running)
         return {};
-    return translated("%1 is running: its settings may be written over when it quits.")
+    return QCoreApplication::translate("CommandLine", "%1 is running: its settings may be written over when it quits.")
         .arg(QString::fromStdString(applicationName(slotKey)));
 }
 
@@ -42,8 +42,10 @@ std::optional<int> missingYes(const Session& session)
 {
     if (session.invocation.yes || canAsk())
         return std::nullopt;
-    return usageError(session, translated("%1 changes files: add --yes to go ahead when not run from a terminal.")
-                                   .arg(commandName(session.invocation.command)));
+    return usageError(session,
+        QCoreApplication::translate(
+            "CommandLine", "%1 changes files: add --yes to go ahead when not run from a terminal.")
+            .arg(commandName(session.invocation.command)));
 }
 
 // On a terminal the warning is part of the question; with --yes it goes to
@@ -52,12 +54,12 @@ std::optional<int> refusal(const Session& session, const QString& question, cons
 {
     if (session.invocation.yes) {
         if (!warning.isEmpty())
-            printError(translated("warning: %1").arg(warning));
+            printError(QCoreApplication::translate("CommandLine", "warning: %1").arg(warning));
         return std::nullopt;
     }
     if (ask(warning.isEmpty() ? question : warning + QLatin1Char('\n') + question))
         return std::nullopt;
-    printError(translated("Nothing was done."));
+    printError(QCoreApplication::translate("CommandLine", "Nothing was done."));
     return kExitFailed;
 }
 
@@ -84,12 +86,11 @@ struct OperationTexts {
 
 const OperationTexts& textsOf(Command command)
 {
-    static const OperationTexts kSave{
-        QT_TRANSLATE_NOOP("CommandLine", "Save the preferences of %1 (slot %2)?"),
+    static const OperationTexts kSave{QT_TRANSLATE_NOOP("CommandLine", "Save the preferences of %1 (slot %2)?"),
         QT_TRANSLATE_NOOP("CommandLine", "Saving"), QT_TRANSLATE_NOOP("CommandLine", "saved"), "save", &saveSlot};
-    static const OperationTexts kRestore{
-        QT_TRANSLATE_NOOP("CommandLine", "Restore the preferences of %1 (slot %2) from the save of %3? They "
-                                         "overwrite the current ones."),
+    static const OperationTexts kRestore{QT_TRANSLATE_NOOP("CommandLine",
+                                             "Restore the preferences of %1 (slot %2) from the save of %3? They "
+                                             "overwrite the current ones."),
         QT_TRANSLATE_NOOP("CommandLine", "Restoring"), QT_TRANSLATE_NOOP("CommandLine", "restored"), "restore",
         &restoreSlot};
     static const OperationTexts kDelete{
@@ -115,12 +116,12 @@ int runSlotOperation(const Session& session)
     const QString application = QString::fromStdString(applicationName(context.slotKey));
     QString question = translated(texts.question).arg(application, QString::number(choice.slot));
     QJsonObject document{{QStringLiteral("command"), QLatin1String(texts.command)},
-                         {QStringLiteral("slot"), choice.slot},
-                         {QStringLiteral("application"), application}};
+        {QStringLiteral("slot"), choice.slot}, {QStringLiteral("application"), application}};
     if (command == Command::Restore) {
         const std::vector<DatedSave> saves = datedSaves(session.dataFolder, context.slotKey);
         if (saves.empty()) {
-            printError(translated("Slot %1 (%2) has no save to restore.").arg(QString::number(choice.slot), application));
+            printError(QCoreApplication::translate("CommandLine", "Slot %1 (%2) has no save to restore.")
+                           .arg(QString::number(choice.slot), application));
             return kExitFailed;
         }
         const DatedSave* save = &saves.front();
@@ -171,24 +172,25 @@ int undoLatest(const Session& session)
         return *status;
     const std::optional<UndoEntry> entry = latestUndoEntry(session.dataFolder);
     if (!entry) {
-        printError(translated("There is nothing to undo."));
+        printError(QCoreApplication::translate("CommandLine", "There is nothing to undo."));
         return kExitFailed;
     }
     const QString what = QString::fromStdString(entry->description);
-    const QString question = translated("Undo %1? What it changed is put back.").arg(what);
+    const QString question
+        = QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
     const QString warning = runningWarning(slotKeyOf(session.store, entry->entry.slotFolderName));
     if (const std::optional<int> status = refusal(session, question, warning))
         return *status;
     Report report;
     {
-        ProgressLine progress(translated("Undoing"));
+        ProgressLine progress(QCoreApplication::translate("CommandLine", "Undoing"));
         report = undo(session.dataFolder, homeDirectory(), *entry,
-                      [&progress](std::size_t number, std::size_t count, const std::string& item) {
-                          progress.item(number, count, item);
-                      });
+            [&progress](std::size_t number, std::size_t count, const std::string& item) {
+                progress.item(number, count, item);
+            });
     }
-    return finish(session, report, translated("put back"),
-                  {{QStringLiteral("command"), QStringLiteral("undo")}, {QStringLiteral("undone"), what}});
+    return finish(session, report, QCoreApplication::translate("CommandLine", "put back"),
+        {{QStringLiteral("command"), QStringLiteral("undo")}, {QStringLiteral("undone"), what}});
 }
 
 }  // namespace tolva::cli

@@ -40,12 +40,12 @@ SlotChoice chooseSlot(const SlotStore& store, const QString& argument)
     choice.slot = 0;
     if (matches.isEmpty())
         choice.error = QCoreApplication::translate("CommandLine",
-                                                   "No slot has an application named \"%1\"; \"tolva list\" shows "
-                                                   "the slots.")
+            "No slot has an application named \"%1\"; \"tolva list\" shows "
+            "the slots.")
                            .arg(argument);
     else
-        choice.error = QCoreApplication::translate("CommandLine",
-                                                   "\"%1\" is the application of slots %2: give the slot's number.")
+        choice.error = QCoreApplication::translate(
+            "CommandLine", "\"%1\" is the application of slots %2: give the slot's number.")
                            .arg(argument, matches.join(QStringLiteral(", ")));
     return choice;
 }
@@ -87,8 +87,8 @@ SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& date)
         return match;
     match.save = nullptr;
     if (dates.isEmpty())
-        match.error = QCoreApplication::translate("CommandLine",
-                                                  "No save is dated \"%1\"; \"tolva history SLOT\" shows the dates.")
+        match.error = QCoreApplication::translate(
+            "CommandLine", "No save is dated \"%1\"; \"tolva history SLOT\" shows the dates.")
                           .arg(date);
     else
         match.error = QCoreApplication::translate("CommandLine", "\"%1\" is the date of %2 saves: %3. Give more of it.")

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <iostream>
@@ -23,6 +24,16 @@ void write(std::FILE* stream, const QString& text)
 QString shortened(const QString& text, qsizetype width)
 {
     return text.size() <= width ? text : QStringLiteral("…") + text.right(width - 1);
+}
+
+// While a progress line shows, a log line starts on a line of its own.
+QtMessageHandler logHandler = nullptr;
+
+void logBesideProgress(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    write(stderr, QStringLiteral("\r\033[K"));
+    if (logHandler)
+        logHandler(type, context, message);
 }
 
 }  // namespace
@@ -62,17 +73,25 @@ bool ask(const QString& question)
     return word == QLatin1String("y") || word == QLatin1String("yes");
 }
 
-ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(standardErrorIsTerminal()) {}
+ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(standardErrorIsTerminal())
+{
+}
 
 ProgressLine::~ProgressLine()
 {
-    if (shown_)
-        write(stderr, QStringLiteral("\r\033[K"));
+    if (!shown_)
+        return;
+    write(stderr, QStringLiteral("\r\033[K"));
+    qInstallMessageHandler(logHandler);
 }
 
 void ProgressLine::item(std::size_t number, std::size_t count, const std::string& path)
 {
-    show(QStringLiteral("%1 %2/%3: %4").arg(title_).arg(number).arg(count).arg(shortened(QFile::decodeName(path.c_str()), 50)));
+    show(QStringLiteral("%1 %2/%3: %4")
+             .arg(title_)
+             .arg(number)
+             .arg(count)
+             .arg(shortened(QFile::decodeName(path.c_str()), 50)));
 }
 
 void ProgressLine::fraction(std::uint64_t done, std::uint64_t total)
@@ -84,6 +103,8 @@ void ProgressLine::show(const QString& text)
 {
     if (!enabled_)
         return;
+    if (!shown_)
+        logHandler = qInstallMessageHandler(logBesideProgress);
     shown_ = true;
     write(stderr, QStringLiteral("\r\033[K") + text);
 }

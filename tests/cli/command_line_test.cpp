@@ -59,7 +59,7 @@ TEST(CommandLineUsage, MistakesExitTwoAndChangeNothing)
     const std::string item = f.live + "/app.conf";
     test::writeFile(item, "v1");
     f.seed({{3, "03-/Applications/Safari.app"}, {5, "05-/Applications/Same.app"}, {6, "06-/Opt/Same.app"}},
-           {{"03-/Applications/Safari.app", {item}}});
+        {{"03-/Applications/Safari.app", {item}}});
     struct Case {
         std::vector<std::string> arguments;
         std::string says;
@@ -132,17 +132,16 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     test::writeFile(item, "v1");
     f.seed({{3, "03-/Applications/Safari.app"}}, {{"03-/Applications/Safari.app", {item}}});
     const pid_t window = test::spawnTolva(f.program, {"--data-dir", f.data},
-                                          f.environment({{"QT_QPA_PLATFORM", "offscreen"}}), f.dir / "window.out",
-                                          f.dir / "window.err");
+        f.environment({{"QT_QPA_PLATFORM", "offscreen"}}), f.dir / "window.out", f.dir / "window.err");
     // Held once the lock file names the window's process.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0
-           && std::chrono::steady_clock::now() < deadline)
+        && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string message = "tolva: Tolva is already running with the data folder " + f.data
         + " (in a window, or another tolva command). Quit it, or let it finish, and try again.\n";
     for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"list"}, {"save", "3", "--yes"}, {"undo", "--yes", "--json"}}) {
+        std::vector<std::vector<std::string>>{{"list"}, {"save", "3", "--yes"}, {"undo", "--yes", "--json"}}) {
         const test::TolvaRun run = f.run(arguments);
         EXPECT_EQ(run.status, 1) << arguments[0] << test::readFile(f.dir / "window.err");
         EXPECT_EQ(run.err, message) << arguments[0];

@@ -250,7 +250,8 @@ TEST(CommandLineVerify, IntactThenDamaged)
     EXPECT_FALSE(report.value(QStringLiteral("ok")).toBool());
     const QJsonObject save = report.value(QStringLiteral("saves")).toArray().at(0).toObject();
     EXPECT_EQ(text(save.value(QStringLiteral("slotFolder"))), "03-Safari");
-    EXPECT_EQ(text(save.value(QStringLiteral("damaged")).toArray().at(0).toObject().value(QStringLiteral("path"))), f.file);
+    EXPECT_EQ(
+        text(save.value(QStringLiteral("damaged")).toArray().at(0).toObject().value(QStringLiteral("path"))), f.file);
 }
 
 // Without a terminal to ask on, the running application is a warning on
