@@ -83,6 +83,7 @@ TEST(CommandLineOperations, SaveStatusHistoryRestoreFromAnEarlierSaveAndUndo)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(has(run.out, "copied          " + f.file + "\n")) << run.out;
     EXPECT_TRUE(has(run.out, "2 of 2 items saved.\n")) << run.out;
+    EXPECT_FALSE(has(run.err, "Saving")) << run.err;  // progress only on a terminal
     EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/03-Safari" + f.file), "v1");
 
     run = f.run({"status", "3"});

@@ -1,0 +1,122 @@
+// On a terminal the commands ask, name a running application in the
+// question, and show their progress; the terminal is a real pseudo-terminal
+// that the test answers through.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include <chrono>
+
+#include "support/running_program.h"
+#include "support/tolva_process.h"
+
+namespace tolva {
+namespace {
+
+// What the command wrote on the terminal, and its exit status.
+struct TerminalRun {
+    int status = -1;
+    std::string terminal;
+};
+
+// Runs tolva with standard input and error on a new pseudo-terminal (standard
+// output to a file), and types `answer` once it asks "[y/N] ".
+TerminalRun runOnTerminal(
+    const test::TolvaFixture& f, const std::vector<std::string>& arguments, const std::string& answer)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    const std::string terminal = ::ptsname(master);
+    std::vector<std::string> all{"--data-dir", f.data};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> argv{f.program};
+    argv.insert(argv.end(), all.begin(), all.end());
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> environment = f.environment();
+    std::vector<char*> envp;
+    for (std::string& line : environment)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (f.dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, f.program.c_str(), &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        throw std::runtime_error("cannot start tolva");
+
+    TerminalRun run;
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;  // the command has ended: the terminal has no other end
+        run.terminal.append(buffer, static_cast<std::size_t>(n));
+        if (!answered && run.terminal.find("[y/N] ") != std::string::npos) {
+            answered = true;
+            (void)!::write(master, answer.data(), answer.size());
+        }
+    }
+    run.status = test::waitForExit(pid);
+    ::close(master);
+    return run;
+}
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProgress)
+{
+    test::TolvaFixture f;
+    const std::string program = test::copyProgram(f.dir / "bin/guard-pad");
+    const std::string entry = f.dir / "Guard Pad.desktop";
+    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + " %U\n");
+    const std::string key = "05-" + entry;
+    const std::string file = f.live + "/guard.conf";
+    test::writeFile(file, "g1");
+    f.seed({{5, key}}, {{key, {file}}});
+    const std::string saved = f.data + "/SavedPrefs/05-Guard Pad" + file;
+    const std::string question = "Guard Pad is running: its settings may be written over when it quits.\r\n"
+                                 "Save the preferences of Guard Pad (slot 5)? [y/N] ";
+    {
+        test::RunningProgram application(program);
+        TerminalRun run = runOnTerminal(f, {"save", "5"}, "n\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(has(run.terminal, question)) << run.terminal;
+        EXPECT_TRUE(has(run.terminal, "tolva: Nothing was done.")) << run.terminal;
+        EXPECT_FALSE(test::exists(saved));
+
+        run = runOnTerminal(f, {"save", "5"}, "y\n");
+        EXPECT_EQ(run.status, 0) << run.terminal;
+        EXPECT_TRUE(has(run.terminal, question)) << run.terminal;
+        EXPECT_TRUE(has(run.terminal, "\r\033[KSaving 1/1: ")) << run.terminal;
+        EXPECT_EQ(test::readFile(saved), "g1");
+        EXPECT_EQ(test::readFile(f.dir / "out.txt"), "copied          " + file + "\nThe item was saved.\n");
+    }
+    // Not running: the question alone.
+    const TerminalRun run = runOnTerminal(f, {"delete", "5"}, "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.terminal, "Delete the preferences of Guard Pad (slot 5)? Undo can put them back. [y/N] "))
+        << run.terminal;
+    EXPECT_FALSE(has(run.terminal, "is running"));
+    EXPECT_EQ(test::readFile(file), "g1");
+}
+
+}  // namespace
+}  // namespace tolva
