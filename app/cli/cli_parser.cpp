@@ -145,8 +145,37 @@ QString helpText(std::optional<Command> command)
     return text;
 }
 
-Invocation parseArguments(const QStringList& arguments)
+// The options Qt's own window classes read from the command line (a session
+// manager restarts a program with -session ID); they pass to the window.
+QStringList withoutWindowSystemOptions(const QStringList& arguments)
 {
+    static const QStringList withValue{QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"), QStringLiteral("-plugin"), QStringLiteral("-qwindowgeometry"),
+        QStringLiteral("-qwindowicon"), QStringLiteral("-qwindowtitle"), QStringLiteral("-session"),
+        QStringLiteral("-display"), QStringLiteral("-geometry"), QStringLiteral("-style"),
+        QStringLiteral("-stylesheet")};
+    static const QStringList alone{QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments.at(i);
+        const QString name = word.section(QLatin1Char('='), 0, 0);
+        if (i > 0 && word == QLatin1String("--"))
+            return kept + arguments.mid(i);
+        if (i > 0 && withValue.contains(name)) {
+            if (name == word)
+                ++i;
+            continue;
+        }
+        if (i > 0 && (alone.contains(word) || name == QLatin1String("-qmljsdebugger")))
+            continue;
+        kept << word;
+    }
+    return kept;
+}
+
+Invocation parseArguments(const QStringList& givenArguments)
+{
+    const QStringList arguments = withoutWindowSystemOptions(givenArguments);
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption json(QStringLiteral("json"));

@@ -131,8 +131,10 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     const std::string item = f.live + "/app.conf";
     test::writeFile(item, "v1");
     f.seed({{3, "03-/Applications/Safari.app"}}, {{"03-/Applications/Safari.app", {item}}});
-    const pid_t window = test::spawnTolva(f.program, {"--data-dir", f.data},
-        f.environment({{"QT_QPA_PLATFORM", "offscreen"}}), f.dir / "window.out", f.dir / "window.err");
+    // Qt's own window options pass through to the window: -platform here
+    // wins over the fixture's platform that does not exist.
+    const pid_t window = test::spawnTolva(f.program, {"-platform", "offscreen", "--data-dir", f.data},
+        f.environment(), f.dir / "window.out", f.dir / "window.err");
     // Held once the lock file names the window's process.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0
