@@ -35,9 +35,8 @@ install(FILES ${TOLVA_DIST_DIR}/org.tolva.Tolva.metainfo.xml DESTINATION ${CMAKE
 install(DIRECTORY ${TOLVA_RESOURCES}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "org.tolva.Tolva.png" PATTERN "org.tolva.Tolva.svg")
 
-# Debian wants the manual page and the changelog compressed, the same bytes
-# every build (gzip -n: no name, no time).
-find_program(TOLVA_GZIP gzip REQUIRED)
+# The package's changelog, dated in the form Debian wants (date -R is
+# always English).
 execute_process(COMMAND date -u -R -d "${TOLVA_RELEASE_DATE}"
                 OUTPUT_VARIABLE TOLVA_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${TOLVA_RESOURCES}/changelog.in ${TOLVA_DIST_DIR}/changelog @ONLY)
@@ -51,6 +50,9 @@ string(REPLACE "\n\n" "\n.\n" TOLVA_LICENSE_TEXT "${TOLVA_LICENSE_TEXT}")
 string(REPLACE "\n" "\n " TOLVA_LICENSE_TEXT " ${TOLVA_LICENSE_TEXT}")
 configure_file(${TOLVA_RESOURCES}/copyright.in ${TOLVA_DIST_DIR}/copyright @ONLY)
 
+# Debian wants the manual page and the changelog compressed, the same bytes
+# every build (gzip -n: no name, no time).
+find_program(TOLVA_GZIP gzip REQUIRED)
 foreach(file tolva.1 changelog)
   add_custom_command(OUTPUT ${TOLVA_DIST_DIR}/${file}.gz
     COMMAND ${TOLVA_GZIP} -9 -n -c ${TOLVA_DIST_DIR}/${file} > ${TOLVA_DIST_DIR}/${file}.gz
