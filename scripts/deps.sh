@@ -8,6 +8,12 @@ packages=(
   libplist-dev libplist++-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xauth
+  # Run time: the SVG icons, native Wayland, the translations of Qt's own texts.
+  libqt6svg6 qt6-wayland qt6-translations-l10n
+  # Translations: lupdate and lrelease.
+  qt6-tools-dev qt6-l10n-tools
+  # The desktop files' checks, the manual page's and the Debian package's.
+  desktop-file-utils appstream man-db groff-base lintian dpkg-dev file gzip
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
