@@ -79,6 +79,14 @@ appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli valid
 file -L "$root/usr/bin/tolva" | grep -q ', stripped' || fail "usr/bin/tolva is not stripped"
 missing="$(ldd "$root/usr/bin/tolva" | grep 'not found' || true)"
 [ -z "$missing" ] || { echo "$missing"; fail "libraries not found"; }
+# Installed, the program keeps its files in the user's data folder, and its
+# commands run with no display.
+home="$scratch/home"
+mkdir -p "$home"
+version_line="$(env -i HOME="$home" "$root/usr/bin/tolva" --version)"
+[ "$version_line" = "tolva $version" ] || fail "tolva --version says '$version_line'"
+env -i HOME="$home" XDG_DATA_HOME="$home/data" "$root/usr/bin/tolva" list >/dev/null || fail "tolva list"
+[ -d "$home/data/Tolva" ] || fail "no data folder in XDG_DATA_HOME"
 for compressed in usr/share/man/man1/tolva.1.gz usr/share/doc/tolva/changelog.gz; do
   gzip -t "$root/$compressed" || fail "$compressed is not gzip"
 done
