@@ -677,6 +677,42 @@ Elemento %2 di %3:
         <source>not an undo entry of this install folder</source>
         <translation>non è una voce di annullamento di questa cartella di installazione</translation>
     </message>
+    <message>
+        <source>not an absolute path</source>
+        <translation>non è un percorso assoluto</translation>
+    </message>
+    <message>
+        <source>holds a NUL character</source>
+        <translation>contiene un carattere NUL</translation>
+    </message>
+    <message>
+        <source>holds a &quot;.&quot; or &quot;..&quot; component</source>
+        <translation>contiene un componente «.» o «..»</translation>
+    </message>
+    <message>
+        <source>is the root folder</source>
+        <translation>è la cartella radice</translation>
+    </message>
+    <message>
+        <source>has the name a backup keeps its record of saved items under</source>
+        <translation>ha il nome sotto cui un backup tiene il registro degli elementi salvati</translation>
+    </message>
+    <message>
+        <source>is the home folder or holds it</source>
+        <translation>è la cartella home o la contiene</translation>
+    </message>
+    <message>
+        <source>lies inside the backup folder</source>
+        <translation>si trova dentro la cartella dei backup</translation>
+    </message>
+    <message>
+        <source>holds the backup folder</source>
+        <translation>contiene la cartella dei backup</translation>
+    </message>
+    <message>
+        <source>left as it is</source>
+        <translation>lasciato com’è</translation>
+    </message>
 </context>
 <context>
     <name>tolva::ReportDialog</name>

@@ -8,6 +8,7 @@
 
 #include "core/backup/verify.h"
 #include "core/translation.h"
+#include "gui/reason_text.h"
 #include "gui/slot_status_text.h"
 #include "gui/verification.h"
 #include "support/window_fixture.h"
@@ -90,6 +91,17 @@ private slots:
         QCOMPARE(tolva::changesText(changed), u"3 file cambiati da allora"_s);
     }
 
+    void theCoresWordsReadItalian()
+    {
+        QCOMPARE(tolva::outcomeName(tolva::Outcome::NoBackupCopy), u"nessuna copia di backup"_s);
+        QCOMPARE(tolva::reasonText("nothing to remove"), u"niente da rimuovere"_s);
+        // A refusal and what became of the item, each part on its own.
+        QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"è la cartella radice; lasciato com’è"_s);
+        // The system's words, a path: as they are.
+        QCOMPARE(tolva::reasonText("No space left on device"), u"No space left on device"_s);
+        QCOMPARE(tolva::reasonText("/a; b"), u"/a; b"_s);
+    }
+
     void logKeepsItsEnglish()
     {
         const tolva::Verification verification = tolva::describeVerification(tolva::VerifyReport{});
@@ -113,6 +125,7 @@ private slots:
         QCOMPARE(alert.cancelButton, std::optional<QString>(u"Exit"_s));
         QCOMPARE(tolva::savedText(savedAgo(60), QDateTime::currentDateTime()), u"Saved 1 minute ago"_s);
         QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Saved 5 minutes ago"_s);
+        QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"is the root folder; left as it is"_s);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancel"_s);
     }
