@@ -721,8 +721,8 @@ Elemento %2 di %3:
         <translation>Elementi non riusciti</translation>
     </message>
     <message>
-        <source>Copy</source>
-        <translation>Copia</translation>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copia</translation>
     </message>
 </context>
 <context>
@@ -787,10 +787,6 @@ Elemento %2 di %3:
         <translation>Questo slot non ha ancora un salvataggio.</translation>
     </message>
     <message>
-        <source>Restore</source>
-        <translation>Ripristina</translation>
-    </message>
-    <message>
         <source>Restore the selected save</source>
         <translation>Ripristina il salvataggio selezionato</translation>
     </message>
@@ -813,6 +809,10 @@ Elemento %2 di %3:
     <message>
         <source>None</source>
         <translation>Nessuno</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Ripristina</translation>
     </message>
 </context>
 <context>

@@ -40,7 +40,7 @@ ReportDialog::ReportDialog(QWidget* parent, const QString& title, const QString&
     layout->addWidget(details_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* copy = buttons->addButton(tr("Copy"), QDialogButtonBox::ActionRole);
+    QPushButton* copy = buttons->addButton(tr("&Copy"), QDialogButtonBox::ActionRole);
     copy->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(copy, &QPushButton::clicked, this,

@@ -79,7 +79,7 @@ SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), 
     layout->addWidget(empty_);
 
     auto* buttons = new QDialogButtonBox(this);
-    restore_ = buttons->addButton(tr("Restore"), QDialogButtonBox::AcceptRole);
+    restore_ = buttons->addButton(tr("&Restore"), QDialogButtonBox::AcceptRole);
     restore_->setObjectName(QStringLiteral("restoreSaveButton"));
     restore_->setAccessibleName(tr("Restore the selected save"));
     restore_->setDefault(true);
