@@ -10,6 +10,7 @@
 #include "core/backup/bundle.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
+#include "core/translation.h"
 
 namespace tolva::cli {
 namespace {
@@ -96,6 +97,7 @@ std::optional<int> runCommandLine(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolva"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVA_VERSION));
+    installTranslations();
     if (!invocation.error.isEmpty()) {
         printUsageError(invocation.error, invocation.errorAbout);
         return kExitUsage;

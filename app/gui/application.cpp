@@ -6,6 +6,9 @@
 #include "core/backup/log.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
+#include "core/translation.h"
+#include "gui/about_dialog.h"
+#include "gui/application_icon.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/quit_signals.h"
@@ -16,6 +19,11 @@ int runApplication(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolva"));
+    QApplication::setApplicationVersion(applicationVersion());
+    // Lets the desktop match the window with its entry and icon.
+    QGuiApplication::setDesktopFileName(QLatin1String(kApplicationId));
+    QApplication::setWindowIcon(applicationIcon());
+    installTranslations();
     quitNormallyOnSignals(&application);
 
     QtDialogs dialogs;
@@ -24,9 +32,10 @@ int runApplication(int argc, char** argv)
     if (lock.state() == InstanceLock::State::HeldByAnother) {
         // Nothing is loaded or written: the running one owns the files.
         logLine("Tolva is already running in " + folder + "; this one ends.");
-        dialogs.tell(QStringLiteral("Tolva is already running"),
-                     QStringLiteral("Another Tolva is using the settings in \"%1\". "
-                                    "Switch to it, or quit it before starting Tolva again.")
+        dialogs.tell(QCoreApplication::translate("tolva::Application", "Tolva is already running"),
+                     QCoreApplication::translate("tolva::Application",
+                                                 "Another Tolva is using the settings in \"%1\". "
+                                                 "Switch to it, or quit it before starting Tolva again.")
                          .arg(QString::fromStdString(folder)));
         return 1;
     }

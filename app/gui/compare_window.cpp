@@ -25,6 +25,7 @@
 #include "gui/dialogs.h"
 #include "gui/difference_text.h"
 #include "gui/keyboard.h"
+#include "gui/reason_text.h"
 
 namespace tolva {
 namespace {
@@ -41,13 +42,13 @@ QString noDiffText(const Difference& difference)
 {
     switch (difference.kind) {
     case ChangeKind::Added:
-        return QStringLiteral("Added since the save: the save holds nothing to compare it with, nor to put back.");
+        return CompareWindow::tr("Added since the save: the save holds nothing to compare it with, nor to put back.");
     case ChangeKind::Removed:
-        return QStringLiteral("Not there now: Restore This Item puts back the saved version.");
+        return CompareWindow::tr("Not there now: Restore This Item puts back the saved version.");
     case ChangeKind::Changed:
         break;
     }
-    return QStringLiteral("Not a file on both sides: there is no text to compare.");
+    return CompareWindow::tr("Not a file on both sides: there is no text to compare.");
 }
 
 QString diffOf(const Difference& difference)
@@ -55,7 +56,7 @@ QString diffOf(const Difference& difference)
     const Result<std::string> diff =
         unifiedDiff(difference.backupCopy, difference.path, difference.path + " (saved)", difference.path + " (now)");
     if (!diff)
-        return QStringLiteral("No diff to show: %1.").arg(QString::fromStdString(diff.error().message));
+        return CompareWindow::tr("No diff to show: %1.").arg(QString::fromStdString(diff.error().message));
     return QString::fromUtf8(diff->data(), qsizetype(diff->size()));
 }
 
@@ -70,7 +71,7 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
       stop_(std::make_shared<std::atomic_bool>(false))
 {
     setObjectName(QStringLiteral("compareWindow"));
-    setWindowTitle(QStringLiteral("Compare with Backup"));
+    setWindowTitle(tr("Compare with Backup"));
     resize(900, 600);
     auto* layout = new QVBoxLayout(this);
 
@@ -83,17 +84,17 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
     heading_->setFont(bold);
     layout->addWidget(heading_);
 
-    sure_ = new QCheckBox(QStringLiteral("Check &Contents Too"), this);
+    sure_ = new QCheckBox(tr("Check &Contents Too"), this);
     sure_->setObjectName(QStringLiteral("checkContents"));
-    sure_->setToolTip(QStringLiteral("Reads every file and checks it against the save's record, so that a change "
+    sure_->setToolTip(tr("Reads every file and checks it against the save's record, so that a change "
                                      "that kept the size and time is found too. Slower."));
     layout->addWidget(sure_);
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("differences"));
-    list_->setAccessibleName(QStringLiteral("Differences since the save"));
+    list_->setAccessibleName(tr("Differences since the save"));
     list_->setColumnCount(ColumnCount);
-    list_->setHeaderLabels({QStringLiteral("Change"), QStringLiteral("What Changed"), QStringLiteral("Path")});
+    list_->setHeaderLabels({tr("Change"), tr("What Changed"), tr("Path")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
@@ -113,13 +114,13 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
 
     diff_ = new QPlainTextEdit(this);
     diff_->setObjectName(QStringLiteral("unifiedDiff"));
-    diff_->setAccessibleName(QStringLiteral("Unified diff of the selected file"));
+    diff_->setAccessibleName(tr("Unified diff of the selected file"));
     diff_->setReadOnly(true);
     diff_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     diff_->setTabChangesFocus(true);
     diff_->setLineWrapMode(QPlainTextEdit::NoWrap);
     diff_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    diff_->setPlaceholderText(QStringLiteral("Select a changed text file to see its lines as saved and as they are now."));
+    diff_->setPlaceholderText(tr("Select a changed text file to see its lines as saved and as they are now."));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
@@ -137,9 +138,9 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
     layout->addWidget(problems_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    restore_ = buttons->addButton(QStringLiteral("&Restore This Item"), QDialogButtonBox::ActionRole);
+    restore_ = buttons->addButton(tr("&Restore This Item"), QDialogButtonBox::ActionRole);
     restore_->setObjectName(QStringLiteral("restoreThisItem"));
-    restore_->setAccessibleName(QStringLiteral("Restore This Item"));
+    restore_->setAccessibleName(tr("Restore This Item"));
     restore_->setAutoDefault(false);
     QPushButton* close = buttons->button(QDialogButtonBox::Close);
     close->setAutoDefault(false);
@@ -217,9 +218,9 @@ bool CompareWindow::busy() const
 void CompareWindow::start()
 {
     stop_ = std::make_shared<std::atomic_bool>(false);
-    heading_->setText(QStringLiteral("Comparing %1 with its latest save…").arg(application_));
+    heading_->setText(tr("Comparing %1 with its latest save…").arg(application_));
     if (list_->topLevelItemCount() == 0) {
-        empty_->setText(QStringLiteral("Comparing…"));
+        empty_->setText(tr("Comparing…"));
         listOrEmpty_->setCurrentWidget(empty_);
     }
     // A disabled list loses the focus; it gets it back with the results.
@@ -234,11 +235,11 @@ void CompareWindow::start()
 QString CompareWindow::saveName() const
 {
     if (comparison_.saveTime == 0)
-        return QStringLiteral("the latest save");
+        return tr("the latest save");
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(comparison_.saveTime, Qt::UTC).toLocalTime();
     const QLocale locale;
-    return QStringLiteral("the save of ") + locale.toString(time.date(), QLocale::LongFormat) + QLatin1Char(' ')
-           + locale.toString(time.time(), QLocale::ShortFormat);
+    return tr("the save of %1 %2")
+        .arg(locale.toString(time.date(), QLocale::LongFormat), locale.toString(time.time(), QLocale::ShortFormat));
 }
 
 void CompareWindow::showComparison()
@@ -247,7 +248,7 @@ void CompareWindow::showComparison()
     comparison_ = comparing_.result();
     const QString save = saveName();
     heading_->setText(comparison_.saved
-                          ? QStringLiteral("%1: its settings now, compared with %2").arg(application_, save)
+                          ? tr("%1: its settings now, compared with %2").arg(application_, save)
                           : application_);
     list_->clear();
     QTreeWidgetItem* reselect = nullptr;
@@ -263,9 +264,9 @@ void CompareWindow::showComparison()
     }
     list_->setEnabled(true);
     if (!comparison_.saved)
-        empty_->setText(QStringLiteral("This slot has never been saved."));
+        empty_->setText(tr("This slot has never been saved."));
     else if (comparison_.differences.empty())
-        empty_->setText(QStringLiteral("No differences since %1.").arg(save));
+        empty_->setText(tr("No differences since %1.").arg(save));
     listOrEmpty_->setCurrentWidget(comparison_.differences.empty() ? static_cast<QWidget*>(empty_) : list_);
     if (reselect)
         list_->setCurrentItem(reselect);
@@ -282,10 +283,10 @@ void CompareWindow::showComparison()
         problems_->hide();
     } else {
         const Problem& first = comparison_.problems.front();
-        QString text = QStringLiteral("Not everything could be read: %1: %2")
-                           .arg(shown(first.path), QString::fromStdString(first.reason));
+        QString text = tr("Not everything could be read: %1: %2")
+                           .arg(shown(first.path), reasonText(first.reason));
         if (comparison_.problems.size() > 1)
-            text += QStringLiteral(" (and %1 more)").arg(comparison_.problems.size() - 1);
+            text += tr(" (and %n more)", nullptr, int(comparison_.problems.size() - 1));
         problems_->setText(text);
         problems_->show();
     }
@@ -312,7 +313,7 @@ void CompareWindow::showDiffOfSelected()
         diff_->setPlainText(noDiffText(*difference));
         return;
     }
-    diff_->setPlainText(QStringLiteral("Comparing the file's lines…"));
+    diff_->setPlainText(tr("Comparing the file's lines…"));
     diffPending_ = true;
     diffFor_ = difference->path;
     diffing_.setFuture(QtConcurrent::run([difference = *difference] { return diffOf(difference); }));
@@ -325,8 +326,8 @@ void CompareWindow::updateRestoreButton()
     const bool restorable = difference && difference->kind != ChangeKind::Added && !restoring_;
     restore_->setEnabled(restorable && list_->isEnabled());
     restore_->setToolTip(difference && difference->kind == ChangeKind::Added
-                             ? QStringLiteral("Added since the save: the save holds nothing to put back.")
-                             : QStringLiteral("Puts back the saved version of the selected file or folder alone."));
+                             ? tr("Added since the save: the save holds nothing to put back.")
+                             : tr("Puts back the saved version of the selected file or folder alone."));
 }
 
 void CompareWindow::restoreSelected()
@@ -340,25 +341,26 @@ void CompareWindow::restoreSelected()
     const bool folder = (difference->live && difference->live->type == EntryType::Folder)
                         || (difference->saved && difference->saved->type == EntryType::Folder);
     const Alert confirmation{
-        QStringLiteral("Are you sure to RESTORE %1 from %2 ?").arg(name, saveName()),
-        QStringLiteral("Please close the application, if it's currently open.\n%1\n%2\nEdit › Undo puts it back.")
-            .arg(folder ? QStringLiteral("The saved folder, with all it held then, replaces what is there now:")
-                        : QStringLiteral("The saved version replaces what is there now:"),
+        tr("Are you sure to RESTORE %1 from %2 ?").arg(name, saveName()),
+        tr("Please close the application, if it's currently open.\n%1\n%2\nEdit › Undo puts it back.")
+            .arg(folder ? tr("The saved folder, with all it held then, replaces what is there now:")
+                        : tr("The saved version replaces what is there now:"),
                  shown(path)),
-        QStringLiteral("RESTORE"), std::nullopt, QStringLiteral("Exit")};
+        tr("RESTORE"), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm)
         return;
     restoring_ = true;
     setEnabled(false);
     SlotContext context = slot_;
     Report report;
-    dialogs_.runWithProgress(QStringLiteral("Restoring preferences…"), [&](const ProgressCallback& progress) {
+    dialogs_.runWithProgress(tr("Restoring preferences…"), [&](const ProgressCallback& progress) {
         context.progress = progress;
         report = restorePath(context, path);
     });
     setEnabled(true);
     restoring_ = false;
-    showCompletion(dialogs_, report, QStringLiteral("Preferences restored."), QStringLiteral("restored"));
+    showCompletion(dialogs_, report, tr("Preferences restored."),
+                   QStringLiteral(QT_TRANSLATE_N_NOOP("tolva::Completion", "restored")));
     emit restored();
     refresh();
 }

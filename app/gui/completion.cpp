@@ -1,8 +1,10 @@
 #include "gui/completion.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "gui/dialogs.h"
+#include "gui/reason_text.h"
 
 namespace tolva {
 namespace {
@@ -14,10 +16,16 @@ bool wentThrough(Outcome outcome)
 
 QString lineFor(const ItemReport& item)
 {
-    QString line = QFile::decodeName(item.path.c_str()) + QStringLiteral(": ") + QString::fromUtf8(outcomeText(item.outcome));
+    QString line = QFile::decodeName(item.path.c_str()) + QStringLiteral(": ") + outcomeName(item.outcome);
     if (!item.reason.empty())
-        line += QStringLiteral(" (") + QString::fromStdString(item.reason) + QStringLiteral(")");
+        line += QStringLiteral(" (") + reasonText(item.reason) + QStringLiteral(")");
     return line;
+}
+
+// The command's past participle, in the user's language, agreeing with `count` items.
+QString participle(const QString& verb, qsizetype count)
+{
+    return QCoreApplication::translate("tolva::Completion", verb.toUtf8().constData(), nullptr, int(count));
 }
 
 }  // namespace
@@ -54,20 +62,35 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
     }
     completion.details = lines.join(QLatin1Char('\n'));
     if (through == listed) {
-        const QString all = listed == 1 ? QStringLiteral("The item was %1.").arg(verb)
-                                        : QStringLiteral("All %1 items %2.").arg(listed).arg(verb);
+        const QString all =
+            listed == 1 ? QCoreApplication::translate("tolva::Completion", "The item was %1.").arg(participle(verb, 1))
+                        : QCoreApplication::translate("tolva::Completion", "All %1 items %2.", nullptr, int(listed))
+                              .arg(listed)
+                              .arg(participle(verb, qsizetype(listed)));
         if (leftOutInside > 0)
             completion.summary =
-                all + (listed == 1 ? QStringLiteral(" Some special files inside it were left out; they are listed below.")
-                                   : QStringLiteral(" Some special files inside them were left out; they are listed below."));
+                all + (listed == 1 ? QCoreApplication::translate(
+                                         "tolva::Completion",
+                                         " Some special files inside it were left out; they are listed below.")
+                                   : QCoreApplication::translate(
+                                         "tolva::Completion",
+                                         " Some special files inside them were left out; they are listed below."));
         else
-            completion.summary = all + QStringLiteral(" See the notes below.");
+            completion.summary = all + QCoreApplication::translate("tolva::Completion", " See the notes below.");
         return completion;
     }
-    QString others = QStringLiteral("The others are listed below, each with the reason");
-    if (leftOutInside > 0)
-        others += QStringLiteral(", and so are special files left out of folders");
-    completion.summary = QStringLiteral("%1 of %2 items %3. %4.").arg(through).arg(listed).arg(verb, others);
+    const QString others =
+        leftOutInside > 0 ? QCoreApplication::translate("tolva::Completion",
+                                                        "The others are listed below, each with the reason, and so "
+                                                        "are special files left out of folders")
+                          : QCoreApplication::translate("tolva::Completion",
+                                                        "The others are listed below, each with the reason");
+    // Counted by the items that went through: the verb agrees with them.
+    completion.summary =
+        QCoreApplication::translate("tolva::Completion", "%1 of %2 items %3. %4.", nullptr, int(through))
+            .arg(through)
+            .arg(listed)
+            .arg(participle(verb, qsizetype(through)), others);
     return completion;
 }
 
@@ -75,9 +98,10 @@ void showCompletion(Dialogs& dialogs, const Report& report, const QString& done,
 {
     const Completion completion = describeCompletion(report, done, verb);
     if (completion.everyItemWentThrough)
-        dialogs.tell(QStringLiteral("Information"), completion.summary);
+        dialogs.tell(QCoreApplication::translate("tolva::Completion", "Information"), completion.summary);
     else
-        dialogs.showReport(QStringLiteral("Information"), completion.summary, completion.details);
+        dialogs.showReport(QCoreApplication::translate("tolva::Completion", "Information"), completion.summary,
+                           completion.details);
 }
 
 }  // namespace tolva

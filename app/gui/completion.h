@@ -16,7 +16,10 @@ struct Completion {
 };
 
 // `done` is the command's completion message ("Preferences saved."), `verb`
-// its past participle ("saved").
+// its past participle in English ("saved"), marked for translation with
+// QT_TRANSLATE_N_NOOP("tolva::Completion", verb) where it
+// is written: the summary puts it in the user's language, agreeing with the
+// count of items.
 Completion describeCompletion(const Report& report, const QString& done, const QString& verb);
 
 // Tells the completion: the "Information" alert when every item went

@@ -3,6 +3,7 @@
 // dialogs (QtDialogs); tests script the answers.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -108,7 +109,10 @@ public:
     virtual void setParentWindow(QWidget* window) = 0;
 
     // A notice with one "OK" button.
-    void tell(const QString& title, const QString& message) { ask({title, message, QStringLiteral("OK")}); }
+    void tell(const QString& title, const QString& message)
+    {
+        ask({title, message, QCoreApplication::translate("tolva::Dialogs", "OK")});
+    }
 };
 
 }  // namespace tolva

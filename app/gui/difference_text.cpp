@@ -1,5 +1,6 @@
 #include "gui/difference_text.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
@@ -11,7 +12,7 @@ const QString kArrow = QStringLiteral(" → ");
 
 QString typeName(EntryType type)
 {
-    return QString::fromStdString(entryTypeName(type));
+    return QCoreApplication::translate("tolva::EntryType", entryTypeName(type).c_str());
 }
 
 QString modeText(std::uint32_t mode)
@@ -26,10 +27,11 @@ QString sizeChange(std::uint64_t from, std::uint64_t to)
     QString before = locale.formattedDataSize(qint64(from));
     QString after = locale.formattedDataSize(qint64(to));
     if (before == after) {
-        before = QStringLiteral("%1 bytes").arg(locale.toString(qulonglong(from)));
-        after = QStringLiteral("%1 bytes").arg(locale.toString(qulonglong(to)));
+        before =
+            QCoreApplication::translate("tolva::DifferenceText", "%1 bytes").arg(locale.toString(qulonglong(from)));
+        after = QCoreApplication::translate("tolva::DifferenceText", "%1 bytes").arg(locale.toString(qulonglong(to)));
     }
-    return QStringLiteral("size ") + before + kArrow + after;
+    return QCoreApplication::translate("tolva::DifferenceText", "size %1").arg(before + kArrow + after);
 }
 
 // An added or removed entry: what it is.
@@ -38,12 +40,16 @@ QString entryText(const EntryState& state, std::size_t filesWithin)
     const QLocale locale;
     switch (state.type) {
     case EntryType::File:
-        return QStringLiteral("file, ") + locale.formattedDataSize(qint64(state.size));
+        return QCoreApplication::translate("tolva::DifferenceText", "file, %1")
+            .arg(locale.formattedDataSize(qint64(state.size)));
     case EntryType::Folder:
-        return filesWithin == 1 ? QStringLiteral("folder, 1 file")
-                                : QStringLiteral("folder, %1 files").arg(locale.toString(qulonglong(filesWithin)));
+        return filesWithin == 1
+                   ? QCoreApplication::translate("tolva::DifferenceText", "folder, 1 file")
+                   : QCoreApplication::translate("tolva::DifferenceText", "folder, %1 files", nullptr, int(filesWithin))
+                         .arg(locale.toString(qulonglong(filesWithin)));
     case EntryType::Link:
-        return QStringLiteral("link to ") + QFile::decodeName(state.linkTarget.c_str());
+        return QCoreApplication::translate("tolva::DifferenceText", "link to %1")
+            .arg(QFile::decodeName(state.linkTarget.c_str()));
     default:
         return typeName(state.type);
     }
@@ -55,11 +61,11 @@ QString changeName(ChangeKind kind)
 {
     switch (kind) {
     case ChangeKind::Added:
-        return QStringLiteral("Added");
+        return QCoreApplication::translate("tolva::DifferenceText", "Added");
     case ChangeKind::Removed:
-        return QStringLiteral("Removed");
+        return QCoreApplication::translate("tolva::DifferenceText", "Removed");
     case ChangeKind::Changed:
-        return QStringLiteral("Changed");
+        return QCoreApplication::translate("tolva::DifferenceText", "Changed");
     }
     return {};
 }
@@ -78,20 +84,24 @@ QString describeChanges(const Difference& difference)
     if (difference.changes & TypeChanged)
         parts << typeName(saved.type) + kArrow + typeName(live.type);
     if (difference.changes & ModeChanged)
-        parts << QStringLiteral("mode ") + modeText(saved.mode) + kArrow + modeText(live.mode);
+        parts << QCoreApplication::translate("tolva::DifferenceText", "mode %1")
+                     .arg(modeText(saved.mode) + kArrow + modeText(live.mode));
     if (difference.changes & OwnerChanged)
-        parts << QStringLiteral("owner %1:%2").arg(saved.uid).arg(saved.gid) + kArrow
-                     + QStringLiteral("%1:%2").arg(live.uid).arg(live.gid);
+        parts << QCoreApplication::translate("tolva::DifferenceText", "owner %1")
+                     .arg(QStringLiteral("%1:%2").arg(saved.uid).arg(saved.gid) + kArrow
+                          + QStringLiteral("%1:%2").arg(live.uid).arg(live.gid));
     if (difference.changes & SizeChanged)
         parts << sizeChange(saved.size, live.size);
     if (difference.changes & TimeChanged)
-        parts << QStringLiteral("time");
+        parts << QCoreApplication::translate("tolva::DifferenceText", "time");
     if (difference.changes & ContentChanged)
-        parts << QStringLiteral("content");
+        parts << QCoreApplication::translate("tolva::DifferenceText", "content");
     if (difference.changes & LinkTargetChanged)
-        parts << QStringLiteral("target ") + QFile::decodeName(saved.linkTarget.c_str()) + kArrow
-                     + QFile::decodeName(live.linkTarget.c_str());
-    return parts.isEmpty() ? QStringLiteral("changed") : parts.join(QStringLiteral(", "));
+        parts << QCoreApplication::translate("tolva::DifferenceText", "target %1")
+                     .arg(QFile::decodeName(saved.linkTarget.c_str()) + kArrow
+                          + QFile::decodeName(live.linkTarget.c_str()));
+    return parts.isEmpty() ? QCoreApplication::translate("tolva::DifferenceText", "changed")
+                           : parts.join(QStringLiteral(", "));
 }
 
 bool diffable(const Difference& difference)

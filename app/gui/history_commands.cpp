@@ -51,49 +51,51 @@ void HistoryCommands::undoLatest()
         return;
     }
     const QString what = QString::fromStdString(entry->description);
-    const Alert confirmation{QStringLiteral("Are you sure to UNDO %1 ?").arg(what),
-                             QStringLiteral("Please close the application, if it's currently open.\n"
-                                            "Press UNDO to put back what it changed."),
-                             QStringLiteral("UNDO"), std::nullopt, QStringLiteral("Exit")};
+    const Alert confirmation{tr("Are you sure to UNDO %1 ?").arg(what),
+                             tr("Please close the application, if it's currently open.\n"
+                                "Press UNDO to put back what it changed."),
+                             tr("UNDO"), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm) {
         emit finished();
         return;
     }
     Report report;
     const std::string home = homeDirectory();
-    dialogs_.runWithProgress(QStringLiteral("Undoing %1…").arg(what), [&](const ProgressCallback& progress) {
+    dialogs_.runWithProgress(tr("Undoing %1…").arg(what), [&](const ProgressCallback& progress) {
         report = undo(folder, home, *entry, progress);
     });
-    showCompletion(dialogs_, report, QStringLiteral("%1 undone.").arg(what), QStringLiteral("put back"));
+    showCompletion(dialogs_, report, tr("%1 undone.").arg(what),
+                   QStringLiteral(QT_TRANSLATE_N_NOOP("tolva::Completion", "put back")));
     emit finished();
 }
 
 void HistoryCommands::verifySaves()
 {
     Verification verification;
-    dialogs_.runWithDataProgress(QStringLiteral("Verifying backups…"), [&](const DataProgressCallback& progress) {
+    dialogs_.runWithDataProgress(tr("Verifying backups…"), [&](const DataProgressCallback& progress) {
         verification = verifyAndDescribe(store_.installFolder(), progress);
     });
-    logLine("Backups verified: " + verification.summary.toStdString());
+    // The log keeps its English words; the user reads them in theirs.
+    logLine("Backups verified: " + verification.englishSummary.toStdString());
     if (verification.allIntact)
-        dialogs_.tell(QStringLiteral("Information"), verification.summary);
+        dialogs_.tell(tr("Information"), verification.summary);
     else
-        dialogs_.showReport(QStringLiteral("Some saves are not intact"), verification.summary, verification.details);
+        dialogs_.showReport(tr("Some saves are not intact"), verification.summary, verification.details);
 }
 
 void HistoryCommands::chooseHistoryLength()
 {
     const std::string& folder = store_.installFolder();
-    const NumberQuestion question{QStringLiteral("Keep Earlier Saves"),
-                                  QStringLiteral("Saves kept for each slot, the latest included\n"
-                                                 "(as many restores and deletes can be undone):"),
+    const NumberQuestion question{tr("Keep Earlier Saves"),
+                                  tr("Saves kept for each slot, the latest included\n"
+                                     "(as many restores and deletes can be undone):"),
                                   historyLength(folder), kMinimumHistoryLength, kMaximumHistoryLength};
     const std::optional<int> length = dialogs_.askNumber(question);
     if (!length)
         return;
     if (const Result<void> kept = setHistoryLength(folder, *length); !kept) {
         logLine("History length not kept: " + kept.error().message);
-        dialogs_.tell(QStringLiteral("The number of saves to keep was not changed"),
+        dialogs_.tell(tr("The number of saves to keep was not changed"),
                        QString::fromStdString(kept.error().message));
     }
 }

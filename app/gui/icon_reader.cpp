@@ -22,7 +22,17 @@ void prepareThemeLookup()
         return;
     prepared = true;
     const QString home = QFile::decodeName(homeDirectory().c_str());
-    QStringList paths = {home + QStringLiteral("/.local/share/icons"), QStringLiteral("/usr/share/icons")};
+    QStringList paths = {home + QStringLiteral("/.local/share/icons")};
+    // The data folders the desktop names too: /usr/local/share, Flatpak's
+    // exports, a test's own theme.
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& folder : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (!paths.contains(folder + QStringLiteral("/icons")))
+            paths << folder + QStringLiteral("/icons");
+    if (!paths.contains(QStringLiteral("/usr/share/icons")))
+        paths << QStringLiteral("/usr/share/icons");
     for (const QString& path : QIcon::themeSearchPaths())
         if (!paths.contains(path))
             paths << path;

@@ -1,10 +1,14 @@
 #include "gui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <algorithm>
 #include <QToolButton>
 
 #include "core/backup/atomic_file.h"
@@ -12,6 +16,8 @@
 #include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
+#include "gui/about_dialog.h"
+#include "gui/application_icon.h"
 #include "gui/compare_window.h"
 #include "gui/dialogs.h"
 #include "gui/history_commands.h"
@@ -27,7 +33,6 @@
 namespace tolva {
 namespace {
 
-const QString kNoSlotTitle = QStringLiteral("Select Preferences files and folders for ...");
 constexpr int kDrawerWidth = 440;
 constexpr int kDrawerMinimumWidth = 200;
 
@@ -49,8 +54,9 @@ QStringList appendToCurrentList(SlotStore& store, const QStringList& paths)
 void tellNotAdded(Dialogs& dialogs, const QStringList& refused)
 {
     if (!refused.isEmpty())
-        dialogs.tell(QStringLiteral("Some items were not added"),
-                     QStringLiteral("Their paths hold characters that Tolva cannot store:\n%1")
+        dialogs.tell(QCoreApplication::translate("tolva::MainWindow", "Some items were not added"),
+                     QCoreApplication::translate("tolva::MainWindow",
+                                                 "Their paths hold characters that Tolva cannot store:\n%1")
                          .arg(refused.join(QLatin1Char('\n'))));
 }
 
@@ -68,6 +74,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       list_(new PreferenceListModel(store, this))
 {
     ui_->setupUi(this);
+    setWindowIcon(applicationIcon());
     dialogs_.setParentWindow(this);
     ui_->drawerContents->setContentsMargins(0, 10, 0, 10);
     // The window is first laid out with the drawer at its full width; the
@@ -98,6 +105,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     connect(ui_->tabConfigure, &SlotGrid::nameEdited, this, &MainWindow::renameSlot);
     connect(ui_->addItemsButton, &QAbstractButton::clicked, this, &MainWindow::addItems);
     connect(ui_->removeItemButton, &QAbstractButton::clicked, this, &MainWindow::removeSelectedItem);
+    removeOnDeleteKey();
     clickOnReturn(ui_->addItemsButton);
     clickOnReturn(ui_->removeItemButton);
     // While an assigned slot's list is empty, the drawer suggests where its
@@ -126,14 +134,23 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     // Read again as the menu opens too: what it costs is one folder listing.
     connect(ui_->menuEdit, &QMenu::aboutToShow, this, &MainWindow::refreshUndo);
     offerEarlierSaves();
+    // The desktop's own Quit key; Ctrl+Q where it names none (Windows' habit).
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    ui_->actionQuit->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                                     : quitKeys);
     connect(ui_->actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(ui_->actionAboutTolva, &QAction::triggered, this, [this] { showAboutTolva(this); });
+    connect(ui_->actionAboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this); });
     connect(ui_->tabs, &QTabWidget::currentChanged, this, &MainWindow::followTab);
     connect(&store_, &SlotStore::currentSlotChanged, this, &MainWindow::showCurrentSlot);
     connect(&store_, &SlotStore::writeFailed, this, &MainWindow::warnAboutWritingOnce);
+    connect(&store_, &SlotStore::slotChanged, this, &MainWindow::showFirstStartHint);
+    connect(&store_, &SlotStore::slotsReset, this, &MainWindow::showFirstStartHint);
     watchStatuses();
     // Written once more at quit, as after every change.
     connect(qApp, &QCoreApplication::aboutToQuit, &store_, &SlotStore::write);
     showCurrentSlot();
+    showFirstStartHint();
 }
 
 MainWindow::~MainWindow() = default;
@@ -145,10 +162,10 @@ void MainWindow::start()
     if (!canCreateFilesIn(folder)) {
         warnedAboutWriting_ = true;
         logLine("Settings cannot be saved: " + folder + " cannot be written.");
-        dialogs_.tell(QStringLiteral("Tolva cannot save its settings"),
-                       QStringLiteral("The folder \"%1\" cannot be written. Slot assignments, names and lists changed "
-                                      "now will be lost when Tolva quits, and no backup can be saved there.\n"
-                                      "Move Tolva.app to a folder you can write to.")
+        dialogs_.tell(tr("Tolva cannot save its settings"),
+                       tr("The folder \"%1\" cannot be written. Slot assignments, names and lists changed "
+                          "now will be lost when Tolva quits, and no backup can be saved there.\n"
+                          "Move Tolva.app to a folder you can write to.")
                            .arg(QString::fromStdString(folder)));
     }
     // Only twelve keys are taken as slots; otherwise every slot shows as
@@ -158,6 +175,7 @@ void MainWindow::start()
     openDrawer(true);
     showCurrentSlot();
     refreshUndo();
+    showFirstStartHint();
     statuses_->refresh();
 }
 
@@ -192,15 +210,14 @@ void MainWindow::handleSlotClicked(SlotGrid* grid, int slot)
 
 void MainWindow::chooseApplication(int slot)
 {
-    const FileChoice choice{QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"), applicationsFolder(), false,
-                            false};
+    const FileChoice choice{tr("SELECT APPLICATION ASSIGNED TO THE BUTTON"), applicationsFolder(), false, false};
     const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
     if (!chosen || chosen->isEmpty())
         return;
     const std::optional<std::string> path = storablePath(chosen->front());
     if (!path) {
-        dialogs_.tell(QStringLiteral("This application cannot be assigned"),
-                       QStringLiteral("Its path holds characters that Tolva cannot store:\n%1").arg(chosen->front()));
+        dialogs_.tell(tr("This application cannot be assigned"),
+                       tr("Its path holds characters that Tolva cannot store:\n%1").arg(chosen->front()));
         return;
     }
     store_.assignApplication(slot, *path);
@@ -213,8 +230,8 @@ void MainWindow::renameSlot(int slot, const QString& name)
 {
     const std::string bytes = name.toStdString();
     if (!isPlistText(bytes)) {
-        dialogs_.tell(QStringLiteral("This name cannot be kept"),
-                       QStringLiteral("Slot names cannot hold control characters. The name stays as it was."));
+        dialogs_.tell(tr("This name cannot be kept"),
+                       tr("Slot names cannot hold control characters. The name stays as it was."));
         slots_->showName(slot, QString::fromStdString(store_.slotName(slot)));
         return;
     }
@@ -226,7 +243,7 @@ void MainWindow::addItems()
 {
     if (!store_.currentKey())
         return;
-    const FileChoice choice{QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"), preferencesFolder(), true, true};
+    const FileChoice choice{tr("SELECT PREFERENCES FILES & FOLDERS"), preferencesFolder(), true, true};
     const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
     if (!chosen)
         return;
@@ -235,12 +252,50 @@ void MainWindow::addItems()
 
 void MainWindow::removeSelectedItem()
 {
-    const QModelIndexList selected = ui_->preferenceList->selectionModel()->selectedRows();
+    QModelIndexList selected = ui_->preferenceList->selectionModel()->selectedRows();
     StringList list = store_.currentList();
-    if (selected.isEmpty() || !store_.currentKey() || selected.front().row() >= int(list.size()))
+    if (selected.isEmpty() || !store_.currentKey())
         return;
-    list.erase(list.begin() + selected.front().row());
+    // From the last row up, so that each row number still holds.
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+    for (const QModelIndex& row : selected)
+        if (row.row() < int(list.size()))
+            list.erase(list.begin() + row.row());
     store_.setCurrentList(list);
+}
+
+void MainWindow::removeOnDeleteKey()
+{
+    // Delete, and Backspace where that is the habit (macOS has no Delete
+    // key of that name), while the list has the focus.
+    auto* remove = new QAction(ui_->removeItemButton->accessibleName(), ui_->preferenceList);
+    remove->setObjectName(QStringLiteral("actionRemoveSelectedItems"));
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Delete);
+#ifdef Q_OS_MACOS
+    keys << QKeySequence(Qt::Key_Backspace);
+#endif
+    remove->setShortcuts(keys);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, [this] {
+        if (ui_->removeItemButton->isEnabled())
+            removeSelectedItem();
+    });
+    ui_->preferenceList->addAction(remove);
+}
+
+void MainWindow::showFirstStartHint()
+{
+    bool anyAssigned = false;
+    for (int slot = 1; slot <= kSlotCount && !anyAssigned; ++slot) {
+        const std::string& key = store_.slotKey(slot);
+        anyAssigned = key != kUnassigned && !key.empty();
+    }
+    ui_->tabSave->showHint(anyAssigned ? QString()
+                                       : tr("No slot has an application yet. To begin, open the Configure tab and "
+                                            "click a slot to choose the application whose settings it keeps; then add "
+                                            "its settings files and folders in the list on the left, and come back to "
+                                            "this tab to save them."));
 }
 
 void MainWindow::showCurrentSlot()
@@ -248,7 +303,8 @@ void MainWindow::showCurrentSlot()
     const std::optional<std::string>& key = store_.currentKey();
     // A group box reads "&" as a mnemonic marker; a key shows it as it is.
     ui_->selectedApp->setTitle(
-        key ? QString::fromStdString(*key).replace(QLatin1Char('&'), QStringLiteral("&&")) : kNoSlotTitle);
+        key ? QString::fromStdString(*key).replace(QLatin1Char('&'), QStringLiteral("&&"))
+            : tr("Select Preferences files and folders for ..."));
     ui_->addItemsButton->setEnabled(key.has_value());
     ui_->removeItemButton->setEnabled(key.has_value());
 }
@@ -278,7 +334,7 @@ void MainWindow::warnAboutWritingOnce(const QString& reason)
     if (warnedAboutWriting_)
         return;
     warnedAboutWriting_ = true;
-    dialogs_.tell(QStringLiteral("Tolva cannot save its settings"), reason);
+    dialogs_.tell(tr("Tolva cannot save its settings"), reason);
 }
 
 void MainWindow::offerEarlierSaves()
@@ -302,7 +358,7 @@ void MainWindow::offerEarlierSaves()
                         Qt::QueuedConnection);
                 actions << action;
             }
-            auto* compare = new QAction(QStringLiteral("Compare with Backup…"), button);
+            auto* compare = new QAction(tr("Compare with Backup…"), button);
             compare->setObjectName(QStringLiteral("actionCompareWithBackup%1%2")
                                        .arg(slot, 2, 10, QLatin1Char('0'))
                                        .arg(QLatin1String(tabName)));
@@ -366,8 +422,8 @@ void MainWindow::refreshUndo()
     const std::optional<QString> what = history_->undoDescription();
     ui_->actionUndo->setEnabled(what.has_value());
     // A menu reads "&" as a mnemonic marker; a name shows it as it is.
-    ui_->actionUndo->setText(what ? QStringLiteral("Undo ") + QString(*what).replace(QLatin1Char('&'), QStringLiteral("&&"))
-                                  : QStringLiteral("Undo"));
+    ui_->actionUndo->setText(what ? tr("Undo %1").arg(QString(*what).replace(QLatin1Char('&'), QStringLiteral("&&")))
+                                  : tr("Undo"));
 }
 
 }  // namespace tolva

@@ -42,6 +42,9 @@ private:
     void renameSlot(int slot, const QString& name);
     void addItems();
     void removeSelectedItem();
+    void removeOnDeleteKey();
+    // The Save tab's word on where to begin, while no slot has an application.
+    void showFirstStartHint();
     void showCurrentSlot();
     void followTab();
     void openDrawer(bool open);

@@ -102,7 +102,11 @@ void QtDialogs::runWithProgress(const QString& title, const std::function<void(c
                          dialog.setMaximum(static_cast<int>(count));
                          dialog.setValue(static_cast<int>(number - 1));
                          dialog.setLabelText(
-                             QStringLiteral("%1\nItem %2 of %3:\n%4").arg(title).arg(number).arg(count).arg(item));
+                             QCoreApplication::translate("tolva::QtDialogs", "%1\nItem %2 of %3:\n%4")
+                                 .arg(title)
+                                 .arg(number)
+                                 .arg(count)
+                                 .arg(item));
                      });
     runOnWorker(parent_, [&work, &relay] {
         work([&relay](std::size_t number, std::size_t count, const std::string& item) {
@@ -121,8 +125,9 @@ void QtDialogs::runWithDataProgress(const QString& title, const std::function<vo
         const QLocale locale;
         dialog.setMaximum(1000);
         dialog.setValue(total ? int(std::min<quint64>(done, total) * 1000 / total) : 0);
-        dialog.setLabelText(QStringLiteral("%1\n%2 of %3")
-                                .arg(title, locale.formattedDataSize(qint64(done)), locale.formattedDataSize(qint64(total))));
+        dialog.setLabelText(
+            QCoreApplication::translate("tolva::QtDialogs", "%1\n%2 of %3")
+                .arg(title, locale.formattedDataSize(qint64(done)), locale.formattedDataSize(qint64(total))));
     });
     runOnWorker(parent_, [&work, &relay] {
         work([&relay](std::uint64_t done, std::uint64_t total) { emit relay.dataProgressed(done, total); });

@@ -35,12 +35,12 @@ ReportDialog::ReportDialog(QWidget* parent, const QString& title, const QString&
     // Long paths and reasons wrap, so each line reads whole without scrolling.
     details_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     details_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    details_->setAccessibleName(QStringLiteral("Items that did not go through"));
+    details_->setAccessibleName(tr("Items that did not go through"));
     details_->setMinimumSize(640, 160);
     layout->addWidget(details_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* copy = buttons->addButton(QStringLiteral("Copy"), QDialogButtonBox::ActionRole);
+    QPushButton* copy = buttons->addButton(tr("&Copy"), QDialogButtonBox::ActionRole);
     copy->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(copy, &QPushButton::clicked, this,

@@ -1,5 +1,7 @@
 #include "gui/running_guard.h"
 
+#include <QCoreApplication>
+
 #include "core/desktop/running_application.h"
 #include "core/store/keys.h"
 #include "gui/dialogs.h"
@@ -12,9 +14,12 @@ bool continueDespiteRunning(Dialogs& dialogs, const std::string& slotKey)
         return true;
     if (applicationRunState(pathPart(slotKey)) != RunState::Running)
         return true;
-    const Alert alert{QStringLiteral("%1 is running.").arg(QString::fromStdString(applicationName(slotKey))),
-                      QStringLiteral("Its settings may be written over when it quits."), QStringLiteral("Continue"),
-                      std::nullopt, QStringLiteral("Cancel")};
+    const Alert alert{
+        QCoreApplication::translate("tolva::RunningGuard", "%1 is running.")
+            .arg(QString::fromStdString(applicationName(slotKey))),
+        QCoreApplication::translate("tolva::RunningGuard", "Its settings may be written over when it quits."),
+        QCoreApplication::translate("tolva::RunningGuard", "Continue"), std::nullopt,
+        QCoreApplication::translate("tolva::RunningGuard", "Cancel")};
     return dialogs.ask(alert) == Answer::Confirm;
 }
 

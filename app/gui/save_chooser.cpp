@@ -18,7 +18,7 @@ enum Column { Saved, Items, Size, Missing, ColumnCount };
 
 QString slotTitle(const SlotEntry& entry)
 {
-    return QStringLiteral("Slot %1: %2").arg(entry.slot).arg(entry.name);
+    return SaveChooser::tr("Slot %1: %2").arg(entry.slot).arg(entry.name);
 }
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
@@ -36,7 +36,7 @@ SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), 
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    auto* heading = new QLabel(QStringLiteral("Restore an Earlier Save"), this);
+    auto* heading = new QLabel(tr("Restore an Earlier Save"), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -46,10 +46,10 @@ SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), 
         auto* form = new QFormLayout;
         slots_ = new QComboBox(this);
         slots_->setObjectName(QStringLiteral("saveSlot"));
-        slots_->setAccessibleName(QStringLiteral("Slot"));
+        slots_->setAccessibleName(tr("Slot"));
         for (const SlotEntry& entry : choice_.offered)
             slots_->addItem(slotTitle(entry), entry.slot);
-        auto* label = new QLabel(QStringLiteral("&Slot:"), this);
+        auto* label = new QLabel(tr("&Slot:"), this);
         label->setBuddy(slots_);
         form->addRow(label, slots_);
         layout->addLayout(form);
@@ -61,9 +61,9 @@ SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), 
 
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("saveList"));
-    table_->setAccessibleName(QStringLiteral("Saves of the slot, newest first"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Saved"), QStringLiteral("Items"), QStringLiteral("Size"),
-                                       QStringLiteral("Missing at that save")});
+    table_->setAccessibleName(tr("Saves of the slot, newest first"));
+    table_->setHorizontalHeaderLabels({tr("Saved"), tr("Items"), tr("Size"),
+                                       tr("Missing at that save")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,16 +75,16 @@ SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), 
     table_->setMinimumSize(600, 220);
     layout->addWidget(table_);
 
-    empty_ = new QLabel(QStringLiteral("This slot has no save yet."), this);
+    empty_ = new QLabel(tr("This slot has no save yet."), this);
     layout->addWidget(empty_);
 
     auto* buttons = new QDialogButtonBox(this);
-    restore_ = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::AcceptRole);
+    restore_ = buttons->addButton(tr("&Restore"), QDialogButtonBox::AcceptRole);
     restore_->setObjectName(QStringLiteral("restoreSaveButton"));
-    restore_->setAccessibleName(QStringLiteral("Restore the selected save"));
+    restore_->setAccessibleName(tr("Restore the selected save"));
     restore_->setDefault(true);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    cancel->setAccessibleName(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(table_, &QTableWidget::doubleClicked, this, [this] {
@@ -133,7 +133,7 @@ void SaveChooser::fillRow(int row, const SaveListing& save)
     const QDateTime local = save.time.toLocalTime();
     QString when = locale.toString(local, QLocale::ShortFormat);
     if (save.path.empty())
-        when += QStringLiteral(" (latest)");
+        when += tr(" (latest)");
     QTableWidgetItem* saved = cell(when);
     saved->setToolTip(locale.toString(local, QLocale::LongFormat));
     table_->setItem(row, Saved, saved);
@@ -145,10 +145,10 @@ void SaveChooser::fillRow(int row, const SaveListing& save)
     if (!save.problem.isEmpty()) {
         missing = tip = save.problem;
     } else if (!save.recorded) {
-        missing = QStringLiteral("Not recorded");
-        tip = QStringLiteral("This save was made before Tolva recorded what each save holds.");
+        missing = tr("Not recorded");
+        tip = tr("This save was made before Tolva recorded what each save holds.");
     } else if (save.missingItems.isEmpty()) {
-        missing = QStringLiteral("None");
+        missing = tr("None");
     } else {
         QStringList names;
         for (const QString& item : save.missingItems)

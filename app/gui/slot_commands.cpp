@@ -16,11 +16,13 @@
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
+#include "gui/reason_text.h"
 #include "gui/running_guard.h"
 
 namespace tolva {
 namespace {
 
+// English, marked for translation: shown through SlotCommands::tr.
 struct CommandTexts {
     const char* title;  // "%@" stands for the application's name
     const char* message;
@@ -34,15 +36,29 @@ struct CommandTexts {
 const CommandTexts& textsOf(SlotCommands::Command command)
 {
     static const CommandTexts kTexts[] = {
-        {"Are you sure to SAVE new preferences for %@ ?",
-         "Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences.", "SAVE",
-         "Saving preferences…", "Preferences saved.", "saved", &saveSlot},
-        {"Are you sure to RESTORE old preferences for %@ ?",
-         "Please close the application, if it's currently open.\nPress RESTORE to overwrite current preferences.",
-         "RESTORE", "Restoring preferences…", "Preferences restored.", "restored", &restoreSlot},
-        {"Are you sure to DELETE preferences for %@ ?",
-         "Please close the application, if it's currently open.\nPress DELETE to delete.", "DELETE",
-         "Deleting preferences…", "Preferences deleted.", "deleted", &deleteSlot},
+        {QT_TRANSLATE_NOOP("tolva::SlotCommands", "Are you sure to SAVE new preferences for %@ ?"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands",
+                           "Please close the application, if it's currently open.\nPress SAVE to make a backup of "
+                           "preferences."),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "SAVE"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Saving preferences…"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Preferences saved."),
+         QT_TRANSLATE_N_NOOP("tolva::Completion", "saved"), &saveSlot},
+        {QT_TRANSLATE_NOOP("tolva::SlotCommands", "Are you sure to RESTORE old preferences for %@ ?"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands",
+                           "Please close the application, if it's currently open.\nPress RESTORE to overwrite "
+                           "current preferences."),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "RESTORE"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Restoring preferences…"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Preferences restored."),
+         QT_TRANSLATE_N_NOOP("tolva::Completion", "restored"), &restoreSlot},
+        {QT_TRANSLATE_NOOP("tolva::SlotCommands", "Are you sure to DELETE preferences for %@ ?"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands",
+                           "Please close the application, if it's currently open.\nPress DELETE to delete."),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "DELETE"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Deleting preferences…"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Preferences deleted."),
+         QT_TRANSLATE_N_NOOP("tolva::Completion", "deleted"), &deleteSlot},
     };
     return kTexts[static_cast<int>(command)];
 }
@@ -51,7 +67,7 @@ const CommandTexts& textsOf(SlotCommands::Command command)
 // holding "%" shows unchanged.
 QString titleFor(const char* pattern, const std::string& applicationName)
 {
-    QString title = QString::fromUtf8(pattern);
+    QString title = SlotCommands::tr(pattern);
     const qsizetype at = title.indexOf(QStringLiteral("%@"));
     return title.replace(at, 2, QString::fromStdString(applicationName));
 }
@@ -60,7 +76,7 @@ QString problemLines(const std::vector<Problem>& problems)
 {
     QStringList lines;
     for (const Problem& problem : problems)
-        lines << QString::fromStdString(problem.path + ": " + problem.reason);
+        lines << QString::fromStdString(problem.path) + QStringLiteral(": ") + reasonText(problem.reason);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -85,8 +101,7 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
         return;
     }
     const Alert confirmation{titleFor(texts.title, applicationName(store_.slotKey(slot))),
-                             QString::fromUtf8(texts.message), QString::fromUtf8(texts.confirmButton), std::nullopt,
-                             QStringLiteral("Exit")};
+                             tr(texts.message), tr(texts.confirmButton), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm) {
         emit finished();
         return;
@@ -96,11 +111,11 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
     SlotContext context = store_.contextOf(slot);
     context.fromSave = fromSave;
     Report report;
-    dialogs_.runWithProgress(QString::fromUtf8(texts.progress), [&](const ProgressCallback& progress) {
+    dialogs_.runWithProgress(tr(texts.progress), [&](const ProgressCallback& progress) {
         context.progress = progress;
         report = texts.operation(context);
     });
-    showCompletion(dialogs_, report, QString::fromUtf8(texts.done), QString::fromUtf8(texts.verb));
+    showCompletion(dialogs_, report, tr(texts.done), QString::fromUtf8(texts.verb));
     emit finished();
 }
 
@@ -116,9 +131,9 @@ void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)
                 choice.offered.push_back({other, QString::fromStdString(applicationName(store_.slotKey(other)))});
         }
         if (choice.offered.empty()) {
-            dialogs_.tell(QStringLiteral("No slot has an application yet"),
-                           QStringLiteral("Assign an application to a slot on the Configure tab and save its "
-                                          "preferences; its earlier saves can then be restored."));
+            dialogs_.tell(tr("No slot has an application yet"),
+                           tr("Assign an application to a slot on the Configure tab and save its "
+                              "preferences; its earlier saves can then be restored."));
             return;
         }
         const bool listed = std::any_of(choice.offered.begin(), choice.offered.end(),
@@ -163,11 +178,11 @@ void SlotCommands::resetAllSlots()
     const std::string tree = backupFolderPath(folder);
     // Told before the user answers: backups with no Trash to go to are gone for good.
     const bool toTrash = canMoveToTrash(tree);
-    QString message = QStringLiteral("Press RESET to reset all Buttons info.");
+    QString message = tr("Press RESET to reset all Buttons info.");
     if (!toTrash && pathExists(tree))
-        message += QStringLiteral(" There is no Trash for the saved backups on this system: they will be removed for good.");
-    const Alert confirmation{QStringLiteral("Are you sure to reset all Tolva data ?"), message, QStringLiteral("RESET"),
-                             std::nullopt, QStringLiteral("Exit")};
+        message += tr(" There is no Trash for the saved backups on this system: they will be removed for good.");
+    const Alert confirmation{tr("Are you sure to reset all Tolva data ?"), message, tr("RESET"), std::nullopt,
+                             tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm)
         return;
     // An operation cut off midway may have left a live item aside in the
@@ -175,10 +190,10 @@ void SlotCommands::resetAllSlots()
     const QString backupFolder = QString::fromStdString(tree);
     std::vector<Problem> problems = recoverInterruptedOperation(folder);
     if (interruptedOperationPending(folder)) {
-        dialogs_.showReport(QStringLiteral("Nothing was reset"),
-                             QStringLiteral("An interrupted save or restore still holds settings of yours aside and they "
-                                            "could not be put back, so the slots and the backups in %1 were kept. "
-                                            "The reasons are below.")
+        dialogs_.showReport(tr("Nothing was reset"),
+                             tr("An interrupted save or restore still holds settings of yours aside and they "
+                                "could not be put back, so the slots and the backups in %1 were kept. "
+                                "The reasons are below.")
                                  .arg(backupFolder),
                              problemLines(problems));
         return;
@@ -194,14 +209,13 @@ void SlotCommands::resetAllSlots()
             problems.push_back({tree, moved.error().message});
         }
         if (!problems.empty())
-            dialogs_.showReport(moved ? QStringLiteral("The backups are in the Trash")
-                                      : QStringLiteral("The backups were not moved to the Trash"),
-                                 moved ? QStringLiteral("The saved settings in %1 were moved to the Trash, as %2. "
-                                                        "Some problems were met on the way; they are listed below.")
-                                             .arg(backupFolder, QFile::decodeName(moved->c_str()))
-                                       : QStringLiteral("The saved settings stay in %1. The reasons are below.")
-                                             .arg(backupFolder),
-                                 problemLines(problems));
+            dialogs_.showReport(
+                moved ? tr("The backups are in the Trash") : tr("The backups were not moved to the Trash"),
+                moved ? tr("The saved settings in %1 were moved to the Trash, as %2. "
+                           "Some problems were met on the way; they are listed below.")
+                            .arg(backupFolder, QFile::decodeName(moved->c_str()))
+                      : tr("The saved settings stay in %1. The reasons are below.").arg(backupFolder),
+                problemLines(problems));
         emit finished();
         return;
     }
@@ -210,8 +224,8 @@ void SlotCommands::resetAllSlots()
         problems.push_back(problem);
     }
     if (!problems.empty())
-        dialogs_.showReport(QStringLiteral("The backups were not all removed"),
-                             QStringLiteral("Some saved settings in %1 could not be removed.").arg(backupFolder),
+        dialogs_.showReport(tr("The backups were not all removed"),
+                             tr("Some saved settings in %1 could not be removed.").arg(backupFolder),
                              problemLines(problems));
     emit finished();
 }

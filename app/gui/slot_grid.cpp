@@ -18,23 +18,23 @@ namespace {
 constexpr int kColumns = 4;
 
 struct ModeNames {
-    const char* suffix;  // of object names
-    const char* verb;    // of the buttons' accessible names
+    const char* suffix;   // of object names
+    QString buttonName;  // the buttons' accessible names, "%1" the slot's number
 };
 
 ModeNames namesOf(SlotGrid::Mode mode)
 {
     switch (mode) {
     case SlotGrid::Mode::Save:
-        return {"save", "Save"};
+        return {"save", SlotGrid::tr("Save slot %1")};
     case SlotGrid::Mode::Restore:
-        return {"restore", "Restore"};
+        return {"restore", SlotGrid::tr("Restore slot %1")};
     case SlotGrid::Mode::Delete:
-        return {"delete", "Delete"};
+        return {"delete", SlotGrid::tr("Delete slot %1")};
     case SlotGrid::Mode::Configure:
         break;
     }
-    return {"", "Configure"};
+    return {"", SlotGrid::tr("Configure slot %1")};
 }
 
 }  // namespace
@@ -55,6 +55,17 @@ void SlotGrid::setMode(Mode mode)
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(16);
+    // Above the slots, shown only while there is something to say.
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("hint") + (editable ? QStringLiteral("configure") : suffix));
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setFrameShape(QFrame::StyledPanel);
+    hint_->setMargin(12);
+    hint_->setAccessibleName(tr("Where to begin"));
+    hint_->hide();
+    grid->addWidget(hint_, 0, 0, 1, kColumns);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const QString number = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
         auto* cell = new QWidget(this);
@@ -69,16 +80,16 @@ void SlotGrid::setMode(Mode mode)
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(48, 48));
         button->setMinimumSize(96, 84);
-        button->setAccessibleName(QStringLiteral("%1 slot %2").arg(QLatin1String(names.verb)).arg(slot));
+        button->setAccessibleName(names.buttonName.arg(slot));
         button->setFocusPolicy(Qt::StrongFocus);
         clickOnReturn(button);
         buttons_->addButton(button, slot);
         column->addWidget(button, 0, Qt::AlignHCenter);
 
-        auto* field = new QLineEdit(QStringLiteral("Unassigned"), cell);
+        auto* field = new QLineEdit(tr("Unassigned"), cell);
         field->setObjectName(QStringLiteral("txt") + number + suffix);
         field->setAlignment(Qt::AlignCenter);
-        field->setAccessibleName(QStringLiteral("Name of slot %1").arg(slot));
+        field->setAccessibleName(tr("Name of slot %1").arg(slot));
         if (editable) {
             // Shown while the field is empty.
             field->setPlaceholderText(QString::number(slot - 1));
@@ -101,11 +112,19 @@ void SlotGrid::setMode(Mode mode)
         // Room for its lines from the start, so that the grid does not move
         // when the statuses arrive.
         status->setMinimumHeight(QFontMetrics(small).lineSpacing() * (mode == Mode::Restore ? 2 : 1));
-        status->setAccessibleName(QStringLiteral("Status of slot %1").arg(slot));
+        status->setAccessibleName(tr("Status of slot %1").arg(slot));
         statuses_[slot - 1] = status;
         column->addWidget(status);
-        grid->addWidget(cell, (slot - 1) / kColumns, (slot - 1) % kColumns);
+        grid->addWidget(cell, 1 + (slot - 1) / kColumns, (slot - 1) % kColumns);
     }
+}
+
+void SlotGrid::showHint(const QString& text)
+{
+    if (!hint_)
+        return;
+    hint_->setText(text);
+    hint_->setVisible(!text.isEmpty());
 }
 
 QLabel* SlotGrid::statusLine(int slot) const

@@ -39,6 +39,10 @@ public:
     // The quiet line under the name: when the slot was saved and, on the
     // Restore tab, how much changed since.
     QLabel* statusLine(int slot) const;
+    // A line above the slots (object name "hint" + the mode's suffix); an
+    // empty text hides it.
+    void showHint(const QString& text);
+    QLabel* hint() const { return hint_; }
     // Each slot's button, then its name: the order Tab goes through them.
     QWidgetList focusOrder() const;
 
@@ -55,6 +59,7 @@ private:
     std::array<QLineEdit*, kSlotCount> names_{};
     std::array<QLabel*, kSlotCount> statuses_{};
     QAbstractItemModel* model_ = nullptr;
+    QLabel* hint_ = nullptr;
 };
 
 }  // namespace tolva

@@ -39,6 +39,10 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
+        // The store's word for a slot without an application, in the user's language.
+        if (names_[row] == QLatin1String(kUnassigned.c_str()) && store_.slotKey(row + 1) == kUnassigned)
+            return tr("Unassigned");
+        return names_[row];
     case Qt::EditRole:
         return names_[row];
     case Qt::DecorationRole:

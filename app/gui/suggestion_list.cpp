@@ -43,23 +43,23 @@ void showState(QListWidgetItem* item, const QString& state)
 
 SuggestionList::SuggestionList(QWidget* parent)
     : QWidget(parent),
-      heading_(new QLabel(QStringLiteral("Suggested locations"), this)),
+      heading_(new QLabel(tr("Suggested locations"), this)),
       list_(new QListWidget(this)),
-      addButton_(new QPushButton(QStringLiteral("Add Selected"), this))
+      addButton_(new QPushButton(tr("Add Se&lected"), this))
 {
     setObjectName(QStringLiteral("suggestions"));
     list_->setObjectName(QStringLiteral("suggestionList"));
     addButton_->setObjectName(QStringLiteral("addSuggestionsButton"));
     heading_->setBuddy(list_);
-    list_->setAccessibleName(QStringLiteral("Suggested settings locations"));
+    list_->setAccessibleName(tr("Suggested settings locations"));
     list_->setAccessibleDescription(
-        QStringLiteral("Places where this application may keep its settings. Tick the ones to keep with Space, "
-                       "then press Add Selected."));
+        tr("Places where this application may keep its settings. Tick the ones to keep with Space, "
+           "then press Add Selected."));
     list_->setAlternatingRowColors(true);
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setUniformItemSizes(true);
-    addButton_->setAccessibleName(QStringLiteral("Add selected suggestions"));
-    addButton_->setAccessibleDescription(QStringLiteral("Adds the ticked locations to the settings list"));
+    addButton_->setAccessibleName(tr("Add selected suggestions"));
+    addButton_->setAccessibleDescription(tr("Adds the ticked locations to the settings list"));
     addButton_->setEnabled(false);
     clickOnReturn(addButton_);
 
@@ -97,14 +97,14 @@ void SuggestionList::showFor(const std::string& applicationPath, const SettingsE
         item->setCheckState(Qt::Unchecked);
         item->setData(kPathRole, decoded(suggestion.path));
         item->setData(Qt::AccessibleTextRole, shownPath(suggestion.path, environment.home));
-        showState(item, suggestion.exists ? kPending : QStringLiteral("not there yet"));
+        showState(item, suggestion.exists ? kPending : tr("not there yet"));
         if (!suggestion.exists)
             item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
         QString tip = decoded(suggestion.path);
         if (suggestion.origin == SettingsSuggestion::Origin::Table)
-            tip += QStringLiteral("\nFrom the application's documentation: %1").arg(QString::fromStdString(suggestion.source));
+            tip += tr("\nFrom the application's documentation: %1").arg(QString::fromStdString(suggestion.source));
         else
-            tip += QStringLiteral("\nFound by the application's name");
+            tip += tr("\nFound by the application's name");
         item->setToolTip(tip);
     }
     list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -154,11 +154,11 @@ void SuggestionList::measureSizes()
             const QSignalBlocker blocker(list_);
             QListWidgetItem* item = list_->item(row);
             if (!size.problem.empty()) {
-                showState(item, QStringLiteral("cannot be read in full"));
+                showState(item, tr("cannot be read in full"));
                 item->setToolTip(item->toolTip() + QLatin1Char('\n') + QString::fromStdString(size.problem));
                 return;
             }
-            showState(item, size.complete ? bytes : QStringLiteral("more than %1").arg(bytes));
+            showState(item, size.complete ? bytes : tr("more than %1").arg(bytes));
         });
         watcher->setFuture(QtConcurrent::run([path] { return settingsSize(path); }));
     }

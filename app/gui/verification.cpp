@@ -1,36 +1,88 @@
 #include "gui/verification.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
 
 #include "core/backup/verify.h"
+#include "gui/reason_text.h"
 
 namespace tolva {
 namespace {
+
+// The summary's words: in the user's language, or as written, in English,
+// for the log. `source` is marked for translation where it is written.
+QString phrase(bool english, const char* source, int count = -1)
+{
+    if (!english)
+        return QCoreApplication::translate("tolva::Verification", source, nullptr, count);
+    return QString::fromUtf8(source).replace(QStringLiteral("%n"), QString::number(count));
+}
 
 QString when(const HistoryEntry& save)
 {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(save.time, Qt::UTC).toLocalTime();
     QString text = QLocale().toString(time, QLocale::ShortFormat);
     if (save.latest)
-        text += QStringLiteral(" (latest)");
+        text += QCoreApplication::translate("tolva::Verification", " (latest)");
     return text;
 }
 
-void addPaths(QStringList& lines, const char* label, const std::vector<std::string>& paths)
+void addPaths(QStringList& lines, const QString& label, const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
-        lines << QStringLiteral("    %1: %2").arg(QLatin1String(label), QFile::decodeName(path.c_str()));
+        lines << QStringLiteral("    %1: %2").arg(label, QFile::decodeName(path.c_str()));
 }
 
-QString unchecked(int count)
+QString unchecked(bool english, int count)
 {
-    return count == 1 ? QStringLiteral("1 older save was not checked: it was made before Tolva recorded what a save holds.")
-                      : QStringLiteral("%1 older saves were not checked: they were made before Tolva recorded what a "
-                                       "save holds.")
-                            .arg(count);
+    return count == 1 ? phrase(english, QT_TRANSLATE_NOOP("tolva::Verification",
+                                                          "1 older save was not checked: it was made before Tolva "
+                                                          "recorded what a save holds."))
+                      : phrase(english,
+                               QT_TRANSLATE_N_NOOP("tolva::Verification",
+                                                   "%n older saves were not checked: they were made before Tolva "
+                                                   "recorded what a save holds."),
+                               count);
+}
+
+struct Counts {
+    int total = 0;
+    int notRecorded = 0;
+    int damaged = 0;
+};
+
+QString summaryOf(const Counts& counts, bool english)
+{
+    const int checked = counts.total - counts.notRecorded;
+    QString summary;
+    if (counts.total == 0) {
+        summary = phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "There is no save to verify yet."));
+    } else if (counts.damaged > 0) {
+        const QString which =
+            counts.total == 1
+                ? phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "The save is not intact."))
+                : phrase(english, QT_TRANSLATE_N_NOOP("tolva::Verification", "%n of %1 saves are not intact."),
+                         counts.damaged)
+                      .arg(counts.total);
+        summary = which
+                  + phrase(english, QT_TRANSLATE_NOOP("tolva::Verification",
+                                                      " The copies that differ from what was saved are listed "
+                                                      "below, slot by slot."));
+    } else if (checked == 0) {
+        summary = unchecked(english, counts.notRecorded);
+    } else {
+        summary = checked == 1 ? phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "The save is intact."))
+                               : phrase(english, QT_TRANSLATE_N_NOOP("tolva::Verification", "All %n saves are intact."),
+                                        checked);
+        if (counts.notRecorded > 0)
+            summary += QLatin1Char(' ') + unchecked(english, counts.notRecorded);
+    }
+    if (counts.damaged > 0 && counts.notRecorded > 0)
+        summary += QLatin1Char(' ') + unchecked(english, counts.notRecorded);
+    return summary;
 }
 
 }  // namespace
@@ -38,55 +90,39 @@ QString unchecked(int count)
 Verification describeVerification(const VerifyReport& report)
 {
     Verification verification;
-    int total = 0;
-    int notRecorded = 0;
-    int damaged = 0;
+    Counts counts;
     QStringList lines;
     for (const SlotCheck& slot : report.slotChecks) {
         QStringList slotLines;
         for (const SaveCheck& save : slot.saves) {
-            ++total;
+            ++counts.total;
             if (save.intact()) {
-                notRecorded += !save.recorded;
+                counts.notRecorded += !save.recorded;
                 continue;
             }
-            ++damaged;
-            slotLines << QStringLiteral("  Save of %1").arg(when(save.save));
+            ++counts.damaged;
+            slotLines << QCoreApplication::translate("tolva::Verification", "  Save of %1").arg(when(save.save));
             for (std::size_t i = 0; i < save.damaged.size(); ++i) {
-                QString line = QStringLiteral("    Damaged: %1").arg(QFile::decodeName(save.damaged[i].c_str()));
+                QString line = QCoreApplication::translate("tolva::Verification", "    Damaged: %1")
+                                   .arg(QFile::decodeName(save.damaged[i].c_str()));
                 if (i < save.differences.size())
                     line += QStringLiteral(" (%1)").arg(QString::fromStdString(save.differences[i]));
                 slotLines << line;
             }
-            addPaths(slotLines, "Missing", save.missing);
-            addPaths(slotLines, "Extra", save.extra);
+            addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Missing"), save.missing);
+            addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Extra"), save.extra);
             for (const Problem& problem : save.unreadable)
-                slotLines << QStringLiteral("    Not checked: %1 (%2)")
-                                 .arg(QFile::decodeName(problem.path.c_str()), QString::fromStdString(problem.reason));
+                slotLines << QCoreApplication::translate("tolva::Verification", "    Not checked: %1 (%2)")
+                                 .arg(QFile::decodeName(problem.path.c_str()), reasonText(problem.reason));
         }
         if (!slotLines.isEmpty())
             lines << QString::fromStdString(slot.slotFolderName) << slotLines;
     }
-    const int checked = total - notRecorded;
-    verification.allIntact = damaged == 0;
-    if (total == 0) {
-        verification.summary = QStringLiteral("There is no save to verify yet.");
-    } else if (damaged > 0) {
-        const QString which = total == 1 ? QStringLiteral("The save is not intact.")
-                                         : QStringLiteral("%1 of %2 saves are not intact.").arg(damaged).arg(total);
-        verification.summary =
-            which + QStringLiteral(" The copies that differ from what was saved are listed below, slot by slot.");
+    verification.allIntact = counts.damaged == 0;
+    verification.summary = summaryOf(counts, false);
+    verification.englishSummary = summaryOf(counts, true);
+    if (counts.damaged > 0)
         verification.details = lines.join(QLatin1Char('\n'));
-    } else if (checked == 0) {
-        verification.summary = unchecked(notRecorded);
-    } else {
-        verification.summary = checked == 1 ? QStringLiteral("The save is intact.")
-                                            : QStringLiteral("All %1 saves are intact.").arg(checked);
-        if (notRecorded > 0)
-            verification.summary += QLatin1Char(' ') + unchecked(notRecorded);
-    }
-    if (damaged > 0 && notRecorded > 0)
-        verification.summary += QLatin1Char(' ') + unchecked(notRecorded);
     return verification;
 }
 

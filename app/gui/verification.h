@@ -14,7 +14,8 @@ struct VerifyReport;
 
 struct Verification {
     bool allIntact = true;  // no save checked has a problem
-    QString summary;        // "All 12 saves are intact."
+    QString summary;        // "All 12 saves are intact.", in the user's language
+    QString englishSummary; // the same in English, for the log
     QString details;        // slot by slot, each save that is not intact
 };
 

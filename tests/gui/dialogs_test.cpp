@@ -304,7 +304,7 @@ private slots:
             QVERIFY(dialog);
             QCOMPARE(dialog->detailsText(), QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
             for (auto* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Copy"))
+                if (button->text() == QStringLiteral("&Copy"))
                     button->click();
             QTest::keyClick(dialog, Qt::Key_Return);
         });

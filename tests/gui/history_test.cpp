@@ -69,8 +69,10 @@ private slots:
         auto* edit = f.find<QMenu>(u"menuEdit"_s);
         auto* tolvaMenu = f.find<QMenu>(u"menuTolva"_s);
         QVERIFY(edit && tolvaMenu);
-        QCOMPARE(f.window->menuBar()->actions().size(), qsizetype(2));
+        // Tolva, Edit, then Help last, as desktops place it.
+        QCOMPARE(f.window->menuBar()->actions().size(), qsizetype(3));
         QCOMPARE(f.window->menuBar()->actions()[1], edit->menuAction());
+        QCOMPARE(f.window->menuBar()->actions()[2], f.find<QMenu>(u"menuHelp"_s)->menuAction());
         QCOMPARE(accessibleItems(edit), QStringList({u"Undo"_s, QString(), u"Restore an Earlier Save…"_s}));
         QCOMPARE(accessibleItems(tolvaMenu), QStringList({u"Verify Backups"_s, u"Keep Earlier Saves…"_s, QString(),
                                                           u"Reset All Buttons…"_s, QString(), u"Quit"_s}));

@@ -20,7 +20,8 @@ private slots:
                                     QStringLiteral("Configure")};
         for (int t = 0; t < 4; ++t) {
             const Tab tab = static_cast<Tab>(t);
-            QCOMPARE(f.tabs()->tabText(t), titles[t]);
+            // Read as always; the first letter underlined, Alt with it the tab's key.
+            QCOMPARE(f.tabs()->tabText(t), QLatin1Char('&') + titles[t]);
             for (int slot = 1; slot <= tolva::kSlotCount; ++slot) {
                 QToolButton* button = f.button(tab, slot);
                 QLineEdit* field = f.nameField(tab, slot);

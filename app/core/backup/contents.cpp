@@ -9,6 +9,8 @@
 // where a byte string is its length (u32) then its bytes.
 #include "core/backup/contents.h"
 
+#include <QtGlobal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -202,20 +204,20 @@ std::string entryTypeName(EntryType type)
 {
     switch (type) {
     case EntryType::File:
-        return "file";
+        return QT_TRANSLATE_NOOP("tolva::EntryType", "file");
     case EntryType::Folder:
-        return "folder";
+        return QT_TRANSLATE_NOOP("tolva::EntryType", "folder");
     case EntryType::Link:
-        return "link";
+        return QT_TRANSLATE_NOOP("tolva::EntryType", "link");
     case EntryType::Pipe:
-        return "pipe";
+        return QT_TRANSLATE_NOOP("tolva::EntryType", "pipe");
     case EntryType::Socket:
-        return "socket";
+        return QT_TRANSLATE_NOOP("tolva::EntryType", "socket");
     case EntryType::CharDevice:
     case EntryType::BlockDevice:
-        return "device";
+        return QT_TRANSLATE_NOOP("tolva::EntryType", "device");
     }
-    return "file";
+    return QT_TRANSLATE_NOOP("tolva::EntryType", "file");
 }
 
 ContentEntry entryOf(const std::string& path, const struct stat& st)

@@ -55,6 +55,7 @@ struct Contents {
 // The type an lstat gives, as recorded.
 EntryType entryTypeOf(mode_t mode);
 // The type in a word: "file", "folder", "link", "pipe", "socket", "device".
+// In English, marked for translation in the context "tolva::EntryType".
 std::string entryTypeName(EntryType type);
 // An entry's status as recorded (its hash left empty).
 ContentEntry entryOf(const std::string& path, const struct stat& st);

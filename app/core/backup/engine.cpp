@@ -2,6 +2,7 @@
 // operations share. Save is in engine_save.cpp, restore in engine_restore.cpp.
 #include "core/backup/engine.h"
 
+#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,7 +224,7 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
 void deleteItem(const std::string& path, Report& report)
 {
     if (!pathExists(path)) {
-        report.add(path, Outcome::Missing, "nothing to remove");
+        report.add(path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "nothing to remove"));
         return;
     }
     const RemoveResult removal = removeTree(path);

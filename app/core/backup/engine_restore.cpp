@@ -2,6 +2,7 @@
 // copy made beside the live item first and then swapped in whole.
 #include "core/backup/engine.h"
 
+#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,13 +80,13 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
             continue;
         }
         if (!pathExists(copy)) {
-            report.add(item, Outcome::NoBackupCopy, "no backup copy was saved; left as it is");
+            report.add(item, Outcome::NoBackupCopy, QT_TRANSLATE_NOOP("tolva::Reason", "no backup copy was saved; left as it is"));
             continue;
         }
         // A folder made in the backup only on the way to another item's copy
         // holds that copy, not this item: restoring it would drop the rest.
         if (*manifest && !(*manifest)->covers(item)) {
-            report.add(item, Outcome::NoBackupCopy, "the last save did not hold it, only items inside it; left as it is");
+            report.add(item, Outcome::NoBackupCopy, QT_TRANSLATE_NOOP("tolva::Reason", "the last save did not hold it, only items inside it; left as it is"));
             continue;
         }
         // A copy that no longer matches the save's record is never put back.

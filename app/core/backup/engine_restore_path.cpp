@@ -2,6 +2,7 @@
 // put back from a save as restoreSlot puts back a whole item.
 #include "core/backup/engine.h"
 
+#include <QtGlobal>
 #include <algorithm>
 
 #include "core/backup/engine_steps.h"
@@ -21,7 +22,7 @@ Report restorePath(const SlotContext& slot, const std::string& path)
     });
     Report report;
     if (holder == slot.items.end()) {
-        report.add(path, Outcome::Refused, "it is not one of the slot's listed items, nor inside one; left as it is");
+        report.add(path, Outcome::Refused, QT_TRANSLATE_NOOP("tolva::Reason", "it is not one of the slot's listed items, nor inside one; left as it is"));
         return report;
     }
     // Inside an item, every entry from the item down must be a real folder

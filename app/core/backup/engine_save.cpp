@@ -4,6 +4,7 @@
 // since it are shared with it rather than copied again.
 #include "core/backup/engine.h"
 
+#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,7 +229,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     if (::lstat(path.c_str(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            report.add(path, Outcome::Missing, "left out of the backup");
+            report.add(path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "left out of the backup"));
         else
             report.add(path, Outcome::Failed, errorText(error));
     } else {

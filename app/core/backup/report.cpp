@@ -1,19 +1,21 @@
 #include "core/backup/report.h"
 
+#include <QtGlobal>
+
 namespace tolva {
 
 const char* outcomeText(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Copied: return "copied";
-    case Outcome::Restored: return "restored";
-    case Outcome::Removed: return "removed";
-    case Outcome::Missing: return "not there";
-    case Outcome::NoBackupCopy: return "no backup copy";
-    case Outcome::Refused: return "refused";
-    case Outcome::Failed: return "failed";
-    case Outcome::NotApplied: return "not saved";
-    case Outcome::SkippedSpecial: return "skipped";
+    case Outcome::Copied: return QT_TRANSLATE_NOOP("tolva::Outcome", "copied");
+    case Outcome::Restored: return QT_TRANSLATE_NOOP("tolva::Outcome", "restored");
+    case Outcome::Removed: return QT_TRANSLATE_NOOP("tolva::Outcome", "removed");
+    case Outcome::Missing: return QT_TRANSLATE_NOOP("tolva::Outcome", "not there");
+    case Outcome::NoBackupCopy: return QT_TRANSLATE_NOOP("tolva::Outcome", "no backup copy");
+    case Outcome::Refused: return QT_TRANSLATE_NOOP("tolva::Outcome", "refused");
+    case Outcome::Failed: return QT_TRANSLATE_NOOP("tolva::Outcome", "failed");
+    case Outcome::NotApplied: return QT_TRANSLATE_NOOP("tolva::Outcome", "not saved");
+    case Outcome::SkippedSpecial: return QT_TRANSLATE_NOOP("tolva::Outcome", "skipped");
     }
     return "";
 }

@@ -19,7 +19,9 @@ enum class Outcome {
     SkippedSpecial,  // a special file that could not be made anew (a device, unless root)
 };
 
-// Short words for an outcome: "copied", "no backup copy", ...
+// Short words for an outcome: "copied", "no backup copy", ... in English;
+// marked for translation in the context "tolva::Outcome". The fixed reasons
+// the engine gives are marked in the context "tolva::Reason".
 const char* outcomeText(Outcome outcome);
 
 struct ItemReport {

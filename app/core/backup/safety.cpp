@@ -1,5 +1,7 @@
 #include "core/backup/safety.h"
 
+#include <QtGlobal>
+
 #include <sys/stat.h>
 
 #include <vector>
@@ -91,31 +93,32 @@ std::optional<std::string> refusalOfItem(const std::string& item, const std::str
                                          const std::string& backupFolder)
 {
     if (item.empty() || item[0] != '/')
-        return std::string("not an absolute path");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "not an absolute path"));
     if (item.find('\0') != std::string::npos)
-        return std::string("holds a NUL character");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a NUL character"));
     for (std::size_t at = 0; at <= item.size();) {
         std::size_t end = item.find('/', at);
         if (end == std::string::npos)
             end = item.size();
         const std::string component = item.substr(at, end - at);
         if (component == "." || component == "..")
-            return std::string("holds a \".\" or \"..\" component");
+            return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a \".\" or \"..\" component"));
         at = end + 1;
     }
     const std::string path = normalizedPath(item);
     if (path == "/")
-        return std::string("is the root folder");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the root folder"));
     if (isSameOrBelow(path, "/" + kManifestName))
-        return std::string("has the name a backup keeps its record of saved items under");
+        return std::string(
+            QT_TRANSLATE_NOOP("tolva::Reason", "has the name a backup keeps its record of saved items under"));
     const std::string home = normalizedPath(homeFolder);
     if (!home.empty() && isSameOrBelow(home, path))
-        return std::string("is the home folder or holds it");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the home folder or holds it"));
     const std::string backup = normalizedPath(backupFolder);
     if (isSameOrBelow(path, backup))
-        return std::string("lies inside the backup folder");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "lies inside the backup folder"));
     if (isSameOrBelow(backup, path))
-        return std::string("holds the backup folder");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds the backup folder"));
 
     // The same checks by identity: another spelling (through a link higher up)
     // must not reach the home folder or the backup tree either.
@@ -124,17 +127,17 @@ std::optional<std::string> refusalOfItem(const std::string& item, const std::str
         return std::nullopt;  // nothing there: nothing to protect
     const FileId id = fileIdOf(st);
     if (!home.empty() && contains(chainIds(home), id))
-        return std::string("is the home folder or holds it");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the home folder or holds it"));
     const std::vector<FileId> backupChain = chainIds(backup);
     struct stat backupStat {};
     if (::stat(backup.c_str(), &backupStat) == 0) {
         if (id == fileIdOf(backupStat))
-            return std::string("lies inside the backup folder");
+            return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "lies inside the backup folder"));
         if (contains(chainIds(parentPath(path)), fileIdOf(backupStat)))
-            return std::string("lies inside the backup folder");
+            return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "lies inside the backup folder"));
     }
     if (S_ISDIR(st.st_mode) && contains(backupChain, id))
-        return std::string("holds the backup folder");
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds the backup folder"));
     return std::nullopt;
 }
 

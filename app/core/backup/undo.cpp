@@ -2,6 +2,7 @@
 // what it replaces goes into a new entry, so that the undo can be undone.
 #include "core/backup/undo.h"
 
+#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -82,7 +83,7 @@ bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& i
             return false;
         }
         if (!pathExists(copy)) {
-            report.add(item.path, Outcome::NoBackupCopy, "its earlier version was not kept; left as it is");
+            report.add(item.path, Outcome::NoBackupCopy, QT_TRANSLATE_NOOP("tolva::Reason", "its earlier version was not kept; left as it is"));
             return true;
         }
         if (const auto why = obstacleToReplacing(item.path)) {
@@ -98,7 +99,7 @@ bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& i
     }
     // It was not there before: the live item, if any, goes into the new entry.
     if (!pathExists(item.path)) {
-        report.add(item.path, Outcome::Missing, "it was not there before, and is not there now");
+        report.add(item.path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "it was not there before, and is not there now"));
         return true;
     }
     if (const auto why = obstacleToKeeping(item.path)) {
@@ -107,7 +108,7 @@ bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& i
     }
     const std::string keepIn = keeper.prepare(item.path, true);
     if (keepIn.empty()) {
-        report.add(item.path, Outcome::Failed, "it could not be kept for a later undo; left as it is");
+        report.add(item.path, Outcome::Failed, QT_TRANSLATE_NOOP("tolva::Reason", "it could not be kept for a later undo; left as it is"));
         return false;
     }
     if (!moveIntoEntry(item.path, keepIn, journal, report))
@@ -155,7 +156,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     if (!named || named->kind == EntryKind::Save || slotFolderName.empty() || slotFolderName == "."
         || slotFolderName == ".." || slotFolderName.find('/') != std::string::npos
         || entry.entry.path != joinPath(slotHistoryPath(installFolder, slotFolderName), fileNameOf(entry.entry.path))) {
-        report.add(entry.entry.path, Outcome::Refused, "not an undo entry of this install folder");
+        report.add(entry.entry.path, Outcome::Refused, QT_TRANSLATE_NOOP("tolva::Reason", "not an undo entry of this install folder"));
         return report;
     }
     UndoKeeper keeper(installFolder, slotFolderName, EntryKind::Undo, "Undo " + entry.description, journal);

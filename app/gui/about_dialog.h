@@ -1,0 +1,17 @@
+// Help › About Tolva: the name, the version, what Tolva does and its licence.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tolva {
+
+// The version as CMake's project() gives it.
+QString applicationVersion();
+
+// Opens the About box over `parent` (object name "aboutTolva") and returns at
+// once; it deletes itself when closed.
+void showAboutTolva(QWidget* parent);
+
+}  // namespace tolva

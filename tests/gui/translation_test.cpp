@@ -1,0 +1,143 @@
+// The window in the user's language: run with LANG=it_IT.UTF-8 (LANGUAGE
+// unset), it reads Italian, Qt's own dialogs too; with the translations
+// taken out it reads the English it always did, byte for byte.
+#include <QDialogButtonBox>
+#include <QLocale>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/backup/verify.h"
+#include "core/translation.h"
+#include "gui/reason_text.h"
+#include "gui/slot_status_text.h"
+#include "gui/verification.h"
+#include "support/window_fixture.h"
+
+using namespace tolva::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::string kSafari = "03-/Applications/Safari.app";
+
+QStringList tabTexts(const WindowFixture& f)
+{
+    QStringList texts;
+    for (int tab = 0; tab < f.tabs()->count(); ++tab)
+        texts << f.tabs()->tabText(tab);
+    return texts;
+}
+
+// The confirmation a Save of slot 3 asks, answered Cancel.
+tolva::Alert saveConfirmation(WindowFixture& f)
+{
+    f.seedSlot(kSafari, {"/p/a.plist"});
+    f.start();
+    f.dialogs.answers.push_back(tolva::Answer::Cancel);
+    f.click(SaveTab, 3);
+    return f.dialogs.alerts.empty() ? tolva::Alert{} : f.dialogs.alerts.back();
+}
+
+tolva::SlotStatus savedAgo(qint64 seconds)
+{
+    tolva::SlotStatus status;
+    status.saved = true;
+    status.saveTime = QDateTime::currentDateTime().addSecs(-seconds).toMSecsSinceEpoch();
+    return status;
+}
+
+}  // namespace
+
+class TranslationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The environment the test runs in (see tests/CMakeLists.txt).
+        QCOMPARE(QLocale::system().language(), QLocale::Italian);
+    }
+    void init() { QVERIFY(tolva::installTranslations()); }
+    void cleanup() { tolva::removeTranslations(); }
+
+    void windowReadsItalian()
+    {
+        WindowFixture f;
+        QCOMPARE(tabTexts(f), (QStringList{u"&Salva"_s, u"&Ripristina"_s, u"&Elimina"_s, u"&Configura"_s}));
+        QCOMPARE(f.addButton()->text(), u"&Aggiungi…"_s);
+        QCOMPARE(f.removeButton()->text(), u"Rimuo&vi"_s);
+        QCOMPARE(f.button(SaveTab, 1)->accessibleName(), u"Salva lo slot 1"_s);
+        QCOMPARE(f.nameField(SaveTab, 2)->text(), u"Non assegnato"_s);
+        const tolva::Alert alert = saveConfirmation(f);
+        QCOMPARE(alert.title, u"Vuoi davvero SALVARE le nuove preferenze di Safari?"_s);
+        QCOMPARE(alert.message,
+                 u"Chiudi l’applicazione, se è aperta.\nPremi SALVA per fare un backup delle preferenze."_s);
+        QCOMPARE(alert.confirmButton, u"SALVA"_s);
+        QCOMPARE(alert.cancelButton, std::optional<QString>(u"Esci"_s));
+    }
+
+    void qtsOwnDialogsReadItalian()
+    {
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Annulla"_s);
+    }
+
+    void countsTakeTheirPluralForms()
+    {
+        QCOMPARE(tolva::savedText(savedAgo(60), QDateTime::currentDateTime()), u"Salvato 1 minuto fa"_s);
+        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Salvato 5 minuti fa"_s);
+        tolva::SlotStatus changed = savedAgo(10);
+        changed.changedFiles = 3;
+        QCOMPARE(tolva::changesText(changed), u"3 file cambiati da allora"_s);
+    }
+
+    void theCoresWordsReadItalian()
+    {
+        QCOMPARE(tolva::outcomeName(tolva::Outcome::NoBackupCopy), u"nessuna copia di backup"_s);
+        QCOMPARE(tolva::reasonText("nothing to remove"), u"niente da rimuovere"_s);
+        // A refusal and what became of the item, each part on its own.
+        QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"è la cartella radice; lasciato com’è"_s);
+        // The system's words, a path: as they are.
+        QCOMPARE(tolva::reasonText("No space left on device"), u"No space left on device"_s);
+        QCOMPARE(tolva::reasonText("/a; b"), u"/a; b"_s);
+    }
+
+    void logKeepsItsEnglish()
+    {
+        const tolva::Verification verification = tolva::describeVerification(tolva::VerifyReport{});
+        QCOMPARE(verification.summary, u"Non c’è ancora alcun salvataggio da verificare."_s);
+        QCOMPARE(verification.englishSummary, u"There is no save to verify yet."_s);
+    }
+
+    void englishIsAsItAlwaysWas()
+    {
+        tolva::removeTranslations();
+        WindowFixture f;
+        QCOMPARE(tabTexts(f), (QStringList{u"&Save"_s, u"&Restore"_s, u"&Delete"_s, u"&Configure"_s}));
+        QCOMPARE(f.removeButton()->text(), u"Re&move"_s);
+        QCOMPARE(f.nameField(SaveTab, 2)->text(), u"Unassigned"_s);
+        const tolva::Alert alert = saveConfirmation(f);
+        QCOMPARE(alert.title, u"Are you sure to SAVE new preferences for Safari ?"_s);
+        QCOMPARE(
+            alert.message,
+            u"Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences."_s);
+        QCOMPARE(alert.confirmButton, u"SAVE"_s);
+        QCOMPARE(alert.cancelButton, std::optional<QString>(u"Exit"_s));
+        QCOMPARE(tolva::savedText(savedAgo(60), QDateTime::currentDateTime()), u"Saved 1 minute ago"_s);
+        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Saved 5 minutes ago"_s);
+        QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"is the root folder; left as it is"_s);
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancel"_s);
+    }
+
+    void aLanguageWithoutTranslationStaysEnglish()
+    {
+        QVERIFY(!tolva::installTranslations(QLocale(QLocale::German, QLocale::Germany)));
+        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Saved 5 minutes ago"_s);
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancel"_s);
+    }
+};
+
+QTEST_MAIN(TranslationTest)
+#include "translation_test.moc"

@@ -1,0 +1,1229 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it_IT">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Tolva</source>
+        <translation>Tolva</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Salva</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Ripristina</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Elimina</translation>
+    </message>
+    <message>
+        <source>&amp;Configure</source>
+        <translation>&amp;Configura</translation>
+    </message>
+    <message>
+        <source>&amp;Tolva</source>
+        <translation>&amp;Tolva</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>M&amp;odifica</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>A&amp;iuto</translation>
+    </message>
+    <message>
+        <source>Settings files and folders</source>
+        <translation>File e cartelle delle impostazioni</translation>
+    </message>
+    <message>
+        <source>Select Preferences files and folders for ...</source>
+        <translation>Scegli i file e le cartelle delle preferenze di ...</translation>
+    </message>
+    <message>
+        <source>Add settings files and folders</source>
+        <translation>Aggiungi file e cartelle delle impostazioni</translation>
+    </message>
+    <message>
+        <source>&amp;Add…</source>
+        <translation>&amp;Aggiungi…</translation>
+    </message>
+    <message>
+        <source>Remove selected item</source>
+        <translation>Rimuovi gli elementi selezionati</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>Rimuo&amp;vi</translation>
+    </message>
+    <message>
+        <source>Reset All Buttons…</source>
+        <translation>Azzera tutti i pulsanti…</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Restore an Earlier Save…</source>
+        <translation>Ripristina un salvataggio precedente…</translation>
+    </message>
+    <message>
+        <source>Restore a slot&apos;s preferences from one of its earlier saves</source>
+        <translation>Ripristina le preferenze di uno slot da uno dei suoi salvataggi precedenti</translation>
+    </message>
+    <message>
+        <source>Verify Backups</source>
+        <translation>Verifica i backup</translation>
+    </message>
+    <message>
+        <source>Check every save against the record of what it holds</source>
+        <translation>Controlla ogni salvataggio con il registro di ciò che contiene</translation>
+    </message>
+    <message>
+        <source>Keep Earlier Saves…</source>
+        <translation>Salvataggi precedenti da tenere…</translation>
+    </message>
+    <message>
+        <source>Choose how many saves each slot keeps</source>
+        <translation>Scegli quanti salvataggi tiene ogni slot</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>&amp;About Tolva</source>
+        <translation>&amp;Informazioni su Tolva</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>Informazioni su &amp;Qt</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::AboutTolva</name>
+    <message>
+        <source>About Tolva</source>
+        <translation>Informazioni su Tolva</translation>
+    </message>
+    <message>
+        <source>Keeps copies of other applications&apos; settings in twelve slots: save them, restore them, delete them, and undo.</source>
+        <translation>Tiene copie delle impostazioni di altre applicazioni in dodici slot: salvale, ripristinale, eliminale e annulla.</translation>
+    </message>
+    <message>
+        <source>Released under the MIT licence.</source>
+        <translation>Distribuito con licenza MIT.</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026 The Tolva developers</source>
+        <translation>Copyright © 2026 Gli sviluppatori di Tolva</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Application</name>
+    <message>
+        <source>Tolva is already running</source>
+        <translation>Tolva è già in esecuzione</translation>
+    </message>
+    <message>
+        <source>Another Tolva is using the settings in &quot;%1&quot;. Switch to it, or quit it before starting Tolva again.</source>
+        <translation>Un altro Tolva sta usando le impostazioni in «%1». Passa a quello, oppure chiudilo prima di avviare di nuovo Tolva.</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::CompareWindow</name>
+    <message>
+        <source>Added since the save: the save holds nothing to compare it with, nor to put back.</source>
+        <translation>Aggiunto dopo il salvataggio: il salvataggio non contiene nulla con cui confrontarlo, né da rimettere a posto.</translation>
+    </message>
+    <message>
+        <source>Not there now: Restore This Item puts back the saved version.</source>
+        <translation>Ora non c’è: Ripristina questo elemento rimette a posto la versione salvata.</translation>
+    </message>
+    <message>
+        <source>Not a file on both sides: there is no text to compare.</source>
+        <translation>Non è un file da entrambe le parti: non c’è testo da confrontare.</translation>
+    </message>
+    <message>
+        <source>No diff to show: %1.</source>
+        <translation>Nessuna differenza da mostrare: %1.</translation>
+    </message>
+    <message>
+        <source>Compare with Backup</source>
+        <translation>Confronta con il backup</translation>
+    </message>
+    <message>
+        <source>Check &amp;Contents Too</source>
+        <translation>Controlla anche il &amp;contenuto</translation>
+    </message>
+    <message>
+        <source>Reads every file and checks it against the save&apos;s record, so that a change that kept the size and time is found too. Slower.</source>
+        <translation>Legge ogni file e lo controlla con il registro del salvataggio, così si trova anche una modifica che ha lasciato uguali dimensione e data. Più lento.</translation>
+    </message>
+    <message>
+        <source>Differences since the save</source>
+        <translation>Differenze dal salvataggio</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>What Changed</source>
+        <translation>Cosa è cambiato</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Unified diff of the selected file</source>
+        <translation>Differenze unificate del file selezionato</translation>
+    </message>
+    <message>
+        <source>Select a changed text file to see its lines as saved and as they are now.</source>
+        <translation>Seleziona un file di testo modificato per vederne le righe come sono state salvate e come sono ora.</translation>
+    </message>
+    <message>
+        <source>&amp;Restore This Item</source>
+        <translation>&amp;Ripristina questo elemento</translation>
+    </message>
+    <message>
+        <source>Restore This Item</source>
+        <translation>Ripristina questo elemento</translation>
+    </message>
+    <message>
+        <source>Comparing %1 with its latest save…</source>
+        <translation>Confronto di %1 con il suo ultimo salvataggio…</translation>
+    </message>
+    <message>
+        <source>Comparing…</source>
+        <translation>Confronto in corso…</translation>
+    </message>
+    <message>
+        <source>the latest save</source>
+        <translation>l’ultimo salvataggio</translation>
+    </message>
+    <message>
+        <source>the save of %1 %2</source>
+        <translation>il salvataggio del %1 %2</translation>
+    </message>
+    <message>
+        <source>%1: its settings now, compared with %2</source>
+        <translation>%1: le sue impostazioni di ora, confrontate con %2</translation>
+    </message>
+    <message>
+        <source>This slot has never been saved.</source>
+        <translation>Questo slot non è mai stato salvato.</translation>
+    </message>
+    <message>
+        <source>No differences since %1.</source>
+        <translation>Nessuna differenza rispetto a %1.</translation>
+    </message>
+    <message>
+        <source>Not everything could be read: %1: %2</source>
+        <translation>Non è stato possibile leggere tutto: %1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source> (and %n more)</source>
+        <translation>
+            <numerusform> (e un altro)</numerusform>
+            <numerusform> (e altri %n)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Comparing the file&apos;s lines…</source>
+        <translation>Confronto delle righe del file…</translation>
+    </message>
+    <message>
+        <source>Added since the save: the save holds nothing to put back.</source>
+        <translation>Aggiunto dopo il salvataggio: il salvataggio non contiene nulla da rimettere a posto.</translation>
+    </message>
+    <message>
+        <source>Puts back the saved version of the selected file or folder alone.</source>
+        <translation>Rimette a posto la versione salvata del solo file o cartella selezionati.</translation>
+    </message>
+    <message>
+        <source>Are you sure to RESTORE %1 from %2 ?</source>
+        <translation>Vuoi davvero RIPRISTINARE %1 da %2?</translation>
+    </message>
+    <message>
+        <source>Please close the application, if it&apos;s currently open.
+%1
+%2
+Edit › Undo puts it back.</source>
+        <translation>Chiudi l’applicazione, se è aperta.
+%1
+%2
+Modifica › Annulla la rimette com’era.</translation>
+    </message>
+    <message>
+        <source>The saved folder, with all it held then, replaces what is there now:</source>
+        <translation>La cartella salvata, con tutto ciò che conteneva allora, sostituisce quella che c’è ora:</translation>
+    </message>
+    <message>
+        <source>The saved version replaces what is there now:</source>
+        <translation>La versione salvata sostituisce quella che c’è ora:</translation>
+    </message>
+    <message>
+        <source>RESTORE</source>
+        <translation>RIPRISTINA</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Restoring preferences…</source>
+        <translation>Ripristino delle preferenze…</translation>
+    </message>
+    <message>
+        <source>Preferences restored.</source>
+        <translation>Preferenze ripristinate.</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Completion</name>
+    <message numerus="yes">
+        <source>restored</source>
+        <translation>
+            <numerusform>ripristinato</numerusform>
+            <numerusform>ripristinati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The item was %1.</source>
+        <translation>L’elemento è stato %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %1 items %2.</source>
+        <translation>
+            <numerusform>Tutti i %1 elementi sono stati %2.</numerusform>
+            <numerusform>Tutti i %1 elementi sono stati %2.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> Some special files inside it were left out; they are listed below.</source>
+        <translation> Alcuni file speciali al suo interno sono stati tralasciati; sono elencati qui sotto.</translation>
+    </message>
+    <message>
+        <source> Some special files inside them were left out; they are listed below.</source>
+        <translation> Alcuni file speciali al loro interno sono stati tralasciati; sono elencati qui sotto.</translation>
+    </message>
+    <message>
+        <source> See the notes below.</source>
+        <translation> Vedi le note qui sotto.</translation>
+    </message>
+    <message>
+        <source>The others are listed below, each with the reason, and so are special files left out of folders</source>
+        <translation>Gli altri sono elencati qui sotto, ciascuno con il motivo, insieme ai file speciali tralasciati nelle cartelle</translation>
+    </message>
+    <message>
+        <source>The others are listed below, each with the reason</source>
+        <translation>Gli altri sono elencati qui sotto, ciascuno con il motivo</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %2 items %3. %4.</source>
+        <translation>
+            <numerusform>%1 elemento su %2 è stato %3. %4.</numerusform>
+            <numerusform>%1 elementi su %2 sono stati %3. %4.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message numerus="yes">
+        <source>put back</source>
+        <translation>
+            <numerusform>rimesso a posto</numerusform>
+            <numerusform>rimessi a posto</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>saved</source>
+        <translation>
+            <numerusform>salvato</numerusform>
+            <numerusform>salvati</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>deleted</source>
+        <translation>
+            <numerusform>eliminato</numerusform>
+            <numerusform>eliminati</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Dialogs</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::DifferenceText</name>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 byte</translation>
+    </message>
+    <message>
+        <source>size %1</source>
+        <translation>dimensione %1</translation>
+    </message>
+    <message>
+        <source>file, %1</source>
+        <translation>file, %1</translation>
+    </message>
+    <message>
+        <source>folder, 1 file</source>
+        <translation>cartella, 1 file</translation>
+    </message>
+    <message numerus="yes">
+        <source>folder, %1 files</source>
+        <translation>
+            <numerusform>cartella, %1 file</numerusform>
+            <numerusform>cartella, %1 file</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>link to %1</source>
+        <translation>collegamento a %1</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Aggiunto</translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation>Rimosso</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>Modificato</translation>
+    </message>
+    <message>
+        <source>mode %1</source>
+        <translation>permessi %1</translation>
+    </message>
+    <message>
+        <source>owner %1</source>
+        <translation>proprietario %1</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>data</translation>
+    </message>
+    <message>
+        <source>content</source>
+        <translation>contenuto</translation>
+    </message>
+    <message>
+        <source>target %1</source>
+        <translation>destinazione %1</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>modificato</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::EntryType</name>
+    <message>
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>cartella</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>collegamento</translation>
+    </message>
+    <message>
+        <source>pipe</source>
+        <translation>pipe</translation>
+    </message>
+    <message>
+        <source>socket</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation>dispositivo</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::HistoryCommands</name>
+    <message>
+        <source>Are you sure to UNDO %1 ?</source>
+        <translation>Vuoi davvero ANNULLARE %1?</translation>
+    </message>
+    <message>
+        <source>Please close the application, if it&apos;s currently open.
+Press UNDO to put back what it changed.</source>
+        <translation>Chiudi l’applicazione, se è aperta.
+Premi ANNULLA per rimettere com’era ciò che ha cambiato.</translation>
+    </message>
+    <message>
+        <source>UNDO</source>
+        <translation>ANNULLA</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Undoing %1…</source>
+        <translation>Annullamento di %1…</translation>
+    </message>
+    <message>
+        <source>%1 undone.</source>
+        <translation>%1 annullato.</translation>
+    </message>
+    <message>
+        <source>Verifying backups…</source>
+        <translation>Verifica dei backup…</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>Some saves are not intact</source>
+        <translation>Alcuni salvataggi non sono integri</translation>
+    </message>
+    <message>
+        <source>Keep Earlier Saves</source>
+        <translation>Salvataggi precedenti da tenere</translation>
+    </message>
+    <message>
+        <source>Saves kept for each slot, the latest included
+(as many restores and deletes can be undone):</source>
+        <translation>Salvataggi tenuti per ogni slot, compreso l’ultimo
+(altrettanti ripristini ed eliminazioni si possono annullare):</translation>
+    </message>
+    <message>
+        <source>The number of saves to keep was not changed</source>
+        <translation>Il numero di salvataggi da tenere non è stato cambiato</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::MainWindow</name>
+    <message>
+        <source>Some items were not added</source>
+        <translation>Alcuni elementi non sono stati aggiunti</translation>
+    </message>
+    <message>
+        <source>Their paths hold characters that Tolva cannot store:
+%1</source>
+        <translation>I loro percorsi contengono caratteri che Tolva non può memorizzare:
+%1</translation>
+    </message>
+    <message>
+        <source>Tolva cannot save its settings</source>
+        <translation>Tolva non può salvare le sue impostazioni</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be written. Slot assignments, names and lists changed now will be lost when Tolva quits, and no backup can be saved there.
+Move Tolva.app to a folder you can write to.</source>
+        <translation>Non si può scrivere nella cartella «%1». Le assegnazioni degli slot, i nomi e gli elenchi cambiati ora andranno persi alla chiusura di Tolva, e lì non si può salvare alcun backup.
+Sposta Tolva.app in una cartella in cui puoi scrivere.</translation>
+    </message>
+    <message>
+        <source>SELECT APPLICATION ASSIGNED TO THE BUTTON</source>
+        <translation>SCEGLI L’APPLICAZIONE ASSEGNATA AL PULSANTE</translation>
+    </message>
+    <message>
+        <source>This application cannot be assigned</source>
+        <translation>Questa applicazione non può essere assegnata</translation>
+    </message>
+    <message>
+        <source>Its path holds characters that Tolva cannot store:
+%1</source>
+        <translation>Il suo percorso contiene caratteri che Tolva non può memorizzare:
+%1</translation>
+    </message>
+    <message>
+        <source>This name cannot be kept</source>
+        <translation>Questo nome non può essere tenuto</translation>
+    </message>
+    <message>
+        <source>Slot names cannot hold control characters. The name stays as it was.</source>
+        <translation>I nomi degli slot non possono contenere caratteri di controllo. Il nome resta com’era.</translation>
+    </message>
+    <message>
+        <source>SELECT PREFERENCES FILES &amp; FOLDERS</source>
+        <translation>SCEGLI FILE E CARTELLE DELLE PREFERENZE</translation>
+    </message>
+    <message>
+        <source>No slot has an application yet. To begin, open the Configure tab and click a slot to choose the application whose settings it keeps; then add its settings files and folders in the list on the left, and come back to this tab to save them.</source>
+        <translation>Nessuno slot ha ancora un’applicazione. Per cominciare, apri la scheda Configura e fai clic su uno slot per scegliere l’applicazione di cui tiene le impostazioni; poi aggiungi i suoi file e cartelle delle impostazioni nell’elenco a sinistra, e torna in questa scheda per salvarli.</translation>
+    </message>
+    <message>
+        <source>Select Preferences files and folders for ...</source>
+        <translation>Scegli i file e le cartelle delle preferenze di ...</translation>
+    </message>
+    <message>
+        <source>Compare with Backup…</source>
+        <translation>Confronta con il backup…</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Annulla %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Outcome</name>
+    <message>
+        <source>copied</source>
+        <translation>copiato</translation>
+    </message>
+    <message>
+        <source>restored</source>
+        <translation>ripristinato</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>rimosso</translation>
+    </message>
+    <message>
+        <source>not there</source>
+        <translation>non presente</translation>
+    </message>
+    <message>
+        <source>no backup copy</source>
+        <translation>nessuna copia di backup</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>rifiutato</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>non riuscito</translation>
+    </message>
+    <message>
+        <source>not saved</source>
+        <translation>non salvato</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>tralasciato</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::QtDialogs</name>
+    <message>
+        <source>%1
+Item %2 of %3:
+%4</source>
+        <translation>%1
+Elemento %2 di %3:
+%4</translation>
+    </message>
+    <message>
+        <source>%1
+%2 of %3</source>
+        <translation>%1
+%2 di %3</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Reason</name>
+    <message>
+        <source>nothing to remove</source>
+        <translation>niente da rimuovere</translation>
+    </message>
+    <message>
+        <source>no backup copy was saved; left as it is</source>
+        <translation>non è stata salvata alcuna copia di backup; lasciato com’è</translation>
+    </message>
+    <message>
+        <source>the last save did not hold it, only items inside it; left as it is</source>
+        <translation>l’ultimo salvataggio non lo conteneva, solo elementi al suo interno; lasciato com’è</translation>
+    </message>
+    <message>
+        <source>it is not one of the slot&apos;s listed items, nor inside one; left as it is</source>
+        <translation>non è uno degli elementi elencati dello slot, né si trova in uno di essi; lasciato com’è</translation>
+    </message>
+    <message>
+        <source>left out of the backup</source>
+        <translation>escluso dal backup</translation>
+    </message>
+    <message>
+        <source>its earlier version was not kept; left as it is</source>
+        <translation>la sua versione precedente non è stata tenuta; lasciato com’è</translation>
+    </message>
+    <message>
+        <source>it was not there before, and is not there now</source>
+        <translation>non c’era prima, e non c’è ora</translation>
+    </message>
+    <message>
+        <source>it could not be kept for a later undo; left as it is</source>
+        <translation>non è stato possibile tenerlo per un annullamento successivo; lasciato com’è</translation>
+    </message>
+    <message>
+        <source>not an undo entry of this install folder</source>
+        <translation>non è una voce di annullamento di questa cartella di installazione</translation>
+    </message>
+    <message>
+        <source>not an absolute path</source>
+        <translation>non è un percorso assoluto</translation>
+    </message>
+    <message>
+        <source>holds a NUL character</source>
+        <translation>contiene un carattere NUL</translation>
+    </message>
+    <message>
+        <source>holds a &quot;.&quot; or &quot;..&quot; component</source>
+        <translation>contiene un componente «.» o «..»</translation>
+    </message>
+    <message>
+        <source>is the root folder</source>
+        <translation>è la cartella radice</translation>
+    </message>
+    <message>
+        <source>has the name a backup keeps its record of saved items under</source>
+        <translation>ha il nome sotto cui un backup tiene il registro degli elementi salvati</translation>
+    </message>
+    <message>
+        <source>is the home folder or holds it</source>
+        <translation>è la cartella home o la contiene</translation>
+    </message>
+    <message>
+        <source>lies inside the backup folder</source>
+        <translation>si trova dentro la cartella dei backup</translation>
+    </message>
+    <message>
+        <source>holds the backup folder</source>
+        <translation>contiene la cartella dei backup</translation>
+    </message>
+    <message>
+        <source>left as it is</source>
+        <translation>lasciato com’è</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::ReportDialog</name>
+    <message>
+        <source>Items that did not go through</source>
+        <translation>Elementi non riusciti</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copia</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::RunningGuard</name>
+    <message>
+        <source>%1 is running.</source>
+        <translation>%1 è in esecuzione.</translation>
+    </message>
+    <message>
+        <source>Its settings may be written over when it quits.</source>
+        <translation>Le sue impostazioni potrebbero essere sovrascritte quando si chiude.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continua</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::SaveChooser</name>
+    <message>
+        <source>Slot %1: %2</source>
+        <translation>Slot %1: %2</translation>
+    </message>
+    <message>
+        <source>Restore an Earlier Save</source>
+        <translation>Ripristina un salvataggio precedente</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>Slot</translation>
+    </message>
+    <message>
+        <source>&amp;Slot:</source>
+        <translation>&amp;Slot:</translation>
+    </message>
+    <message>
+        <source>Saves of the slot, newest first</source>
+        <translation>Salvataggi dello slot, dal più recente</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Salvato</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementi</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>Missing at that save</source>
+        <translation>Mancanti a quel salvataggio</translation>
+    </message>
+    <message>
+        <source>This slot has no save yet.</source>
+        <translation>Questo slot non ha ancora un salvataggio.</translation>
+    </message>
+    <message>
+        <source>Restore the selected save</source>
+        <translation>Ripristina il salvataggio selezionato</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source> (latest)</source>
+        <translation> (ultimo)</translation>
+    </message>
+    <message>
+        <source>Not recorded</source>
+        <translation>Non registrato</translation>
+    </message>
+    <message>
+        <source>This save was made before Tolva recorded what each save holds.</source>
+        <translation>Questo salvataggio è stato fatto prima che Tolva registrasse ciò che contiene ogni salvataggio.</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Nessuno</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Ripristina</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::SlotCommands</name>
+    <message>
+        <source>Are you sure to SAVE new preferences for %@ ?</source>
+        <translation>Vuoi davvero SALVARE le nuove preferenze di %@?</translation>
+    </message>
+    <message>
+        <source>Please close the application, if it&apos;s currently open.
+Press SAVE to make a backup of preferences.</source>
+        <translation>Chiudi l’applicazione, se è aperta.
+Premi SALVA per fare un backup delle preferenze.</translation>
+    </message>
+    <message>
+        <source>SAVE</source>
+        <translation>SALVA</translation>
+    </message>
+    <message>
+        <source>Saving preferences…</source>
+        <translation>Salvataggio delle preferenze…</translation>
+    </message>
+    <message>
+        <source>Preferences saved.</source>
+        <translation>Preferenze salvate.</translation>
+    </message>
+    <message>
+        <source>Are you sure to RESTORE old preferences for %@ ?</source>
+        <translation>Vuoi davvero RIPRISTINARE le vecchie preferenze di %@?</translation>
+    </message>
+    <message>
+        <source>Please close the application, if it&apos;s currently open.
+Press RESTORE to overwrite current preferences.</source>
+        <translation>Chiudi l’applicazione, se è aperta.
+Premi RIPRISTINA per sovrascrivere le preferenze attuali.</translation>
+    </message>
+    <message>
+        <source>RESTORE</source>
+        <translation>RIPRISTINA</translation>
+    </message>
+    <message>
+        <source>Restoring preferences…</source>
+        <translation>Ripristino delle preferenze…</translation>
+    </message>
+    <message>
+        <source>Preferences restored.</source>
+        <translation>Preferenze ripristinate.</translation>
+    </message>
+    <message>
+        <source>Are you sure to DELETE preferences for %@ ?</source>
+        <translation>Vuoi davvero ELIMINARE le preferenze di %@?</translation>
+    </message>
+    <message>
+        <source>Please close the application, if it&apos;s currently open.
+Press DELETE to delete.</source>
+        <translation>Chiudi l’applicazione, se è aperta.
+Premi ELIMINA per eliminarle.</translation>
+    </message>
+    <message>
+        <source>DELETE</source>
+        <translation>ELIMINA</translation>
+    </message>
+    <message>
+        <source>Deleting preferences…</source>
+        <translation>Eliminazione delle preferenze…</translation>
+    </message>
+    <message>
+        <source>Preferences deleted.</source>
+        <translation>Preferenze eliminate.</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>No slot has an application yet</source>
+        <translation>Nessuno slot ha ancora un’applicazione</translation>
+    </message>
+    <message>
+        <source>Assign an application to a slot on the Configure tab and save its preferences; its earlier saves can then be restored.</source>
+        <translation>Assegna un’applicazione a uno slot nella scheda Configura e salvane le preferenze; poi se ne potranno ripristinare i salvataggi precedenti.</translation>
+    </message>
+    <message>
+        <source>Press RESET to reset all Buttons info.</source>
+        <translation>Premi AZZERA per azzerare i dati di tutti i pulsanti.</translation>
+    </message>
+    <message>
+        <source> There is no Trash for the saved backups on this system: they will be removed for good.</source>
+        <translation> Su questo sistema non c’è un Cestino per i backup salvati: saranno rimossi per sempre.</translation>
+    </message>
+    <message>
+        <source>Are you sure to reset all Tolva data ?</source>
+        <translation>Vuoi davvero azzerare tutti i dati di Tolva?</translation>
+    </message>
+    <message>
+        <source>RESET</source>
+        <translation>AZZERA</translation>
+    </message>
+    <message>
+        <source>Nothing was reset</source>
+        <translation>Non è stato azzerato nulla</translation>
+    </message>
+    <message>
+        <source>An interrupted save or restore still holds settings of yours aside and they could not be put back, so the slots and the backups in %1 were kept. The reasons are below.</source>
+        <translation>Un salvataggio o un ripristino interrotto tiene ancora da parte impostazioni tue che non è stato possibile rimettere a posto, quindi gli slot e i backup in %1 sono stati tenuti. I motivi sono qui sotto.</translation>
+    </message>
+    <message>
+        <source>The backups are in the Trash</source>
+        <translation>I backup sono nel Cestino</translation>
+    </message>
+    <message>
+        <source>The backups were not moved to the Trash</source>
+        <translation>I backup non sono stati spostati nel Cestino</translation>
+    </message>
+    <message>
+        <source>The saved settings in %1 were moved to the Trash, as %2. Some problems were met on the way; they are listed below.</source>
+        <translation>Le impostazioni salvate in %1 sono state spostate nel Cestino, come %2. Ci sono stati alcuni problemi; sono elencati qui sotto.</translation>
+    </message>
+    <message>
+        <source>The saved settings stay in %1. The reasons are below.</source>
+        <translation>Le impostazioni salvate restano in %1. I motivi sono qui sotto.</translation>
+    </message>
+    <message>
+        <source>The backups were not all removed</source>
+        <translation>I backup non sono stati rimossi tutti</translation>
+    </message>
+    <message>
+        <source>Some saved settings in %1 could not be removed.</source>
+        <translation>Non è stato possibile rimuovere alcune impostazioni salvate in %1.</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::SlotGrid</name>
+    <message>
+        <source>Save slot %1</source>
+        <translation>Salva lo slot %1</translation>
+    </message>
+    <message>
+        <source>Restore slot %1</source>
+        <translation>Ripristina lo slot %1</translation>
+    </message>
+    <message>
+        <source>Delete slot %1</source>
+        <translation>Elimina lo slot %1</translation>
+    </message>
+    <message>
+        <source>Configure slot %1</source>
+        <translation>Configura lo slot %1</translation>
+    </message>
+    <message>
+        <source>Where to begin</source>
+        <translation>Da dove cominciare</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Non assegnato</translation>
+    </message>
+    <message>
+        <source>Name of slot %1</source>
+        <translation>Nome dello slot %1</translation>
+    </message>
+    <message>
+        <source>Status of slot %1</source>
+        <translation>Stato dello slot %1</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::SlotListModel</name>
+    <message>
+        <source>Unassigned</source>
+        <translation>Non assegnato</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::SlotStatusText</name>
+    <message>
+        <source>Never saved</source>
+        <translation>Mai salvato</translation>
+    </message>
+    <message>
+        <source>Saved on %1</source>
+        <translation>Salvato il %1</translation>
+    </message>
+    <message>
+        <source>Saved just now</source>
+        <translation>Salvato proprio ora</translation>
+    </message>
+    <message>
+        <source>Saved 1 minute ago</source>
+        <translation>Salvato 1 minuto fa</translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n minutes ago</source>
+        <translation>
+            <numerusform>Salvato %n minuto fa</numerusform>
+            <numerusform>Salvato %n minuti fa</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Saved 1 hour ago</source>
+        <translation>Salvato 1 ora fa</translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n hours ago</source>
+        <translation>
+            <numerusform>Salvato %n ora fa</numerusform>
+            <numerusform>Salvato %n ore fa</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Saved 1 day ago</source>
+        <translation>Salvato 1 giorno fa</translation>
+    </message>
+    <message numerus="yes">
+        <source>Saved %n days ago</source>
+        <translation>
+            <numerusform>Salvato %n giorno fa</numerusform>
+            <numerusform>Salvato %n giorni fa</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 file changed since</source>
+        <translation>1 file cambiato da allora</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files changed since</source>
+        <translation>
+            <numerusform>%n file cambiato da allora</numerusform>
+            <numerusform>%n file cambiati da allora</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 item changed since</source>
+        <translation>1 elemento cambiato da allora</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items changed since</source>
+        <translation>
+            <numerusform>%n elemento cambiato da allora</numerusform>
+            <numerusform>%n elementi cambiati da allora</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Unchanged since</source>
+        <translation>Invariato da allora</translation>
+    </message>
+    <message>
+        <source>This slot has never been saved.</source>
+        <translation>Questo slot non è mai stato salvato.</translation>
+    </message>
+    <message>
+        <source>Saved on %1.</source>
+        <translation>Salvato il %1.</translation>
+    </message>
+    <message>
+        <source>
+Since then: %1 added, %2 removed, %3 changed (%4).</source>
+        <translation>
+Da allora: %1 aggiunti, %2 rimossi, %3 cambiati (%4).</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 file</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n file</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>
+Nothing changed since then.</source>
+        <translation>
+Niente è cambiato da allora.</translation>
+    </message>
+    <message>
+        <source>
+1 entry could not be read.</source>
+        <translation>
+Non è stato possibile leggere 1 voce.</translation>
+    </message>
+    <message numerus="yes">
+        <source>
+%n entries could not be read.</source>
+        <translation>
+            <numerusform>
+Non è stato possibile leggere %n voce.</numerusform>
+            <numerusform>
+Non è stato possibile leggere %n voci.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>tolva::SuggestionList</name>
+    <message>
+        <source>Suggested locations</source>
+        <translation>Posizioni suggerite</translation>
+    </message>
+    <message>
+        <source>Add Se&amp;lected</source>
+        <translation>Aggiungi se&amp;lezionate</translation>
+    </message>
+    <message>
+        <source>Suggested settings locations</source>
+        <translation>Posizioni suggerite per le impostazioni</translation>
+    </message>
+    <message>
+        <source>Places where this application may keep its settings. Tick the ones to keep with Space, then press Add Selected.</source>
+        <translation>Posizioni in cui questa applicazione potrebbe tenere le sue impostazioni. Spunta con Spazio quelle da tenere, poi premi Aggiungi selezionate.</translation>
+    </message>
+    <message>
+        <source>Add selected suggestions</source>
+        <translation>Aggiungi i suggerimenti selezionati</translation>
+    </message>
+    <message>
+        <source>Adds the ticked locations to the settings list</source>
+        <translation>Aggiunge le posizioni spuntate all’elenco delle impostazioni</translation>
+    </message>
+    <message>
+        <source>not there yet</source>
+        <translation>non ancora presente</translation>
+    </message>
+    <message>
+        <source>
+From the application&apos;s documentation: %1</source>
+        <translation>
+Dalla documentazione dell’applicazione: %1</translation>
+    </message>
+    <message>
+        <source>
+Found by the application&apos;s name</source>
+        <translation>
+Trovata in base al nome dell’applicazione</translation>
+    </message>
+    <message>
+        <source>cannot be read in full</source>
+        <translation>non si può leggere per intero</translation>
+    </message>
+    <message>
+        <source>more than %1</source>
+        <translation>più di %1</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Verification</name>
+    <message>
+        <source> (latest)</source>
+        <translation> (ultimo)</translation>
+    </message>
+    <message>
+        <source>1 older save was not checked: it was made before Tolva recorded what a save holds.</source>
+        <translation>1 salvataggio più vecchio non è stato controllato: è stato fatto prima che Tolva registrasse ciò che contiene un salvataggio.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n older saves were not checked: they were made before Tolva recorded what a save holds.</source>
+        <translation>
+            <numerusform>%n salvataggio più vecchio non è stato controllato: è stato fatto prima che Tolva registrasse ciò che contiene un salvataggio.</numerusform>
+            <numerusform>%n salvataggi più vecchi non sono stati controllati: sono stati fatti prima che Tolva registrasse ciò che contiene un salvataggio.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>There is no save to verify yet.</source>
+        <translation>Non c’è ancora alcun salvataggio da verificare.</translation>
+    </message>
+    <message>
+        <source>The save is not intact.</source>
+        <translation>Il salvataggio non è integro.</translation>
+    </message>
+    <message>
+        <source> The copies that differ from what was saved are listed below, slot by slot.</source>
+        <translation> Le copie diverse da ciò che era stato salvato sono elencate qui sotto, slot per slot.</translation>
+    </message>
+    <message>
+        <source>The save is intact.</source>
+        <translation>Il salvataggio è integro.</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n saves are intact.</source>
+        <translation>
+            <numerusform>Tutti i %n salvataggi sono integri.</numerusform>
+            <numerusform>Tutti i %n salvataggi sono integri.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>  Save of %1</source>
+        <translation>  Salvataggio del %1</translation>
+    </message>
+    <message>
+        <source>    Damaged: %1</source>
+        <translation>    Danneggiato: %1</translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>Mancante</translation>
+    </message>
+    <message>
+        <source>Extra</source>
+        <translation>In più</translation>
+    </message>
+    <message>
+        <source>    Not checked: %1 (%2)</source>
+        <translation>    Non controllato: %1 (%2)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 saves are not intact.</source>
+        <translation>
+            <numerusform>%n salvataggio su %1 non è integro.</numerusform>
+            <numerusform>%n salvataggi su %1 non sono integri.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
