@@ -2,6 +2,421 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>The twelve slots: number, name, application, items, last save.</source>
+        <translation>I dodici slot: numero, nome, applicazione, elementi, ultimo salvataggio.</translation>
+    </message>
+    <message>
+        <source>When each slot was saved and what changed since; with a slot, what changed.</source>
+        <translation>Quando è stato salvato ogni slot e cosa è cambiato da allora; con uno slot, cosa è cambiato.</translation>
+    </message>
+    <message>
+        <source>Save the slot&apos;s items; the previous save is kept as an earlier one.</source>
+        <translation>Salva gli elementi dello slot; l’ultimo salvataggio viene tenuto come salvataggio precedente.</translation>
+    </message>
+    <message>
+        <source>Put the slot&apos;s items back as the latest save (or the save --from DATE) holds them.</source>
+        <translation>Rimetti a posto gli elementi dello slot come li contiene l’ultimo salvataggio (o il salvataggio --from DATE).</translation>
+    </message>
+    <message>
+        <source>Delete the slot&apos;s items; undo puts them back.</source>
+        <translation>Elimina gli elementi dello slot; undo li rimette a posto.</translation>
+    </message>
+    <message>
+        <source>Check every save of every slot against its record.</source>
+        <translation>Controlla ogni salvataggio di ogni slot con il suo registro.</translation>
+    </message>
+    <message>
+        <source>The slot&apos;s saves, newest first, with their dates.</source>
+        <translation>I salvataggi dello slot, dal più recente, con le loro date.</translation>
+    </message>
+    <message>
+        <source>Take back the latest restore, delete or undo.</source>
+        <translation>Annulla l’ultimo restore, delete o undo.</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Uso: %1</translation>
+    </message>
+    <message>
+        <source>SLOT is a slot&apos;s number (1-12) or its application&apos;s name.</source>
+        <translation>SLOT è il numero di uno slot (1-12) o il nome della sua applicazione.</translation>
+    </message>
+    <message>
+        <source>DATE is a save&apos;s date as &quot;tolva history SLOT&quot; shows it (2026-12-13T04:30:00); a unique beginning such as 2026-12-13 is enough.</source>
+        <translation>DATE è la data di un salvataggio come la mostra «tolva history SLOT» (2026-12-13T04:30:00); basta un inizio univoco come 2026-12-13.</translation>
+    </message>
+    <message>
+        <source>It asks before it goes ahead; --yes goes ahead without asking, and is needed when not run from a terminal.</source>
+        <translation>Chiede conferma prima di procedere; --yes procede senza chiedere, ed è necessario quando non si esegue da un terminale.</translation>
+    </message>
+    <message>
+        <source>Without a command, Tolva opens its window.</source>
+        <translation>Senza un comando, Tolva apre la sua finestra.</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Comandi:</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opzioni:</translation>
+    </message>
+    <message>
+        <source>Keep the settings and backups in DIR (made if missing).</source>
+        <translation>Tieni le impostazioni e i backup in DIR (creata se manca).</translation>
+    </message>
+    <message>
+        <source>Print the result as one JSON document.</source>
+        <translation>Stampa il risultato come un unico documento JSON.</translation>
+    </message>
+    <message>
+        <source>Go ahead without asking.</source>
+        <translation>Procedi senza chiedere.</translation>
+    </message>
+    <message>
+        <source>restore: the save to put back, by its date.</source>
+        <translation>restore: il salvataggio da rimettere a posto, indicato dalla sua data.</translation>
+    </message>
+    <message>
+        <source>Show this help; &quot;tolva help COMMAND&quot; shows a command&apos;s.</source>
+        <translation>Mostra questo aiuto; «tolva help COMMAND» mostra quello di un comando.</translation>
+    </message>
+    <message>
+        <source>Show the version.</source>
+        <translation>Mostra la versione.</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 when every item went through, 1 when some did not or the command could not run, 2 for a usage error.</source>
+        <translation>Stato di uscita: 0 quando tutti gli elementi sono riusciti, 1 quando alcuni non sono riusciti o non è stato possibile eseguire il comando, 2 per un errore d’uso.</translation>
+    </message>
+    <message>
+        <source>--data-dir needs a folder.</source>
+        <translation>--data-dir richiede una cartella.</translation>
+    </message>
+    <message>
+        <source>--%1 goes with a command.</source>
+        <translation>--%1 va usato con un comando.</translation>
+    </message>
+    <message>
+        <source>help takes one command at most.</source>
+        <translation>help accetta al massimo un comando.</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>Comando sconosciuto «%1».</translation>
+    </message>
+    <message>
+        <source>%1 needs a slot.</source>
+        <translation>%1 richiede uno slot.</translation>
+    </message>
+    <message>
+        <source>%1 does not take &quot;%2&quot;.</source>
+        <translation>%1 non accetta «%2».</translation>
+    </message>
+    <message>
+        <source>%1 does not take --%2.</source>
+        <translation>%1 non accetta --%2.</translation>
+    </message>
+    <message>
+        <source>See &quot;tolva --help&quot;.</source>
+        <translation>Vedi «tolva --help».</translation>
+    </message>
+    <message>
+        <source>Tolva is already running with the data folder %1 (in a window, or another tolva command). Quit it, or let it finish, and try again.</source>
+        <translation>Tolva è già in esecuzione con la cartella dei dati %1 (in una finestra, o in un altro comando tolva). Chiudilo, o lascialo finire, e riprova.</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>Slot</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Applicazione</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>Elementi</translation>
+    </message>
+    <message>
+        <source>Last save</source>
+        <translation>Ultimo salvataggio</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>aggiunto</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>rimosso</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>modificato</translation>
+    </message>
+    <message>
+        <source>never saved</source>
+        <translation>mai salvato</translation>
+    </message>
+    <message>
+        <source>saved %1</source>
+        <translation>salvato il %1</translation>
+    </message>
+    <message>
+        <source>1 file changed since</source>
+        <translation>1 file cambiato da allora</translation>
+    </message>
+    <message>
+        <source>%1 files changed since</source>
+        <translation>%1 file cambiati da allora</translation>
+    </message>
+    <message>
+        <source>1 item changed since</source>
+        <translation>1 elemento cambiato da allora</translation>
+    </message>
+    <message>
+        <source>%1 items changed since</source>
+        <translation>%1 elementi cambiati da allora</translation>
+    </message>
+    <message>
+        <source>unchanged since</source>
+        <translation>invariato da allora</translation>
+    </message>
+    <message>
+        <source>1 entry could not be read</source>
+        <translation>non è stato possibile leggere 1 voce</translation>
+    </message>
+    <message>
+        <source>%1 entries could not be read</source>
+        <translation>non è stato possibile leggere %1 voci</translation>
+    </message>
+    <message>
+        <source>unread</source>
+        <translation>non letto</translation>
+    </message>
+    <message>
+        <source>no application</source>
+        <translation>nessuna applicazione</translation>
+    </message>
+    <message>
+        <source>No slot has an application yet.</source>
+        <translation>Nessuno slot ha ancora un’applicazione.</translation>
+    </message>
+    <message>
+        <source>latest</source>
+        <translation>ultimo</translation>
+    </message>
+    <message>
+        <source>1 item</source>
+        <translation>1 elemento</translation>
+    </message>
+    <message>
+        <source>%1 items</source>
+        <translation>%1 elementi</translation>
+    </message>
+    <message>
+        <source>1 listed item was not there</source>
+        <translation>1 elemento elencato non era presente</translation>
+    </message>
+    <message>
+        <source>%1 listed items were not there</source>
+        <translation>%1 elementi elencati non erano presenti</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>non si può leggere: %1</translation>
+    </message>
+    <message>
+        <source>Slot %1 (%2) has no save yet.</source>
+        <translation>Lo slot %1 (%2) non ha ancora un salvataggio.</translation>
+    </message>
+    <message>
+        <source>Saves of slot %1 (%2), newest first:</source>
+        <translation>Salvataggi dello slot %1 (%2), dal più recente:</translation>
+    </message>
+    <message>
+        <source>Verifying backups…</source>
+        <translation>Verifica dei backup…</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>danneggiato</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>mancante</translation>
+    </message>
+    <message>
+        <source>extra</source>
+        <translation>in più</translation>
+    </message>
+    <message>
+        <source>There is no save to verify yet.</source>
+        <translation>Non c’è ancora alcun salvataggio da verificare.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 saves are not intact.</source>
+        <translation>Salvataggi non integri: %1 su %2.</translation>
+    </message>
+    <message>
+        <source>The save is intact.</source>
+        <translation>Il salvataggio è integro.</translation>
+    </message>
+    <message>
+        <source>All %1 saves are intact.</source>
+        <translation>Tutti i %1 salvataggi sono integri.</translation>
+    </message>
+    <message>
+        <source>1 older save was not checked: it was made before Tolva recorded what a save holds.</source>
+        <translation>1 salvataggio più vecchio non è stato controllato: è stato fatto prima che Tolva registrasse ciò che contiene un salvataggio.</translation>
+    </message>
+    <message>
+        <source>%1 older saves were not checked: they were made before Tolva recorded what a save holds.</source>
+        <translation>%1 salvataggi più vecchi non sono stati controllati: sono stati fatti prima che Tolva registrasse ciò che contiene un salvataggio.</translation>
+    </message>
+    <message>
+        <source>%1 is running: its settings may be written over when it quits.</source>
+        <translation>%1 è in esecuzione: le sue impostazioni potrebbero essere sovrascritte quando si chiude.</translation>
+    </message>
+    <message>
+        <source>%1 changes files: add --yes to go ahead when not run from a terminal.</source>
+        <translation>%1 modifica dei file: aggiungi --yes per procedere quando non si esegue da un terminale.</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>attenzione: %1</translation>
+    </message>
+    <message>
+        <source>Nothing was done.</source>
+        <translation>Non è stato fatto nulla.</translation>
+    </message>
+    <message>
+        <source>Save the preferences of %1 (slot %2)?</source>
+        <translation>Salvare le preferenze di %1 (slot %2)?</translation>
+    </message>
+    <message>
+        <source>Saving</source>
+        <translation>Salvataggio</translation>
+    </message>
+    <message>
+        <source>saved</source>
+        <translation>salvato</translation>
+    </message>
+    <message>
+        <source>Restore the preferences of %1 (slot %2) from the save of %3? They overwrite the current ones.</source>
+        <translation>Ripristinare le preferenze di %1 (slot %2) dal salvataggio del %3? Sovrascrivono quelle attuali.</translation>
+    </message>
+    <message>
+        <source>Restoring</source>
+        <translation>Ripristino</translation>
+    </message>
+    <message>
+        <source>restored</source>
+        <translation>ripristinato</translation>
+    </message>
+    <message>
+        <source>Delete the preferences of %1 (slot %2)? Undo can put them back.</source>
+        <translation>Eliminare le preferenze di %1 (slot %2)? Il comando undo può rimetterle a posto.</translation>
+    </message>
+    <message>
+        <source>Deleting</source>
+        <translation>Eliminazione</translation>
+    </message>
+    <message>
+        <source>deleted</source>
+        <translation>eliminato</translation>
+    </message>
+    <message>
+        <source>Slot %1 (%2) has no save to restore.</source>
+        <translation>Lo slot %1 (%2) non ha alcun salvataggio da ripristinare.</translation>
+    </message>
+    <message>
+        <source>There is nothing to undo.</source>
+        <translation>Non c’è nulla da annullare.</translation>
+    </message>
+    <message>
+        <source>Undo %1? What it changed is put back.</source>
+        <translation>Annullare %1? Ciò che ha cambiato viene rimesso com’era.</translation>
+    </message>
+    <message>
+        <source>Undoing</source>
+        <translation>Annullamento</translation>
+    </message>
+    <message>
+        <source>put back</source>
+        <translation>rimesso a posto</translation>
+    </message>
+    <message>
+        <source>copied</source>
+        <translation>copiato</translation>
+    </message>
+    <message>
+        <source>not there</source>
+        <translation>non presente</translation>
+    </message>
+    <message>
+        <source>no backup copy</source>
+        <translation>nessuna copia di backup</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>rifiutato</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>non riuscito</translation>
+    </message>
+    <message>
+        <source>not saved</source>
+        <translation>non salvato</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>tralasciato</translation>
+    </message>
+    <message>
+        <source>The slot lists no item.</source>
+        <translation>Lo slot non elenca alcun elemento.</translation>
+    </message>
+    <message>
+        <source>The item was %1.</source>
+        <translation>L’elemento è stato %1.</translation>
+    </message>
+    <message>
+        <source>The item was not %1.</source>
+        <translation>L’elemento non è stato %1.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items %3.</source>
+        <translation>%1 su %2 elementi: %3.</translation>
+    </message>
+    <message>
+        <source>There is no slot %1: slots go from 1 to %2.</source>
+        <translation>Non esiste lo slot %1: gli slot vanno da 1 a %2.</translation>
+    </message>
+    <message>
+        <source>No slot has an application named &quot;%1&quot;; &quot;tolva list&quot; shows the slots.</source>
+        <translation>Nessuno slot ha un’applicazione di nome «%1»; «tolva list» mostra gli slot.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the application of slots %2: give the slot&apos;s number.</source>
+        <translation>«%1» è l’applicazione degli slot %2: indica il numero dello slot.</translation>
+    </message>
+    <message>
+        <source>No save is dated &quot;%1&quot;; &quot;tolva history SLOT&quot; shows the dates.</source>
+        <translation>Nessun salvataggio ha la data «%1»; «tolva history SLOT» mostra le date.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the date of %2 saves: %3. Give more of it.</source>
+        <translation>«%1» è la data di %2 salvataggi: %3. Indicane una parte più lunga.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tolva</source>

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "core/application_info.h"
 #include "core/backup/bundle.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
@@ -96,7 +97,7 @@ std::optional<int> runCommandLine(int argc, char** argv)
     // No QGuiApplication: the commands run without a display.
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolva"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TOLVA_VERSION));
+    QCoreApplication::setApplicationVersion(applicationVersion());
     installTranslations();
     if (!invocation.error.isEmpty()) {
         printUsageError(invocation.error, invocation.errorAbout);

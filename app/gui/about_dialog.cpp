@@ -3,14 +3,10 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "core/application_info.h"
 #include "gui/application_icon.h"
 
 namespace tolva {
-
-QString applicationVersion()
-{
-    return QStringLiteral(TOLVA_VERSION);
-}
 
 void showAboutTolva(QWidget* parent)
 {

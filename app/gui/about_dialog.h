@@ -7,9 +7,6 @@ class QWidget;
 
 namespace tolva {
 
-// The version as CMake's project() gives it.
-QString applicationVersion();
-
 // Opens the About box over `parent` (object name "aboutTolva") and returns at
 // once; it deletes itself when closed.
 void showAboutTolva(QWidget* parent);

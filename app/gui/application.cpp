@@ -2,12 +2,12 @@
 
 #include <QApplication>
 
+#include "core/application_info.h"
 #include "core/backup/bundle.h"
 #include "core/backup/log.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
 #include "core/translation.h"
-#include "gui/about_dialog.h"
 #include "gui/application_icon.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"

@@ -1,5 +1,7 @@
 #include "gui/application_icon.h"
 
+#include "core/application_info.h"
+
 namespace tolva {
 
 QIcon applicationIcon()

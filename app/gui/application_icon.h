@@ -6,8 +6,6 @@
 
 namespace tolva {
 
-inline constexpr char kApplicationId[] = "org.tolva.Tolva";
-
 QIcon applicationIcon();
 
 }  // namespace tolva

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "core/store/keys.h"
+#include "core/application_info.h"
 #include "gui/about_dialog.h"
 #include "gui/slot_grid.h"
 #include "support/window_fixture.h"
