@@ -87,7 +87,7 @@ std::optional<int> runCommandLine(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const Invocation invocation = parseArguments(arguments);
+    Invocation invocation = parseArguments(arguments);
     if (invocation.command == Command::Window && invocation.error.isEmpty()) {
         if (!useDataDir(invocation.dataDir))
             return kExitFailed;
@@ -98,7 +98,10 @@ std::optional<int> runCommandLine(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tolva"));
     QCoreApplication::setApplicationVersion(applicationVersion());
-    installTranslations();
+    // Parsed again once the translation is in, so that a mistake is told in
+    // the user's language.
+    if (installTranslations())
+        invocation = parseArguments(arguments);
     if (!invocation.error.isEmpty()) {
         printUsageError(invocation.error, invocation.errorAbout);
         return kExitUsage;

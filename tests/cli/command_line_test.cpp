@@ -53,6 +53,21 @@ TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
     }
 }
 
+// The commands speak the user's language where Tolva has a translation.
+TEST(CommandLineHelp, ItalianUnderAnItalianLocale)
+{
+    TolvaFixture f;
+    const test::TolvaRun help = f.run({"--help"}, false, {{"LANG", "it_IT.UTF-8"}});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("Senza un comando, Tolva apre la sua finestra."), std::string::npos) << help.out;
+    const test::TolvaRun mistake = f.run({"frobnicate"}, false, {{"LANG", "it_IT.UTF-8"}});
+    EXPECT_EQ(mistake.status, 2);
+    EXPECT_EQ(mistake.err.find("Unknown command"), std::string::npos) << mistake.err;
+    const test::TolvaRun list = f.run({"list"}, true, {{"LANG", "it_IT.UTF-8"}});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("Ultimo salvataggio"), std::string::npos) << list.out;
+}
+
 TEST(CommandLineUsage, MistakesExitTwoAndChangeNothing)
 {
     TolvaFixture f;

@@ -102,6 +102,11 @@ public:
         changes.emplace("WAYLAND_DISPLAY", "");
         changes.emplace("HOME", dir / "home");
         changes.emplace("XDG_DATA_HOME", dir / "home/.local/share");
+        // English texts, whatever language the test runner has.
+        changes.emplace("LANG", "C.UTF-8");
+        changes.emplace("LC_ALL", "");
+        changes.emplace("LC_MESSAGES", "");
+        changes.emplace("LANGUAGE", "");
         return environmentWith(changes);
     }
 
