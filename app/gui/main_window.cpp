@@ -228,6 +228,10 @@ void MainWindow::chooseApplication(int slot)
 
 void MainWindow::renameSlot(int slot, const QString& name)
 {
+    // The name as shown, left as it was: a default name shown in the user's
+    // language stays stored in the store's own word.
+    if (name == slots_->index(slot - 1).data(Qt::DisplayRole).toString())
+        return;
     const std::string bytes = name.toStdString();
     if (!isPlistText(bytes)) {
         dialogs_.tell(tr("This name cannot be kept"),

@@ -76,6 +76,19 @@ private slots:
         QCOMPARE(alert.cancelButton, std::optional<QString>(u"Esci"_s));
     }
 
+    // The default name reads Italian but stays stored in the store's word
+    // when its field is left as shown; a name typed in is kept as typed.
+    void defaultNameStaysStoredAsItWas()
+    {
+        WindowFixture f;
+        f.start();
+        QCOMPARE(f.nameField(ConfigureTab, 2)->text(), u"Non assegnato"_s);
+        f.rename(2, u"Non assegnato"_s);
+        QCOMPARE(f.store->slotName(2), std::string("Unassigned"));
+        f.rename(2, u"Posta"_s);
+        QCOMPARE(f.store->slotName(2), std::string("Posta"));
+    }
+
     void qtsOwnDialogsReadItalian()
     {
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
