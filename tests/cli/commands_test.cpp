@@ -261,12 +261,7 @@ TEST(CommandLineOperations, RunningApplicationIsAWarning)
 {
     test::TolvaFixture f;
     const std::string program = test::copyProgram(f.dir / "bin/guard-pad");
-    const std::string entry = f.dir / "Guard Pad.desktop";
-    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + " %U\n");
-    const std::string key = "05-" + entry;
-    const std::string file = f.live + "/guard.conf";
-    test::writeFile(file, "g1");
-    f.seed({{5, key}}, {{key, {file}}});
+    const std::string file = f.seedGuardPad(program);
     test::RunningProgram application(program);
     const test::TolvaRun run = f.run({"save", "guard pad", "--yes"});
     EXPECT_EQ(run.status, 0) << run.err;

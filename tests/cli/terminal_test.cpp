@@ -32,27 +32,7 @@ TerminalRun runOnTerminal(
     const std::string terminal = ::ptsname(master);
     std::vector<std::string> all{"--data-dir", f.data};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> argv{f.program};
-    argv.insert(argv.end(), all.begin(), all.end());
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<std::string> environment = f.environment();
-    std::vector<char*> envp;
-    for (std::string& line : environment)
-        envp.push_back(line.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (f.dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, f.program.c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error("cannot start tolva");
+    const pid_t pid = test::spawnTolva(f.program, all, f.environment(), f.dir / "out.txt", terminal, terminal);
 
     TerminalRun run;
     bool answered = false;
@@ -85,12 +65,7 @@ TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProg
 {
     test::TolvaFixture f;
     const std::string program = test::copyProgram(f.dir / "bin/guard-pad");
-    const std::string entry = f.dir / "Guard Pad.desktop";
-    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + " %U\n");
-    const std::string key = "05-" + entry;
-    const std::string file = f.live + "/guard.conf";
-    test::writeFile(file, "g1");
-    f.seed({{5, key}}, {{key, {file}}});
+    const std::string file = f.seedGuardPad(program);
     const std::string saved = f.data + "/SavedPrefs/05-Guard Pad" + file;
     const std::string question = "Guard Pad is running: its settings may be written over when it quits.\r\n"
                                  "Save the preferences of Guard Pad (slot 5)? [y/N] ";

@@ -43,10 +43,12 @@ inline std::vector<std::string> environmentWith(const std::map<std::string, std:
     return result;
 }
 
-// Starts the program with the arguments; standard output and error go to
-// files named by outPath and errPath. Throws when it cannot start.
+// Starts the program with the arguments; standard input comes from inPath,
+// standard output and error go to outPath and errPath (files, or a terminal).
+// Throws when it cannot start.
 inline pid_t spawnTolva(const std::string& program, const std::vector<std::string>& arguments,
-    std::vector<std::string> environment, const std::string& outPath, const std::string& errPath)
+    std::vector<std::string> environment, const std::string& outPath, const std::string& errPath,
+    const std::string& inPath = "/dev/null")
 {
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -60,7 +62,7 @@ inline pid_t spawnTolva(const std::string& program, const std::vector<std::strin
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
@@ -122,6 +124,19 @@ public:
         result.out = readFile(dir / "out.txt");
         result.err = readFile(dir / "err.txt");
         return result;
+    }
+
+    // Slot 5 given to the desktop entry "Guard Pad", which starts `application`,
+    // listing one file that holds "g1"; returns that file's path.
+    std::string seedGuardPad(const std::string& application) const
+    {
+        const std::string entry = dir / "Guard Pad.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + application + " %U\n");
+        const std::string key = "05-" + entry;
+        const std::string file = live + "/guard.conf";
+        writeFile(file, "g1");
+        seed({{5, key}}, {{key, {file}}});
+        return file;
     }
 
     // The three files, with `keys` (unassigned beyond them) and their lists.
