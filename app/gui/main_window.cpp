@@ -228,9 +228,11 @@ void MainWindow::chooseApplication(int slot)
 
 void MainWindow::renameSlot(int slot, const QString& name)
 {
-    // The name as shown, left as it was: a default name shown in the user's
-    // language stays stored in the store's own word.
-    if (name == slots_->index(slot - 1).data(Qt::DisplayRole).toString())
+    // A default name shown in the user's language, left as shown, stays
+    // stored in the store's own word.
+    const QModelIndex index = slots_->index(slot - 1);
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    if (name == shown && shown != index.data(Qt::EditRole).toString())
         return;
     const std::string bytes = name.toStdString();
     if (!isPlistText(bytes)) {

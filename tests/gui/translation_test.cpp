@@ -87,6 +87,18 @@ private slots:
         QCOMPARE(f.store->slotName(2), std::string("Unassigned"));
         f.rename(2, u"Posta"_s);
         QCOMPARE(f.store->slotName(2), std::string("Posta"));
+
+        // An application's name shown after an assignment is stored when its
+        // field is ended, in any language.
+        const std::string app = f.dir / "Editor.app";
+        QVERIFY(QDir().mkpath(QString::fromStdString(app)));
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        f.dialogs.choices.push_back(QStringList{QString::fromStdString(app)});
+        f.click(ConfigureTab, 4);
+        QCOMPARE(f.nameField(ConfigureTab, 4)->text(), u"Editor"_s);
+        QCOMPARE(f.store->slotName(4), std::string("Unassigned"));
+        f.rename(4, u"Editor"_s);
+        QCOMPARE(f.store->slotName(4), std::string("Editor"));
     }
 
     void qtsOwnDialogsReadItalian()
