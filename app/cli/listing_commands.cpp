@@ -51,7 +51,7 @@ QString counted(std::size_t count, const char* one, const char* many)
 
 QJsonValue dateJson(const std::vector<DatedSave>& saves)
 {
-    return saves.empty() ? QJsonValue() : QJsonValue(dateText(saves.front().time));
+    return saves.empty() ? QJsonValue() : QJsonValue(saves.front().date);
 }
 
 // The rows as aligned columns, numbers to the right.
@@ -105,7 +105,7 @@ int listSlots(const Session& session)
         });
         rows << QStringList{QString::number(slot), QString::fromStdString(session.store.slotName(slot)),
             applicationText(key), QString::number(items.size()),
-            saves.empty() ? QStringLiteral("-") : dateText(saves.front().time)};
+            saves.empty() ? QStringLiteral("-") : saves.front().date};
     }
     if (session.invocation.json)
         printJson({{QStringLiteral("dataFolder"), decoded(session.dataFolder)}, {QStringLiteral("slots"), slotArray}});
@@ -245,7 +245,7 @@ int showHistory(const Session& session)
         QJsonArray missing;
         QString line
             = QStringLiteral("%1  %2")
-                  .arg(dateText(save.time))
+                  .arg(save.date)
                   .arg(save.entry.latest ? QCoreApplication::translate("CommandLine", "latest") : QString(), -8);
         if (save.summary) {
             for (const std::string& item : save.summary->missingItems)
@@ -267,7 +267,7 @@ int showHistory(const Session& session)
         }
         lines << line;
         saveArray.append(QJsonObject{
-            {QStringLiteral("date"), dateText(save.time)},
+            {QStringLiteral("date"), save.date},
             {QStringLiteral("latest"), save.entry.latest},
             {QStringLiteral("items"), save.summary ? QJsonValue(qint64(save.summary->itemsSaved)) : QJsonValue()},
             {QStringLiteral("bytes"), save.summary ? QJsonValue(qint64(save.summary->bytes)) : QJsonValue()},

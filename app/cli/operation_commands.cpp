@@ -133,8 +133,8 @@ int runSlotOperation(const Session& session)
         }
         // The latest save is the slot backup folder itself, as the window passes it.
         context.fromSave = save->entry.latest ? std::string() : save->entry.path;
-        question = question.arg(dateText(save->time));
-        document.insert(QStringLiteral("from"), dateText(save->time));
+        question = question.arg(save->date);
+        document.insert(QStringLiteral("from"), save->date);
     }
     if (const std::optional<int> status = refusal(session, question, runningWarning(context.slotKey)))
         return *status;

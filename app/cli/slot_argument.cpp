@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 
@@ -54,7 +56,7 @@ std::vector<DatedSave> datedSaves(const std::string& dataFolder, const std::stri
 {
     std::vector<DatedSave> saves;
     for (const HistoryEntry& entry : listSaves(dataFolder, slotBackupFolderName(slotKey))) {
-        DatedSave save{entry, entry.time, std::nullopt, {}};
+        DatedSave save{entry, entry.time, {}, std::nullopt, {}};
         if (const Result<SaveSummary> summary = summarizeSave(entry)) {
             if (summary->time != 0)
                 save.time = summary->time;
@@ -62,7 +64,19 @@ std::vector<DatedSave> datedSaves(const std::string& dataFolder, const std::stri
         } else {
             save.problem = summary.error().message;
         }
+        save.date = dateText(save.time);
         saves.push_back(std::move(save));
+    }
+    // Two saves within one second (a timer and a click) are told apart by
+    // their milliseconds.
+    for (DatedSave& save : saves) {
+        const auto sameSecond = [&save](const DatedSave& other) {
+            return &other != &save && dateText(other.time) == dateText(save.time);
+        };
+        if (std::any_of(saves.begin(), saves.end(), sameSecond))
+            save.date = QDateTime::fromMSecsSinceEpoch(save.time, Qt::UTC)
+                            .toLocalTime()
+                            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     }
     return saves;
 }
@@ -77,7 +91,7 @@ SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& date)
     SaveMatch match;
     QStringList dates;
     for (const DatedSave& save : saves) {
-        const QString text = dateText(save.time);
+        const QString& text = save.date;
         if (!date.isEmpty() && text.startsWith(date)) {
             dates << text;
             match.save = &save;

@@ -32,11 +32,14 @@ SlotChoice chooseSlot(const SlotStore& store, const QString& argument);
 struct DatedSave {
     HistoryEntry entry;
     std::int64_t time = 0;  // ms since the epoch (UTC): the record's time, else the entry's
+    QString date;           // as shown and taken by --from: dateText, to the millisecond when
+                            // another save of the slot has the same second
     std::optional<SaveSummary> summary;
     std::string problem;  // why the summary could not be read
 };
 
-// The slot's saves, newest first (listSaves), each with its summary.
+// The slot's saves, newest first (listSaves), each with its summary and a
+// date no other save of the slot shares.
 std::vector<DatedSave> datedSaves(const std::string& dataFolder, const std::string& slotKey);
 
 // The save's local date and time as the command line shows and takes it:

@@ -74,6 +74,37 @@ TEST(CommandLineList, TwelveSlotsWithNameApplicationItemsAndLastSave)
     EXPECT_TRUE(slotList.at(0).toObject().value(QStringLiteral("lastSave")).isNull());
 }
 
+// Two saves within one second (a timer's and a click's) have dates that tell
+// them apart, and --from takes either.
+TEST(CommandLineOperations, SavesWithinOneSecondHaveDistinctDates)
+{
+    SafariFixture f;
+    // Starting just after a second begins, both saves most likely fall in it.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::this_thread::sleep_for(std::chrono::seconds(1) - (now % std::chrono::seconds(1)));
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    test::writeFile(f.file, "v2");
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+
+    test::TolvaRun run = f.run({"history", "3", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonArray saves = parsed(run.out).value(QStringLiteral("saves")).toArray();
+    ASSERT_EQ(saves.size(), 2);
+    const std::string latest = text(saves.at(0).toObject().value(QStringLiteral("date")));
+    const std::string earlier = text(saves.at(1).toObject().value(QStringLiteral("date")));
+    EXPECT_NE(latest, earlier);
+    if (latest.substr(0, 19) == earlier.substr(0, 19)) {
+        EXPECT_EQ(earlier.size(), 23u) << earlier;  // "2026-12-13T04:46:05.767"
+    }
+
+    run = f.run({"restore", "3", "--from", earlier, "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::readFile(f.file), "v1");
+    run = f.run({"restore", "3", "--from", latest, "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::readFile(f.file), "v2");
+}
+
 // Save, change, status, save again, history, restore the earlier save, undo
 // that restore: each by number or by name, as a person and as a script.
 TEST(CommandLineOperations, SaveStatusHistoryRestoreFromAnEarlierSaveAndUndo)
