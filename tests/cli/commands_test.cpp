@@ -135,7 +135,7 @@ TEST(CommandLineOperations, SaveStatusHistoryRestoreFromAnEarlierSaveAndUndo)
     EXPECT_EQ(statuses.at(0).toObject().value(QStringLiteral("changedFiles")).toInt(), 2);
     EXPECT_EQ(statuses.at(0).toObject().value(QStringLiteral("differences")).toArray().size(), 2);
 
-    // The next save is dated a second later: dates show seconds.
+    // The next save a second later: both dates are shown to the second.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     run = f.run({"save", "3", "--yes", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
