@@ -144,6 +144,31 @@ bool logShows(const std::string& log, const std::string& text)
     return test::readFile(log).find(text) != std::string::npos;
 }
 
+// A data folder that cannot be made (a file stands in its way): the window
+// does not open on it; the user is told why and how to go on.
+TEST(DataFolderCannotBeMade, TellsWhyAndOpensNoWindow)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(copyBundleInto(dir.path()));
+    test::writeFile(dir / "file", "");
+    const std::string log = dir / "error.log";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::freopen(log.c_str(), "w", stderr);
+        const std::string program = dir / "Tolva.app/tolva";
+        const std::string data = dir / "file/data";
+        ::execl(program.c_str(), program.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_TRUE(waitUntilCatching(child, SIGTERM));
+    EXPECT_TRUE(logShows(log, "Tolva cannot start: cannot make the data folder " + dir / "file/data"
+                                  + ": Not a directory\n"))
+        << test::readFile(log);
+    EXPECT_TRUE(endsWith(child, SIGTERM, 1));  // it was showing its message
+    EXPECT_FALSE(test::exists(dir / "Tolvane.plist"));
+}
+
 TEST(ReadOnlyInstallFolder, WarnsEndsOnASignalDuringTheWarningAndWritesNothing)
 {
     if (::geteuid() != 0)

@@ -206,11 +206,12 @@ TEST(DataFolder, TheOverrideComesFirstAndIsMadeWhenMissing)
     EXPECT_EQ(installFolder(), dir.path());
     overrideDataFolder(dir / "elsewhere/data");
     EXPECT_EQ(installFolder(), dir / "elsewhere/data");
-    EXPECT_TRUE(S_ISDIR(test::lstatOf(dir / "elsewhere/data").st_mode));
-    EXPECT_EQ(test::lstatOf(dir / "elsewhere/data").st_mode & 0777, 0700u);
+    EXPECT_FALSE(test::exists(dir / "elsewhere"));  // only dataFolder() makes it
     const Result<std::string> made = dataFolder();
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, dir / "elsewhere/data");
+    EXPECT_TRUE(S_ISDIR(test::lstatOf(dir / "elsewhere/data").st_mode));
+    EXPECT_EQ(test::lstatOf(dir / "elsewhere/data").st_mode & 0777, 0700u);
 
     // A file where the folder should be: an error naming the folder.
     test::writeFile(dir / "file", "");

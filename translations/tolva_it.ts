@@ -548,6 +548,20 @@
         <source>Another Tolva is using the settings in &quot;%1&quot;. Switch to it, or quit it before starting Tolva again.</source>
         <translation>Un altro Tolva sta usando le impostazioni in «%1». Passa a quello, oppure chiudilo prima di avviare di nuovo Tolva.</translation>
     </message>
+    <message>
+        <source>Tolva cannot start</source>
+        <translation>Tolva non può partire</translation>
+    </message>
+    <message>
+        <source>Tolva keeps its settings and backups in a folder it could not make:
+%1
+
+Start it with --data-dir and a folder you can write to.</source>
+        <translation>Tolva tiene impostazioni e backup in una cartella che non è riuscito a creare:
+%1
+
+Avvialo con --data-dir e una cartella in cui puoi scrivere.</translation>
+    </message>
 </context>
 <context>
     <name>tolva::CompareWindow</name>

@@ -25,12 +25,17 @@ void printUsageError(const QString& error, std::optional<Command> about)
         printErrorLine(QCoreApplication::translate("CommandLine", "See \"tolva --help\"."));
 }
 
+std::string absoluteDataDir(const QString& dataDir)
+{
+    return QFile::encodeName(QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath())).toStdString();
+}
+
 // --data-dir's folder, absolute, made when missing; false when it cannot be.
 bool useDataDir(const QString& dataDir)
 {
     if (dataDir.isEmpty())
         return true;
-    overrideDataFolder(QFile::encodeName(QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath())).toStdString());
+    overrideDataFolder(absoluteDataDir(dataDir));
     if (const Result<std::string> folder = dataFolder(); !folder) {
         printError(QString::fromStdString(folder.error().message));
         return false;
@@ -89,8 +94,9 @@ std::optional<int> runCommandLine(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     Invocation invocation = parseArguments(arguments);
     if (invocation.command == Command::Window && invocation.error.isEmpty()) {
-        if (!useDataDir(invocation.dataDir))
-            return kExitFailed;
+        // The window makes the folder, and tells in a dialog when it cannot.
+        if (!invocation.dataDir.isEmpty())
+            overrideDataFolder(absoluteDataDir(invocation.dataDir));
         return std::nullopt;
     }
 

@@ -27,7 +27,19 @@ int runApplication(int argc, char** argv)
     quitNormallyOnSignals(&application);
 
     QtDialogs dialogs;
-    const std::string folder = installFolder();
+    const Result<std::string> dataFolderOrError = dataFolder();
+    if (!dataFolderOrError) {
+        // Nothing could be kept: say so rather than open a window that loses every change.
+        logLine("Tolva cannot start: " + dataFolderOrError.error().message);
+        dialogs.tell(QCoreApplication::translate("tolva::Application", "Tolva cannot start"),
+                     QCoreApplication::translate("tolva::Application",
+                                                 "Tolva keeps its settings and backups in a folder it could not "
+                                                 "make:\n%1\n\nStart it with --data-dir and a folder you can "
+                                                 "write to.")
+                         .arg(QString::fromStdString(dataFolderOrError.error().message)));
+        return 1;
+    }
+    const std::string& folder = *dataFolderOrError;
     const InstanceLock lock(folder);
     if (lock.state() == InstanceLock::State::HeldByAnother) {
         // Nothing is loaded or written: the running one owns the files.

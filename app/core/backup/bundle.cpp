@@ -100,10 +100,7 @@ std::string dataFolderFor(const std::string& executablePath)
 std::string installFolder()
 {
     bool ownFolder = false;
-    std::string folder = locateDataFolder(ownFolder);
-    if (ownFolder)
-        (void)makeFolders(folder);
-    return folder;
+    return locateDataFolder(ownFolder);
 }
 
 Result<std::string> dataFolder()

@@ -24,14 +24,13 @@ std::string bundlePath();
 // user's data folder, $XDG_DATA_HOME/Tolva.
 std::string dataFolderFor(const std::string& executablePath);
 
-// The data folder: the one overrideDataFolder set (--data-dir), else the one
-// for the bundle a test set, else dataFolderFor the running executable. A
-// data folder of its own (the override, $XDG_DATA_HOME/Tolva) is made when
-// missing; one that cannot be made is answered all the same, and what uses
-// it then tells that it cannot be written.
+// Where the data folder is: the one overrideDataFolder set (--data-dir), else
+// the one for the bundle a test set, else dataFolderFor the running
+// executable. Nothing is made here.
 std::string installFolder();
 
-// installFolder(), or an error naming it when it is missing and cannot be made.
+// installFolder(), made when it is Tolva's own (the override,
+// $XDG_DATA_HOME/Tolva) and missing; an error naming it when it cannot be.
 Result<std::string> dataFolder();
 
 // Makes installFolder() answer `path`, an absolute path (--data-dir); empty
