@@ -1011,6 +1011,12 @@ Sposta Tolva.app in una cartella in cui puoi scrivere.</translation>
         <source>Undo</source>
         <translation>Annulla</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be written. Slot assignments, names and lists changed now will be lost when Tolva quits, and no backup can be saved there.
+Start Tolva with --data-dir and a folder you can write to.</source>
+        <translation>Non si può scrivere nella cartella «%1». Le assegnazioni degli slot, i nomi e gli elenchi cambiati ora andranno persi alla chiusura di Tolva, e lì non si può salvare alcun backup.
+Avvia Tolva con --data-dir e una cartella in cui puoi scrivere.</translation>
+    </message>
 </context>
 <context>
     <name>tolva::Outcome</name>

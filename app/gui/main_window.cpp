@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/backup/atomic_file.h"
+#include "core/backup/bundle.h"
 #include "core/backup/log.h"
 #include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
@@ -163,9 +164,13 @@ void MainWindow::start()
         warnedAboutWriting_ = true;
         logLine("Settings cannot be saved: " + folder + " cannot be written.");
         dialogs_.tell(tr("Tolva cannot save its settings"),
-                       tr("The folder \"%1\" cannot be written. Slot assignments, names and lists changed "
-                          "now will be lost when Tolva quits, and no backup can be saved there.\n"
-                          "Move Tolva.app to a folder you can write to.")
+                       (dataFolderIsPortable()
+                               ? tr("The folder \"%1\" cannot be written. Slot assignments, names and lists "
+                                    "changed now will be lost when Tolva quits, and no backup can be saved there.\n"
+                                    "Move Tolva.app to a folder you can write to.")
+                               : tr("The folder \"%1\" cannot be written. Slot assignments, names and lists "
+                                    "changed now will be lost when Tolva quits, and no backup can be saved there.\n"
+                                    "Start Tolva with --data-dir and a folder you can write to."))
                            .arg(QString::fromStdString(folder)));
     }
     // Only twelve keys are taken as slots; otherwise every slot shows as

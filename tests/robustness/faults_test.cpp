@@ -10,6 +10,7 @@
 
 #include <random>
 
+#include "core/backup/bundle.h"
 #include "core/backup/engine.h"
 #include "backup/support/helpers.h"
 #include "core/store/instance_lock.h"
@@ -205,6 +206,7 @@ TEST_F(Faults, ReadOnlyInstallFolderIsWarnedOnceAndNothingIsLost)
     ASSERT_EQ(f.dialogs.alerts.size(), 1u);
     EXPECT_EQ(f.dialogs.alerts[0].title, QStringLiteral("Tolva cannot save its settings"));
     EXPECT_TRUE(f.dialogs.alerts[0].message.contains(QString::fromStdString(f.dir.path())));
+    EXPECT_TRUE(f.dialogs.alerts[0].message.endsWith(QStringLiteral("Move Tolva.app to a folder you can write to.")));
 
     // Changes made now cannot be kept; they say so once, at start, not again.
     f.rename(2, QStringLiteral("Typed"));
@@ -225,6 +227,21 @@ TEST_F(Faults, ReadOnlyInstallFolderIsWarnedOnceAndNothingIsLost)
     }
     EXPECT_EQ(test::describeTree(home()), live);
     EXPECT_EQ(test::describeTree(f.dir.path()), before);
+}
+
+// A data folder that is not beside Tolva.app (--data-dir, or an installed
+// Tolva's own) is not mended by moving Tolva.app: the warning says what is.
+TEST_F(Faults, ReadOnlyDataFolderOfAnInstalledTolvaPointsToDataDir)
+{
+    test::WindowFixture f;
+    MOUNT_OR_SKIP(mount_.readOnly(f.dir.path()));
+    overrideDataFolder(f.dir.path());
+    f.start();
+    overrideDataFolder("");
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_TRUE(f.dialogs.alerts[0].message.endsWith(
+        QStringLiteral("Start Tolva with --data-dir and a folder you can write to.")))
+        << f.dialogs.alerts[0].message.toStdString();
 }
 
 TEST_F(Faults, RestoreIntoAReadOnlyFolderLeavesTheLiveItemsUntouched)

@@ -103,6 +103,13 @@ std::string installFolder()
     return locateDataFolder(ownFolder);
 }
 
+bool dataFolderIsPortable()
+{
+    bool ownFolder = false;
+    locateDataFolder(ownFolder);
+    return !ownFolder;
+}
+
 Result<std::string> dataFolder()
 {
     bool ownFolder = false;

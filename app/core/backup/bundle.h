@@ -29,6 +29,10 @@ std::string dataFolderFor(const std::string& executablePath);
 // executable. Nothing is made here.
 std::string installFolder();
 
+// Whether the data folder is the one beside a ".app" folder (moving the
+// application moves where its files go) rather than --data-dir's or the user's.
+bool dataFolderIsPortable();
+
 // installFolder(), made when it is Tolva's own (the override,
 // $XDG_DATA_HOME/Tolva) and missing; an error naming it when it cannot be.
 Result<std::string> dataFolder();
