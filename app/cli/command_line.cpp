@@ -30,19 +30,6 @@ std::string absoluteDataDir(const QString& dataDir)
     return QFile::encodeName(QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath())).toStdString();
 }
 
-// --data-dir's folder, absolute, made when missing; false when it cannot be.
-bool useDataDir(const QString& dataDir)
-{
-    if (dataDir.isEmpty())
-        return true;
-    overrideDataFolder(absoluteDataDir(dataDir));
-    if (const Result<std::string> folder = dataFolder(); !folder) {
-        printError(QString::fromStdString(folder.error().message));
-        return false;
-    }
-    return true;
-}
-
 int runCommand(const Invocation& invocation)
 {
     const Result<std::string> folder = dataFolder();
@@ -93,12 +80,12 @@ std::optional<int> runCommandLine(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     Invocation invocation = parseArguments(arguments);
-    if (invocation.command == Command::Window && invocation.error.isEmpty()) {
-        // The window makes the folder, and tells in a dialog when it cannot.
-        if (!invocation.dataDir.isEmpty())
-            overrideDataFolder(absoluteDataDir(invocation.dataDir));
+    // Made when used: by the window, which tells in a dialog when it cannot,
+    // or by the command.
+    if (!invocation.dataDir.isEmpty())
+        overrideDataFolder(absoluteDataDir(invocation.dataDir));
+    if (invocation.command == Command::Window && invocation.error.isEmpty())
         return std::nullopt;
-    }
 
     // No QGuiApplication: the commands run without a display.
     QCoreApplication application(argc, argv);
@@ -117,8 +104,6 @@ std::optional<int> runCommandLine(int argc, char** argv)
     case Command::Version: printLine(QStringLiteral("tolva ") + QCoreApplication::applicationVersion()); return kExitOk;
     default: break;
     }
-    if (!useDataDir(invocation.dataDir))
-        return kExitFailed;
     return runCommand(invocation);
 }
 
