@@ -150,22 +150,6 @@ int runSlotOperation(const Session& session)
     return finish(session, report, translated(texts.verb), document);
 }
 
-namespace {
-
-// The key of the slot whose backup folder has that name; Unassigned when no
-// slot has it any more.
-std::string slotKeyOf(const SlotStore& store, const std::string& slotFolderName)
-{
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const std::string& key = store.slotKey(slot);
-        if (key != kUnassigned && slotBackupFolderName(key) == slotFolderName)
-            return key;
-    }
-    return kUnassigned;
-}
-
-}  // namespace
-
 int undoLatest(const Session& session)
 {
     if (const std::optional<int> status = missingYes(session))
@@ -178,7 +162,7 @@ int undoLatest(const Session& session)
     const QString what = QString::fromStdString(entry->description);
     const QString question
         = QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
-    const QString warning = runningWarning(slotKeyOf(session.store, entry->entry.slotFolderName));
+    const QString warning = runningWarning(session.store.slotKeyWithBackupFolder(entry->entry.slotFolderName));
     if (const std::optional<int> status = refusal(session, question, warning))
         return *status;
     Report report;

@@ -26,16 +26,6 @@ std::optional<QString> HistoryCommands::undoDescription() const
     return QString::fromStdString(entry->description);
 }
 
-std::string HistoryCommands::slotKeyOf(const std::string& slotFolderName) const
-{
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const std::string key = store_.slotKey(slot);
-        if (key != kUnassigned && slotBackupFolderName(key) == slotFolderName)
-            return key;
-    }
-    return kUnassigned;
-}
-
 void HistoryCommands::undoLatest()
 {
     const std::string& folder = store_.installFolder();
@@ -46,7 +36,7 @@ void HistoryCommands::undoLatest()
         return;
     }
     // An undo writes the settings of the slot's application as a restore does.
-    if (!continueDespiteRunning(dialogs_, slotKeyOf(entry->entry.slotFolderName))) {
+    if (!continueDespiteRunning(dialogs_, store_.slotKeyWithBackupFolder(entry->entry.slotFolderName))) {
         emit finished();
         return;
     }

@@ -34,10 +34,6 @@ signals:
     void finished();
 
 private:
-    // The key of the slot whose backup folder has that name; Unassigned when
-    // no slot has it any more.
-    std::string slotKeyOf(const std::string& slotFolderName) const;
-
     SlotStore& store_;
     Dialogs& dialogs_;
 };

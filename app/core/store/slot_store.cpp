@@ -46,6 +46,15 @@ const StringList& SlotStore::currentList() const
     return preferenceList(data_, data_.currentKey);
 }
 
+std::string SlotStore::slotKeyWithBackupFolder(const std::string& slotFolderName) const
+{
+    for (const std::string& key : data_.slotKeys) {
+        if (key != kUnassigned && slotBackupFolderName(key) == slotFolderName)
+            return key;
+    }
+    return kUnassigned;
+}
+
 SlotContext SlotStore::contextOf(int slot) const
 {
     SlotContext context;

@@ -36,6 +36,9 @@ public:
     // The current slot's preference list; empty when there is none.
     const StringList& currentList() const;
 
+    // The key of the assigned slot whose backup folder has that name
+    // ("03-Safari"); kUnassigned when no slot has it any more.
+    std::string slotKeyWithBackupFolder(const std::string& slotFolderName) const;
     // What an operation on the slot works on, copied now: the install
     // folder, the slot's key and list, and the home folder.
     SlotContext contextOf(int slot) const;
