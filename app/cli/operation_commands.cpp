@@ -28,9 +28,7 @@ QString translated(const char* text)
 // not, when the slot has none, or when that cannot be told within a moment.
 QString runningWarning(const std::string& slotKey)
 {
-    if (slotKey == kUnassigned || pathPart(slotKey).empty())
-        return {};
-    if (applicationRunState(pathPart(slotKey)) != RunState::Running)
+    if (!slotApplicationRuns(slotKey))
         return {};
     return QCoreApplication::translate("CommandLine", "%1 is running: its settings may be written over when it quits.")
         .arg(QString::fromStdString(applicationName(slotKey)));

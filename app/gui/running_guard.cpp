@@ -10,9 +10,7 @@ namespace tolva {
 
 bool continueDespiteRunning(Dialogs& dialogs, const std::string& slotKey)
 {
-    if (slotKey == kUnassigned || pathPart(slotKey).empty())
-        return true;
-    if (applicationRunState(pathPart(slotKey)) != RunState::Running)
+    if (!slotApplicationRuns(slotKey))
         return true;
     const Alert alert{
         QCoreApplication::translate("tolva::RunningGuard", "%1 is running.")

@@ -18,6 +18,7 @@
 #include "core/desktop/exec_line.h"
 #include "core/desktop/flatpak_instances.h"
 #include "core/platform/platform.h"
+#include "core/store/keys.h"
 
 namespace tolva {
 namespace {
@@ -201,6 +202,13 @@ RunState applicationRunState(const std::string& applicationPath, std::chrono::mi
     if (Clock::now() > deadline)
         return RunState::Unknown;
     return runState(processes, places, deadline);
+}
+
+bool slotApplicationRuns(const std::string& slotKey)
+{
+    if (slotKey == kUnassigned || pathPart(slotKey).empty())
+        return false;
+    return applicationRunState(pathPart(slotKey)) == RunState::Running;
 }
 
 }  // namespace tolva

@@ -55,4 +55,8 @@ RunState applicationRunState(const std::string& applicationPath,
                              std::chrono::milliseconds budget = kRunCheckBudget,
                              const LookupPlaces& places = LookupPlaces::fromEnvironment());
 
+// Whether the application a slot key names runs now, as far as can be told
+// within the budget; false for an unassigned slot or one without a path.
+bool slotApplicationRuns(const std::string& slotKey);
+
 }  // namespace tolva
