@@ -352,34 +352,6 @@
         <translation>rimesso a posto</translation>
     </message>
     <message>
-        <source>copied</source>
-        <translation>copiato</translation>
-    </message>
-    <message>
-        <source>not there</source>
-        <translation>non presente</translation>
-    </message>
-    <message>
-        <source>no backup copy</source>
-        <translation>nessuna copia di backup</translation>
-    </message>
-    <message>
-        <source>refused</source>
-        <translation>rifiutato</translation>
-    </message>
-    <message>
-        <source>failed</source>
-        <translation>non riuscito</translation>
-    </message>
-    <message>
-        <source>not saved</source>
-        <translation>non salvato</translation>
-    </message>
-    <message>
-        <source>skipped</source>
-        <translation>tralasciato</translation>
-    </message>
-    <message>
         <source>The slot lists no item.</source>
         <translation>Lo slot non elenca alcun elemento.</translation>
     </message>

@@ -4,25 +4,10 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include "core/backup/reason_text.h"
+
 namespace tolva::cli {
 namespace {
-
-// The words a person reads; outcomeText's English stays the log's.
-QString outcomeWords(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Copied: return QCoreApplication::translate("CommandLine", "copied");
-    case Outcome::Restored: return QCoreApplication::translate("CommandLine", "restored");
-    case Outcome::Removed: return QCoreApplication::translate("CommandLine", "removed");
-    case Outcome::Missing: return QCoreApplication::translate("CommandLine", "not there");
-    case Outcome::NoBackupCopy: return QCoreApplication::translate("CommandLine", "no backup copy");
-    case Outcome::Refused: return QCoreApplication::translate("CommandLine", "refused");
-    case Outcome::Failed: return QCoreApplication::translate("CommandLine", "failed");
-    case Outcome::NotApplied: return QCoreApplication::translate("CommandLine", "not saved");
-    case Outcome::SkippedSpecial: return QCoreApplication::translate("CommandLine", "skipped");
-    }
-    return {};
-}
 
 // Stable names for scripts.
 QString outcomeKey(Outcome outcome)
@@ -89,10 +74,10 @@ QStringList reportLines(const Report& report, const QString& verb)
     for (const ItemReport& item : report.items) {
         QString line = QStringLiteral("%1%2  %3")
                            .arg(item.insideListedItem ? QStringLiteral("  ") : QString())
-                           .arg(outcomeWords(item.outcome), -14)
+                           .arg(outcomeName(item.outcome), -14)
                            .arg(QFile::decodeName(item.path.c_str()));
         if (!item.reason.empty())
-            line += QStringLiteral(" (") + QString::fromStdString(item.reason) + QLatin1Char(')');
+            line += QStringLiteral(" (") + reasonText(item.reason) + QLatin1Char(')');
         lines << line;
         for (const std::string& problem : item.cleanup)
             lines << QStringLiteral("    ") + QString::fromStdString(problem);

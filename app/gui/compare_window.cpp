@@ -25,7 +25,7 @@
 #include "gui/dialogs.h"
 #include "gui/difference_text.h"
 #include "gui/keyboard.h"
-#include "gui/reason_text.h"
+#include "core/backup/reason_text.h"
 
 namespace tolva {
 namespace {

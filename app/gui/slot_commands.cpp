@@ -16,7 +16,7 @@
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
-#include "gui/reason_text.h"
+#include "core/backup/reason_text.h"
 #include "gui/running_guard.h"
 
 namespace tolva {

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "core/backup/verify.h"
-#include "gui/reason_text.h"
+#include "core/backup/reason_text.h"
 
 namespace tolva {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/reason_text.h"
+#include "core/backup/reason_text.h"
 
 #include <QCoreApplication>
 #include <QStringList>
