@@ -28,20 +28,15 @@ QString decoded(const std::string& path)
     return QFile::decodeName(path.c_str());
 }
 
-bool assigned(const std::string& key)
-{
-    return key != kUnassigned && !key.empty();
-}
-
 // The application's name, or null for an unassigned slot.
 QJsonValue applicationJson(const std::string& key)
 {
-    return assigned(key) ? QJsonValue(QString::fromStdString(applicationName(key))) : QJsonValue();
+    return isAssigned(key) ? QJsonValue(QString::fromStdString(applicationName(key))) : QJsonValue();
 }
 
 QString applicationText(const std::string& key)
 {
-    return assigned(key) ? QString::fromStdString(applicationName(key)) : QStringLiteral("-");
+    return isAssigned(key) ? QString::fromStdString(applicationName(key)) : QStringLiteral("-");
 }
 
 QString counted(std::size_t count, const char* one, const char* many)
@@ -173,7 +168,7 @@ int showStatus(const Session& session)
         shown.push_back(choice.slot);
     } else {
         for (int slot = 1; slot <= kSlotCount; ++slot)
-            if (assigned(session.store.slotKey(slot)))
+            if (isAssigned(session.store.slotKey(slot)))
                 shown.push_back(slot);
     }
     QJsonArray slotArray;
@@ -183,7 +178,7 @@ int showStatus(const Session& session)
     for (const int slot : shown) {
         const SlotContext context = session.store.contextOf(slot);
         const Comparison comparison
-            = assigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick) : Comparison{};
+            = isAssigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick) : Comparison{};
         const SlotStatus status = statusOf(comparison);
         allRead = allRead && comparison.problems.empty();
         QJsonArray differences;
@@ -215,7 +210,7 @@ int showStatus(const Session& session)
             {QStringLiteral("differences"), differences},
             {QStringLiteral("problems"), problems},
         });
-        if (!assigned(context.slotKey)) {
+        if (!isAssigned(context.slotKey)) {
             rows << QStringList{QString::number(slot), QCoreApplication::translate("CommandLine", "no application")};
             continue;
         }

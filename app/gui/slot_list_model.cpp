@@ -98,7 +98,7 @@ void SlotListModel::setStatus(int slot, const SlotStatus& status)
         return;
     // An unassigned slot has no status line.
     const std::string& key = store_.slotKey(slot);
-    if (key == kUnassigned || key.empty())
+    if (!isAssigned(key))
         statuses_[slot - 1].reset();
     else
         statuses_[slot - 1] = status;

@@ -70,8 +70,7 @@ void SlotStatusWatcher::start()
     QPointer<SlotStatusWatcher> self(this);
     future_ = QtConcurrent::run([self, contexts = std::move(contexts), stop = stop_] {
         for (std::size_t i = 0; i < contexts.size() && !*stop; ++i) {
-            const bool assigned = contexts[i].slotKey != kUnassigned && !contexts[i].slotKey.empty();
-            const SlotStatus status = assigned ? statusOf(compareWithSave(contexts[i], CompareDepth::Quick, stop.get()))
+            const SlotStatus status = isAssigned(contexts[i].slotKey) ? statusOf(compareWithSave(contexts[i], CompareDepth::Quick, stop.get()))
                                                : SlotStatus{};
             if (status.cancelled || *stop)
                 return;

@@ -8,6 +8,12 @@ namespace tolva {
 
 inline const std::string kUnassigned = "Unassigned";
 
+// A slot with an application: neither "Unassigned" nor empty.
+inline bool isAssigned(const std::string& key)
+{
+    return key != kUnassigned && !key.empty();
+}
+
 // Characters from index 3 on: "03-/Applications/Safari.app" -> "/Applications/Safari.app".
 // A key of three characters or fewer has the empty path part.
 std::string pathPart(const std::string& key);
