@@ -932,12 +932,6 @@ Premi ANNULLA per rimettere com’era ciò che ha cambiato.</translation>
         <translation>Tolva non può salvare le sue impostazioni</translation>
     </message>
     <message>
-        <source>The folder &quot;%1&quot; cannot be written. Slot assignments, names and lists changed now will be lost when Tolva quits, and no backup can be saved there.
-Move Tolva.app to a folder you can write to.</source>
-        <translation>Non si può scrivere nella cartella «%1». Le assegnazioni degli slot, i nomi e gli elenchi cambiati ora andranno persi alla chiusura di Tolva, e lì non si può salvare alcun backup.
-Sposta Tolva.app in una cartella in cui puoi scrivere.</translation>
-    </message>
-    <message>
         <source>SELECT APPLICATION ASSIGNED TO THE BUTTON</source>
         <translation>SCEGLI L’APPLICAZIONE ASSEGNATA AL PULSANTE</translation>
     </message>
@@ -984,10 +978,16 @@ Sposta Tolva.app in una cartella in cui puoi scrivere.</translation>
         <translation>Annulla</translation>
     </message>
     <message>
-        <source>The folder &quot;%1&quot; cannot be written. Slot assignments, names and lists changed now will be lost when Tolva quits, and no backup can be saved there.
-Start Tolva with --data-dir and a folder you can write to.</source>
-        <translation>Non si può scrivere nella cartella «%1». Le assegnazioni degli slot, i nomi e gli elenchi cambiati ora andranno persi alla chiusura di Tolva, e lì non si può salvare alcun backup.
-Avvia Tolva con --data-dir e una cartella in cui puoi scrivere.</translation>
+        <source>Move Tolva.app to a folder you can write to.</source>
+        <translation>Sposta Tolva.app in una cartella in cui puoi scrivere.</translation>
+    </message>
+    <message>
+        <source>Start Tolva with --data-dir and a folder you can write to.</source>
+        <translation>Avvia Tolva con --data-dir e una cartella in cui puoi scrivere.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be written. Slot assignments, names and lists changed now will be lost when Tolva quits, and no backup can be saved there.</source>
+        <translation>Non si può scrivere nella cartella «%1». Le assegnazioni degli slot, i nomi e gli elenchi cambiati ora andranno persi alla chiusura di Tolva, e lì non si può salvare alcun backup.</translation>
     </message>
 </context>
 <context>

@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
-#include <QToolButton>
 
 #include "core/backup/atomic_file.h"
 #include "core/backup/bundle.h"
@@ -163,15 +163,16 @@ void MainWindow::start()
     if (!canCreateFilesIn(folder)) {
         warnedAboutWriting_ = true;
         logLine("Settings cannot be saved: " + folder + " cannot be written.");
+        // The way out depends on where the folder is: beside Tolva.app, or
+        // chosen otherwise (--data-dir, an installed Tolva's own).
+        const QString wayOut = dataFolderIsPortable()
+            ? tr("Move Tolva.app to a folder you can write to.")
+            : tr("Start Tolva with --data-dir and a folder you can write to.");
         dialogs_.tell(tr("Tolva cannot save its settings"),
-                       (dataFolderIsPortable()
-                               ? tr("The folder \"%1\" cannot be written. Slot assignments, names and lists "
-                                    "changed now will be lost when Tolva quits, and no backup can be saved there.\n"
-                                    "Move Tolva.app to a folder you can write to.")
-                               : tr("The folder \"%1\" cannot be written. Slot assignments, names and lists "
-                                    "changed now will be lost when Tolva quits, and no backup can be saved there.\n"
-                                    "Start Tolva with --data-dir and a folder you can write to."))
-                           .arg(QString::fromStdString(folder)));
+                       tr("The folder \"%1\" cannot be written. Slot assignments, names and lists changed now "
+                          "will be lost when Tolva quits, and no backup can be saved there.")
+                               .arg(QString::fromStdString(folder))
+                           + QLatin1Char('\n') + wayOut);
     }
     // Only twelve keys are taken as slots; otherwise every slot shows as
     // unassigned, whatever the name file holds.
@@ -298,10 +299,8 @@ void MainWindow::removeOnDeleteKey()
 void MainWindow::showFirstStartHint()
 {
     bool anyAssigned = false;
-    for (int slot = 1; slot <= kSlotCount && !anyAssigned; ++slot) {
-        const std::string& key = store_.slotKey(slot);
-        anyAssigned = key != kUnassigned && !key.empty();
-    }
+    for (int slot = 1; slot <= kSlotCount && !anyAssigned; ++slot)
+        anyAssigned = isAssigned(store_.slotKey(slot));
     ui_->tabSave->showHint(anyAssigned ? QString()
                                        : tr("No slot has an application yet. To begin, open the Configure tab and "
                                             "click a slot to choose the application whose settings it keeps; then add "
