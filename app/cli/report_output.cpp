@@ -53,11 +53,6 @@ Counts countsOf(const Report& report)
 
 }  // namespace
 
-bool wentThrough(Outcome outcome)
-{
-    return outcome == Outcome::Copied || outcome == Outcome::Restored || outcome == Outcome::Removed;
-}
-
 bool everythingWentThrough(const Report& report)
 {
     if (!report.cleanup.empty())

@@ -10,8 +10,6 @@
 
 namespace tolva::cli {
 
-// Copied, restored or removed.
-bool wentThrough(Outcome outcome);
 // Every item went through and nothing was left untidy: exit status 0.
 bool everythingWentThrough(const Report& report);
 

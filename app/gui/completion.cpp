@@ -9,11 +9,6 @@
 namespace tolva {
 namespace {
 
-bool wentThrough(Outcome outcome)
-{
-    return outcome == Outcome::Copied || outcome == Outcome::Restored || outcome == Outcome::Removed;
-}
-
 QString lineFor(const ItemReport& item)
 {
     QString line = QFile::decodeName(item.path.c_str()) + QStringLiteral(": ") + outcomeName(item.outcome);

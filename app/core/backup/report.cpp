@@ -20,6 +20,11 @@ const char* outcomeText(Outcome outcome)
     return "";
 }
 
+bool wentThrough(Outcome outcome)
+{
+    return outcome == Outcome::Copied || outcome == Outcome::Restored || outcome == Outcome::Removed;
+}
+
 bool Report::allSucceeded() const
 {
     for (const ItemReport& item : items)

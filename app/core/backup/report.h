@@ -23,6 +23,8 @@ enum class Outcome {
 // marked for translation in the context "tolva::Outcome". The fixed reasons
 // the engine gives are marked in the context "tolva::Reason".
 const char* outcomeText(Outcome outcome);
+// Whether the item went through: copied, restored or removed.
+bool wentThrough(Outcome outcome);
 
 struct ItemReport {
     std::string path;
