@@ -31,7 +31,7 @@ SlotChoice chooseSlot(const SlotStore& store, const QString& argument)
     QStringList matches;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const std::string& key = store.slotKey(slot);
-        if (key != kUnassigned
+        if (isAssigned(key)
             && QString::fromStdString(applicationName(key)).compare(argument, Qt::CaseInsensitive) == 0) {
             matches << QString::number(slot);
             choice.slot = slot;

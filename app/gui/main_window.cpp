@@ -113,7 +113,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     // application keeps its settings; nothing is added until the user asks.
     const auto offerSuggestions = [this] {
         const std::optional<std::string>& key = store_.currentKey();
-        if (key && *key != kUnassigned && store_.currentList().empty())
+        if (key && isAssigned(*key) && store_.currentList().empty())
             ui_->suggestions->showFor(pathPart(*key), SettingsEnvironment::fromProcess());
         else
             ui_->suggestions->dismiss();
@@ -377,7 +377,7 @@ void MainWindow::offerEarlierSaves()
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, button, actions, compare, slot](const QPoint& at) {
                 // An unassigned slot has nothing to compare.
-                compare->setEnabled(store_.slotKey(slot) != kUnassigned);
+                compare->setEnabled(isAssigned(store_.slotKey(slot)));
                 QMenu menu(button);
                 menu.addActions(actions);
                 menu.exec(button->mapToGlobal(at));
@@ -389,8 +389,7 @@ void MainWindow::offerEarlierSaves()
 
 void MainWindow::compareWithBackup(int slot)
 {
-    const std::string& key = store_.slotKey(slot);
-    if (key == kUnassigned)
+    if (!isAssigned(store_.slotKey(slot)))
         return;
     auto* window = new CompareWindow(store_.contextOf(slot), dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -404,7 +403,7 @@ void MainWindow::restoreEarlierSave()
 {
     // The current slot comes first in the list, when it is an assigned one.
     int current = 0;
-    if (const std::optional<std::string>& key = store_.currentKey(); key && *key != kUnassigned) {
+    if (const std::optional<std::string>& key = store_.currentKey(); key && isAssigned(*key)) {
         for (int slot = 1; slot <= kSlotCount && !current; ++slot)
             current = store_.slotKey(slot) == *key ? slot : 0;
     }

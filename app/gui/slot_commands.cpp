@@ -127,7 +127,7 @@ void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)
     choice.savesOf = [this](int shown) { return savesOf(shown); };
     if (slotChoosable) {
         for (int other = 1; other <= kSlotCount; ++other) {
-            if (store_.slotKey(other) != kUnassigned)
+            if (isAssigned(store_.slotKey(other)))
                 choice.offered.push_back({other, QString::fromStdString(applicationName(store_.slotKey(other)))});
         }
         if (choice.offered.empty()) {

@@ -40,7 +40,7 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // The store's word for a slot without an application, in the user's language.
-        if (names_[row] == QLatin1String(kUnassigned.c_str()) && store_.slotKey(row + 1) == kUnassigned)
+        if (names_[row] == QLatin1String(kUnassigned.c_str()) && !isAssigned(store_.slotKey(row + 1)))
             return tr("Unassigned");
         return names_[row];
     case Qt::EditRole:

@@ -310,7 +310,7 @@ SlotStatus statusOf(const Comparison& comparison)
 Comparison compareWithSave(const SlotContext& slot, CompareDepth depth, const std::atomic_bool* stop)
 {
     Comparison out;
-    if (slot.slotKey.empty() || slot.slotKey == kUnassigned)
+    if (!isAssigned(slot.slotKey))
         return out;
     const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
     if (const std::optional<std::string> why = refusalOfSlotFolder(slot.slotKey, slotFolderName)) {

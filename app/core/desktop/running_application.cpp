@@ -206,7 +206,7 @@ RunState applicationRunState(const std::string& applicationPath, std::chrono::mi
 
 bool slotApplicationRuns(const std::string& slotKey)
 {
-    if (slotKey == kUnassigned || pathPart(slotKey).empty())
+    if (!isAssigned(slotKey) || pathPart(slotKey).empty())
         return false;
     return applicationRunState(pathPart(slotKey)) == RunState::Running;
 }

@@ -49,7 +49,7 @@ const StringList& SlotStore::currentList() const
 std::string SlotStore::slotKeyWithBackupFolder(const std::string& slotFolderName) const
 {
     for (const std::string& key : data_.slotKeys) {
-        if (key != kUnassigned && slotBackupFolderName(key) == slotFolderName)
+        if (isAssigned(key) && slotBackupFolderName(key) == slotFolderName)
             return key;
     }
     return kUnassigned;
