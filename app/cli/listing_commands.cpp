@@ -11,6 +11,7 @@
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
 #include "core/backup/compare.h"
+#include "core/backup/reason_text.h"
 #include "core/backup/verify.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
@@ -195,7 +196,7 @@ int showStatus(const Session& session)
                 {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
             differenceLines << QStringLiteral("    %1  %2 (%3)")
                                    .arg(QCoreApplication::translate("CommandLine", "unread"), -8)
-                                   .arg(decoded(problem.path), QString::fromStdString(problem.reason));
+                                   .arg(decoded(problem.path), reasonText(problem.reason));
         }
         slotArray.append(QJsonObject{
             {QStringLiteral("slot"), slot},
@@ -358,7 +359,7 @@ int verifySaves(const Session& session)
             for (const Problem& problem : save.unreadable)
                 lines << QStringLiteral("    %1  %2 (%3)")
                              .arg(QCoreApplication::translate("CommandLine", "unread"), -10)
-                             .arg(decoded(problem.path), QString::fromStdString(problem.reason));
+                             .arg(decoded(problem.path), reasonText(problem.reason));
         }
     }
     if (session.invocation.json) {
