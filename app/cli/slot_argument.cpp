@@ -5,8 +5,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <algorithm>
-
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 
@@ -69,14 +67,14 @@ std::vector<DatedSave> datedSaves(const std::string& dataFolder, const std::stri
     }
     // Two saves within one second (a timer and a click) are told apart by
     // their milliseconds.
-    for (DatedSave& save : saves) {
-        const auto sameSecond = [&save](const DatedSave& other) {
-            return &other != &save && dateText(other.time) == dateText(save.time);
-        };
-        if (std::any_of(saves.begin(), saves.end(), sameSecond))
-            save.date = QDateTime::fromMSecsSinceEpoch(save.time, Qt::UTC)
-                            .toLocalTime()
-                            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QStringList seconds;
+    for (const DatedSave& save : saves)
+        seconds << save.date;
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        if (seconds.count(seconds.at(qsizetype(i))) > 1)
+            saves[i].date = QDateTime::fromMSecsSinceEpoch(saves[i].time, Qt::UTC)
+                                .toLocalTime()
+                                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     }
     return saves;
 }
