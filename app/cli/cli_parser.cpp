@@ -145,6 +145,8 @@ QString helpText(std::optional<Command> command)
     return text;
 }
 
+namespace {
+
 // The options Qt's own window classes read from the command line (a session
 // manager restarts a program with -session ID); they pass to the window.
 QStringList withoutWindowSystemOptions(const QStringList& arguments)
@@ -172,6 +174,8 @@ QStringList withoutWindowSystemOptions(const QStringList& arguments)
     }
     return kept;
 }
+
+}  // namespace
 
 Invocation parseArguments(const QStringList& givenArguments)
 {
