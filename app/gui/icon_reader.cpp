@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
+#include <QStandardPaths>
 
 #include "core/backup/bundle.h"
 #include "core/backup/plist_file.h"
@@ -23,12 +24,9 @@ void prepareThemeLookup()
     prepared = true;
     const QString home = QFile::decodeName(homeDirectory().c_str());
     QStringList paths = {home + QStringLiteral("/.local/share/icons")};
-    // The data folders the desktop names too: /usr/local/share, Flatpak's
-    // exports, a test's own theme.
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& folder : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    // The data folders the desktop names too ($XDG_DATA_DIRS, by default
+    // /usr/local/share and /usr/share): Flatpak's exports, a test's own theme.
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         if (!paths.contains(folder + QStringLiteral("/icons")))
             paths << folder + QStringLiteral("/icons");
     if (!paths.contains(QStringLiteral("/usr/share/icons")))
