@@ -45,6 +45,16 @@ QString counted(std::size_t count, const char* one, const char* many)
     return count == 1 ? translated(one) : translated(many).arg(count);
 }
 
+// "    damaged   /home/u/.config/app.conf (why)": an entry under its slot or
+// save, its word in a column of `width`.
+QString entryLine(const QString& word, int width, const std::string& path, const QString& why = {})
+{
+    QString line = QStringLiteral("    %1  %2").arg(word, -width).arg(decoded(path));
+    if (!why.isEmpty())
+        line += QStringLiteral(" (") + why + QLatin1Char(')');
+    return line;
+}
+
 QJsonValue dateJson(const std::vector<DatedSave>& saves)
 {
     return saves.empty() ? QJsonValue() : QJsonValue(saves.front().date);
@@ -187,16 +197,14 @@ int showStatus(const Session& session)
         for (const Difference& difference : comparison.differences) {
             differences.append(QJsonObject{{QStringLiteral("path"), decoded(difference.path)},
                 {QStringLiteral("kind"), kindKey(difference.kind)}});
-            differenceLines
-                << QStringLiteral("    %1  %2").arg(kindWords(difference.kind), -8).arg(decoded(difference.path));
+            differenceLines << entryLine(kindWords(difference.kind), 8, difference.path);
         }
         QJsonArray problems;
         for (const Problem& problem : comparison.problems) {
             problems.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
                 {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
-            differenceLines << QStringLiteral("    %1  %2 (%3)")
-                                   .arg(QCoreApplication::translate("CommandLine", "unread"), -8)
-                                   .arg(decoded(problem.path), reasonText(problem.reason));
+            differenceLines << entryLine(QCoreApplication::translate("CommandLine", "unread"), 8, problem.path,
+                reasonText(problem.reason));
         }
         slotArray.append(QJsonObject{
             {QStringLiteral("slot"), slot},
@@ -342,24 +350,15 @@ int verifySaves(const Session& session)
             lines << QStringLiteral("%1, %2").arg(
                 QString::fromStdString(slot.slotFolderName), dateText(save.save.time));
             for (std::size_t i = 0; i < save.damaged.size(); ++i)
-                lines << QStringLiteral("    %1  %2%3")
-                             .arg(QCoreApplication::translate("CommandLine", "damaged"), -10)
-                             .arg(decoded(save.damaged[i]),
-                                 i < save.differences.size() ? QStringLiteral(" (")
-                                         + QString::fromStdString(save.differences[i]) + QLatin1Char(')')
-                                                             : QString());
+                lines << entryLine(QCoreApplication::translate("CommandLine", "damaged"), 10, save.damaged[i],
+                    i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString());
             for (const std::string& path : save.missing)
-                lines << QStringLiteral("    %1  %2")
-                             .arg(QCoreApplication::translate("CommandLine", "missing"), -10)
-                             .arg(decoded(path));
+                lines << entryLine(QCoreApplication::translate("CommandLine", "missing"), 10, path);
             for (const std::string& path : save.extra)
-                lines << QStringLiteral("    %1  %2")
-                             .arg(QCoreApplication::translate("CommandLine", "extra"), -10)
-                             .arg(decoded(path));
+                lines << entryLine(QCoreApplication::translate("CommandLine", "extra"), 10, path);
             for (const Problem& problem : save.unreadable)
-                lines << QStringLiteral("    %1  %2 (%3)")
-                             .arg(QCoreApplication::translate("CommandLine", "unread"), -10)
-                             .arg(decoded(problem.path), reasonText(problem.reason));
+                lines << entryLine(QCoreApplication::translate("CommandLine", "unread"), 10, problem.path,
+                    reasonText(problem.reason));
         }
     }
     if (session.invocation.json) {
