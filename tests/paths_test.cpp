@@ -4,13 +4,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <optional>
 
 #include "core/backup/bundle.h"
 #include "core/backup/paths.h"
 #include "core/store/keys.h"
 #include "core/store/store.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -159,31 +159,10 @@ TEST(Bundle, NearestAppFolderElseExecutableFolder)
     overrideBundlePath("");
 }
 
-// XDG_DATA_HOME in the test's folder for the test's life.
-class DataHome {
-public:
-    explicit DataHome(const std::string& path)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            old_ = old;
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~DataHome()
-    {
-        if (old_)
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 TEST(DataFolder, PortableBesideTheAppFolderElseTheUsersDataFolder)
 {
     test::TempDir dir;
-    const DataHome home(dir / "share");
+    const test::ScopedVariable home("XDG_DATA_HOME", dir / "share");
     struct Case {
         std::string executable, folder;
     };

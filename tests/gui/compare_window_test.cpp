@@ -16,6 +16,7 @@
 
 #include "core/backup/log.h"
 #include "gui/compare_window.h"
+#include "support/scoped_variable.h"
 #include "support/window_fixture.h"
 
 using tolva::ChangeKind;
@@ -229,10 +230,9 @@ private slots:
         ChangedTree tree(f);
         const std::string slowDiff = f.dir / "bin/diff";
         QDir().mkpath(QString::fromStdString(f.dir / "bin"));
-        writeFile(slowDiff, "#!/bin/sh\nsleep 0.5\necho late diff\nexit 1\n");
+        writeFile(slowDiff, "#!/bin/sh\n/bin/sleep 0.5\necho late diff\nexit 1\n");  // PATH holds only bin
         QVERIFY(::chmod(slowDiff.c_str(), 0755) == 0);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(f.dir / "bin"));
+        const ScopedVariable path("PATH", f.dir / "bin");
         CompareWindow* window = openFromMenu(f, SaveTab, 3);
         QVERIFY(window);
         QVERIFY(settled(window));
@@ -243,7 +243,6 @@ private slots:
         list->setCurrentItem(rowOf(window, tree.folder + "/a.txt"));  // its diff takes half a second
         list->setCurrentItem(rowOf(window, tree.folder + "/new.txt"));
         QVERIFY(settled(window));
-        qputenv("PATH", path);
         QVERIFY2(diff->toPlainText().startsWith(u"Added since the save"_s), qPrintable(diff->toPlainText()));
         window->close();
     }

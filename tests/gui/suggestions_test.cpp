@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "support/scoped_variable.h"
 #include "support/window_fixture.h"
 
 using tolva::StringList;
@@ -15,27 +16,7 @@ using namespace tolva::test;
 
 namespace {
 
-// An environment variable set for a test's life.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, QByteArray::fromStdString(value));
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
+using tolva::test::ScopedVariable;
 
 void makeFolder(const std::string& path)
 {
