@@ -14,20 +14,15 @@
 #include <thread>
 
 #include "core/store/instance_lock.h"
+#include "support/command_output.h"
+#include "support/running_program.h"
 #include "support/tolva_process.h"
 
 namespace tolva {
 namespace {
 
+using test::parsed;
 using test::TolvaFixture;
-
-QJsonObject parsed(const std::string& out)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
-    return document.object();
-}
 
 TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
 {
@@ -62,7 +57,7 @@ TEST(CommandLineHelp, ItalianUnderAnItalianLocale)
     EXPECT_NE(help.out.find("Senza un comando, Tolva apre la sua finestra."), std::string::npos) << help.out;
     const test::TolvaRun mistake = f.run({"frobnicate"}, false, {{"LANG", "it_IT.UTF-8"}});
     EXPECT_EQ(mistake.status, 2);
-    EXPECT_EQ(mistake.err.find("Unknown command"), std::string::npos) << mistake.err;
+    EXPECT_NE(mistake.err.find("Comando sconosciuto «frobnicate»."), std::string::npos) << mistake.err;
     const test::TolvaRun list = f.run({"list"}, true, {{"LANG", "it_IT.UTF-8"}});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("Ultimo salvataggio"), std::string::npos) << list.out;
@@ -128,9 +123,7 @@ TEST(CommandLineDataFolder, DataDirIsMadeWhenMissingAndNamedInTheList)
 TEST(CommandLineDataFolder, InstalledExecutableKeepsItsFilesInXdgDataHome)
 {
     TolvaFixture f;
-    ::mkdir((f.dir / "bin").c_str(), 0700);
-    ASSERT_EQ(std::system(("cp '" + f.program + "' '" + f.dir / "bin/tolva'").c_str()), 0);
-    f.program = f.dir / "bin/tolva";
+    f.program = test::copyProgram(f.dir / "bin/tolva", f.program);
     const test::TolvaRun run = f.run({"list", "--json"}, false, {{"XDG_DATA_HOME", f.dir / "xdg"}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(parsed(run.out).value(QStringLiteral("dataFolder")).toString().toStdString(), f.dir / "xdg/Tolva");
@@ -155,6 +148,11 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     while (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0
         && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0) {
+        ::kill(window, SIGKILL);
+        test::waitForExit(window);
+        FAIL() << "the window never took the lock: " << test::readFile(f.dir / "window.err");
+    }
     const std::string message = "tolva: Tolva is already running with the data folder " + f.data
         + " (in a window, or another tolva command). Quit it, or let it finish, and try again.\n";
     for (const std::vector<std::string>& arguments :

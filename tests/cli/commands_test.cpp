@@ -10,30 +10,20 @@
 #include <chrono>
 #include <thread>
 
+#include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/tolva_process.h"
 
 namespace tolva {
 namespace {
 
+using test::parsed;
+using test::has;
 const std::string kSafari = "03-/Applications/Safari.app";
-
-QJsonObject parsed(const std::string& out)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
-    return document.object();
-}
 
 std::string text(const QJsonValue& value)
 {
     return value.toString().toStdString();
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 // Slot 3 is Safari with a file and a folder, in a data folder of its own.

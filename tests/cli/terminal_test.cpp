@@ -9,12 +9,14 @@
 
 #include <chrono>
 
+#include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/tolva_process.h"
 
 namespace tolva {
 namespace {
 
+using test::has;
 // What the command wrote on the terminal, and its exit status.
 struct TerminalRun {
     int status = -1;
@@ -54,11 +56,6 @@ TerminalRun runOnTerminal(
     run.status = test::waitForExit(pid);
     ::close(master);
     return run;
-}
-
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProgress)
