@@ -53,8 +53,8 @@ TEST(TranslationFile, ItalianHasNoUnfinishedOrVanishedEntry)
 
 TEST(TranslationFile, LupdateFindsNoTextLeftUntranslated)
 {
-    if (!QFileInfo(QStringLiteral(TOLVA_LUPDATE)).isExecutable())
-        GTEST_SKIP() << "lupdate is not installed (qt6-l10n-tools); the sources cannot be read for their texts";
+    ASSERT_TRUE(QFileInfo(QStringLiteral(TOLVA_LUPDATE)).isExecutable())
+        << "lupdate is not installed (qt6-l10n-tools, see scripts/deps.sh)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString copy = dir.filePath(QStringLiteral("tolva_it.ts"));
