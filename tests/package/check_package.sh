@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the build tree with CPack into a scratch folder and checks the Debian
 # package as apt would see it: its control fields, its file list (paths,
-# owners, modes) and, unpacked into a scratch root, the desktop entry, the
+# owners, modes), lintian's verdict and, unpacked into a scratch root, the
 # metainfo, the icons and a stripped executable whose libraries all resolve.
 # Usage: check_package.sh CPackConfig.cmake VERSION WORK_DIR SANITIZED(0|1)
 set -euo pipefail
@@ -68,16 +68,18 @@ if [ "$files" != "$(sort <<<"$expected")" ]; then
   fail "the package's files differ from the expected list (- expected, + packed)"
 fi
 
+# Debian's own checks of a package: no error and no warning.
+lintian_report="$(lintian --fail-on error,warning "$deb" 2>&1)" || { echo "$lintian_report"; fail "lintian"; }
+
 # Unpacked, as dpkg would put it in /.
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-desktop_report="$(desktop-file-validate "$root/usr/share/applications/org.tolva.Tolva.desktop" 2>&1)" \
-  || { echo "$desktop_report"; fail "desktop-file-validate"; }
-[ -z "$desktop_report" ] || { echo "$desktop_report"; fail "desktop-file-validate has remarks"; }
-# The metainfo with the desktop entry and icons it names, as software centres read them.
+# The metainfo with the desktop entry and icons it names, as software centres
+# read them (the desktop entry is installed as desktop_entry_valid checks it).
 appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
 file -L "$root/usr/bin/tolva" | grep -q ', stripped' || fail "usr/bin/tolva is not stripped"
-missing="$(ldd "$root/usr/bin/tolva" | grep 'not found' || true)"
+libraries="$(ldd "$root/usr/bin/tolva")" || fail "ldd cannot read usr/bin/tolva"
+missing="$(grep 'not found' <<<"$libraries" || true)"
 [ -z "$missing" ] || { echo "$missing"; fail "libraries not found"; }
 # Installed, the program keeps its files in the user's data folder, and its
 # commands run with no display.
