@@ -143,14 +143,14 @@ int main(int argc, char** argv)
         startChild();
     startChild(busy.c_str());
     // The last child runs the busy program once its exec is through.
-    for (int waited = 0; waited < 200 && tolva::applicationRunState(desktopEntry("Busy", busy), std::chrono::seconds(60)) !=
-                                             tolva::RunState::Running;
+    const std::string busyEntry = desktopEntry("Busy", busy);
+    for (int waited = 0;
+         waited < 200 && tolva::applicationRunState(busyEntry, std::chrono::seconds(60)) != tolva::RunState::Running;
          ++waited)
         ::usleep(10000);
 
     // Alternately, after one untimed round of each: both meet the same load.
     const std::string idleEntry = desktopEntry("Idle", idle);
-    const std::string busyEntry = desktopEntry("Busy", busy);
     timeCheck(idleEntry, tolva::RunState::NotRunning);
     timeCheck(busyEntry, tolva::RunState::Running);
     std::vector<double> idleTimes, busyTimes;

@@ -5,8 +5,6 @@
 //
 //   suggestions_bench [config-entries=20000] [files=100000]
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,27 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/desktop/settings_suggestions.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double timeMs(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 double medianMs(const std::function<void()>& work, int rounds)
 {
     std::vector<double> values;
-    for (int i = 0; i < rounds; ++i)
-        values.push_back(timeMs(work));
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = bench::Clock::now();
+        work();
+        values.push_back(bench::seconds(start) * 1000);
+    }
+    return bench::median(values);
 }
 
 }  // namespace
