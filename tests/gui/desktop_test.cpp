@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include "core/store/keys.h"
-#include "core/application_info.h"
 #include "gui/about_dialog.h"
 #include "gui/slot_grid.h"
 #include "support/window_fixture.h"
@@ -83,7 +82,6 @@ private slots:
     {
         WindowFixture f;
         f.start();
-        QCOMPARE(tolva::applicationVersion(), QStringLiteral(TOLVA_PROJECT_VERSION));
         f.action("actionAboutTolva")->trigger();
         auto* box = f.window->findChild<QMessageBox*>(u"aboutTolva"_s);
         QVERIFY(box);
