@@ -42,34 +42,55 @@ int chmodNoFollow(int dir, const char* name, mode_t mode)
 
 }  // namespace
 
-void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
+void CopyWalk::copyFileHere(int srcDir, const char* srcName, int dstDir, const char* dstName)
 {
+    const FileTask task{srcDir, srcName, dstDir, dstName, previousFolder(), previousNameOf(dstName), path_};
+    FileTaskResult result;
+    copyFile(task, data_, result, false);
+    result_.errors.insert(result_.errors.end(), result.errors.begin(), result.errors.end());
+    result_.entriesCopied += result.entriesCopied;
+}
+
+void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult& result, bool inWorker)
+{
+    const auto fail = [&](const std::string& what, int error) {
+        result.errors.push_back(problemAt(task.path, what, error));
+    };
+    // What is not a file of one name is the walk's own work.
+    const auto notAFile = [&] {
+        if (inWorker)
+            result.handBack = true;
+        else
+            copyEntry(task.srcDir, task.srcName.c_str(), task.dstDir, task.dstName.c_str(), DT_UNKNOWN);
+    };
     // Most files of a save barely changed since the last: three calls each.
-    if (linkUnchanged(srcDir, srcName, dstDir, dstName))
+    if (linkUnchanged(task, result))
         return;
     // O_NONBLOCK: should a pipe have taken the file's place, opening it must not hang.
-    UniqueFd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(::openat(task.srcDir, task.srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in) {
         const int error = errno;
         if (error == ELOOP)  // a link took its place: copy what stands there now
-            return copyEntry(srcDir, srcName, dstDir, dstName, DT_UNKNOWN);
+            return notAFile();
         return fail("", error);
     }
     struct stat st {};
     if (::fstat(in.get(), &st) != 0)
         return fail("", errno);
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || (inWorker && st.st_nlink > 1)) {
         in.reset();
-        return copyEntry(srcDir, srcName, dstDir, dstName, DT_UNKNOWN);
+        return notAFile();
     }
+    const int dstDir = task.dstDir;
+    const char* dstName = task.dstName.c_str();
     const Earlier earlier = st.st_nlink > 1 ? linkToEarlier(st, dstDir, dstName) : Earlier::None;
     if (earlier == Earlier::Linked)
         return;
     // Unchanged since the previous copy: shared with it, not copied again.
     struct stat previousSt {};
-    UniqueFd previous = earlier == Earlier::None ? unchangedPrevious(in.get(), st, dstName, previousSt) : UniqueFd();
+    UniqueFd previous = earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt) : UniqueFd();
     if (previous && !shareByClone_) {
-        if (linkPrevious(st, previousSt, dstName, dstDir))
+        if (linkPrevious(st, previousSt, task, result))
             return;
         previous.reset();
     }
@@ -86,22 +107,22 @@ void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char*
         shareByClone_ = false;
         out.reset();
         (void)::unlinkat(dstDir, dstName, 0);
-        if (linkPrevious(st, previousSt, dstName, dstDir))
+        if (linkPrevious(st, previousSt, task, result))
             return;
         out = create();
         if (!out)
             return fail("creating the copy", errno);
     }
     if (!cloned) {
-        if (const Result<void> copied = data_.copy(in.get(), out.get(), st); !copied) {
-            result_.errors.push_back({path_, copied.error().message});
+        if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
+            result.errors.push_back({task.path, copied.error().message});
             return;
         }
     }
     struct stat copied {};
     if (st.st_nlink > 1 && earlier == Earlier::None && ::fstat(out.get(), &copied) == 0)
         remember(st, fileIdOf(copied));
-    copyAttributes(in.get(), out.get());
+    copyAttributes(in.get(), out.get(), task.path, result.errors);
     applyOwner(out.get(), st);
     // The umask took bits off at creation, and set-id bits need asking for.
     if ((st.st_mode & 07777) != (mode & ~umask_) && ::fchmod(out.get(), st.st_mode & 07777) != 0)
@@ -109,7 +130,7 @@ void CopyWalk::copyFile(int srcDir, const char* srcName, int dstDir, const char*
     const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
     if (::futimens(out.get(), times) != 0)
         return fail("setting times", errno);
-    ++result_.entriesCopied;
+    ++result.entriesCopied;
 }
 
 std::string CopyWalk::pathInCopy() const
@@ -146,7 +167,7 @@ void CopyWalk::remember(const struct stat& st, FileId copy)
     multiLinked_.emplace(fileIdOf(st), Copied{pathInCopy(), copy, st.st_nlink - 1});
 }
 
-void CopyWalk::copyAttributes(int in, int out)
+void CopyWalk::copyAttributes(int in, int out, const std::string& path, std::vector<Problem>& errors)
 {
     ssize_t size = platform::listAttributes(in, nullptr, 0);
     if (size <= 0)
@@ -170,7 +191,7 @@ void CopyWalk::copyAttributes(int in, int out)
         // are left behind as cp -a leaves them; anything else is a real failure.
         if (platform::writeAttribute(out, name, value.data(), static_cast<std::size_t>(got)) != 0
             && !isNotSupported(errno) && errno != EPERM && errno != EACCES)
-            fail(std::string("copying attribute ") + name, errno);
+            errors.push_back(problemAt(path, std::string("copying attribute ") + name, errno));
     }
 }
 

@@ -106,11 +106,12 @@ const char* CopyWalk::previousNameOf(const char* dstName) const
     return stack_.empty() ? previousName_.c_str() : dstName;
 }
 
-bool CopyWalk::looksUnchanged(const struct stat& st, const char* previousName, struct stat& previous,
+bool CopyWalk::looksUnchanged(const struct stat& st, const FileTask& task, struct stat& previous,
                               bool& compareAttributes)
 {
     timespec made {};
-    if (platform::statWithBirth(previousFolder(), previousName, previous, made) != 0 || !S_ISREG(previous.st_mode))
+    if (platform::statWithBirth(task.previousDir, task.previousName.c_str(), previous, made) != 0
+        || !S_ISREG(previous.st_mode))
         return false;
     if (previous.st_size != st.st_size
         || !sameTime(platform::modificationTimeOf(previous), platform::modificationTimeOf(st))
@@ -118,9 +119,12 @@ bool CopyWalk::looksUnchanged(const struct stat& st, const char* previousName, s
         || previous.st_gid != st.st_gid || previous.st_nlink >= kMostNames)
         return false;
     // Two files of the source never become one because their earlier copies were.
-    const auto shared = sharedPrevious_.find(fileIdOf(previous));
-    if (shared != sharedPrevious_.end() && !(shared->second == fileIdOf(st)))
-        return false;
+    {
+        const std::lock_guard<std::mutex> lock(sharedMutex_);
+        const auto shared = sharedPrevious_.find(fileIdOf(previous));
+        if (shared != sharedPrevious_.end() && !(shared->second == fileIdOf(st)))
+            return false;
+    }
     compareAttributes = made.tv_sec < 0;
     if (!compareAttributes)
         return nanoseconds(made) - nanoseconds(platform::changeTimeOf(st)) > kChangedBeforeCopyNanoseconds;
@@ -128,28 +132,28 @@ bool CopyWalk::looksUnchanged(const struct stat& st, const char* previousName, s
            > kSettledNanoseconds;
 }
 
-bool CopyWalk::linkUnchanged(int srcDir, const char* srcName, int dstDir, const char* dstName)
+bool CopyWalk::linkUnchanged(const FileTask& task, FileTaskResult& result)
 {
     // Only where links are the way to share, and for a file of one name: any
     // other goes the whole way, through its open descriptor.
-    if (shareByClone_ || previousFolder() < 0)
+    if (shareByClone_ || task.previousDir < 0)
         return false;
     struct stat st {};
     struct stat previous {};
     bool compareAttributes = false;
-    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1
-        || !looksUnchanged(st, previousNameOf(dstName), previous, compareAttributes) || compareAttributes)
+    if (::fstatat(task.srcDir, task.srcName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+        || st.st_nlink != 1 || !looksUnchanged(st, task, previous, compareAttributes) || compareAttributes)
         return false;
-    return linkPrevious(st, previous, dstName, dstDir);
+    return linkPrevious(st, previous, task, result);
 }
 
-UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous)
+UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous)
 {
     bool compareAttributes = false;
-    if (previousFolder() < 0 || !looksUnchanged(st, previousNameOf(dstName), previous, compareAttributes))
+    if (task.previousDir < 0 || !looksUnchanged(st, task, previous, compareAttributes))
         return UniqueFd();
     // O_NONBLOCK: a pipe put under that name meanwhile must not hang the open.
-    UniqueFd fd(::openat(previousFolder(), previousNameOf(dstName), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::openat(task.previousDir, task.previousName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !(fileIdOf(opened) == fileIdOf(previous)))
         return UniqueFd();
@@ -158,23 +162,29 @@ UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const char* 
     return fd;
 }
 
-bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, const char* dstName, int dstDir)
+bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, const FileTask& task,
+                            FileTaskResult& result)
 {
+    // Claimed first: two workers never give one previous copy to two files.
+    if (!claimPrevious(st, previous))
+        return false;
     // Too many names already (EMLINK), another file system, a folder that
     // takes no links: then the file is copied. The previous folder is held
     // open, so the name is the one just looked at.
-    if (::linkat(previousFolder(), previousNameOf(dstName), dstDir, dstName, 0) != 0)
+    if (::linkat(task.previousDir, task.previousName.c_str(), task.dstDir, task.dstName.c_str(), 0) != 0)
         return false;
-    rememberShared(st, previous);
+    // Only the walk's own thread meets files of several names.
     if (st.st_nlink > 1)
         remember(st, fileIdOf(previous));
-    ++result_.entriesCopied;
+    ++result.entriesCopied;
     return true;
 }
 
-void CopyWalk::rememberShared(const struct stat& st, const struct stat& previous)
+bool CopyWalk::claimPrevious(const struct stat& st, const struct stat& previous)
 {
-    sharedPrevious_.emplace(fileIdOf(previous), fileIdOf(st));
+    const std::lock_guard<std::mutex> lock(sharedMutex_);
+    const auto claimed = sharedPrevious_.emplace(fileIdOf(previous), fileIdOf(st)).first;
+    return claimed->second == fileIdOf(st);
 }
 
 }  // namespace tolva

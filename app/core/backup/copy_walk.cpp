@@ -5,7 +5,9 @@
 // as links, never followed; pipes, sockets and devices are made anew; names
 // of one file inside one item stay names of one file. The walk is iterative
 // with a bounded number of open folders, so neither a deep tree nor a loop
-// can hurt it.
+// can hurt it. Regular files are copied by workers beside the walk
+// (copy_pool.h); a folder waits for its files before it is entered further
+// or finished, so every task's folders are open and its previous copy known.
 #include "core/backup/copy_walk.h"
 
 #include <cerrno>
@@ -16,7 +18,14 @@ namespace {
 // Folders held open at once (source and copy each); deeper ones are parked.
 constexpr std::size_t kOpenFolders = 48;
 
+std::atomic<std::size_t> copyThreads{0};
+
 }  // namespace
+
+void setCopyThreads(std::size_t threads)
+{
+    copyThreads = threads;
+}
 
 void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName)
 {
@@ -27,7 +36,10 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
     walkFolders(
         stack_, path_,
         [this](Frame& top, const DirEntryView& entry) {
-            copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
+            if (entry.type == DT_REG && workers_ > 0)
+                submitFile(top.cursor.fd(), entry.name, top.dst.get(), entry.name);
+            else
+                copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
         },
         [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
 }
@@ -36,14 +48,14 @@ void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char
                          unsigned char typeHint)
 {
     if (typeHint == DT_REG)
-        return copyFile(srcDir, srcName, dstDir, dstName);
+        return copyFileHere(srcDir, srcName, dstDir, dstName);
     if (typeHint == DT_DIR)
         return enterFolder(srcDir, srcName, dstDir, dstName);
     struct stat st {};
     if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail("", errno);
     if (S_ISREG(st.st_mode))
-        return copyFile(srcDir, srcName, dstDir, dstName);
+        return copyFileHere(srcDir, srcName, dstDir, dstName);
     if (S_ISDIR(st.st_mode))
         return enterFolder(srcDir, srcName, dstDir, dstName);
     if (S_ISLNK(st.st_mode))
@@ -51,8 +63,57 @@ void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char
     copySpecial(dstDir, dstName, st);
 }
 
+void CopyWalk::submitFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    if (!pool_) {
+        pool_ = std::make_unique<CopyPool>(
+            workers_, [this](const FileTask& task, FileDataCopy& data, FileTaskResult& result) {
+                copyFile(task, data, result, true);
+            });
+    }
+    pool_->submit({srcDir, srcName, dstDir, dstName, previousFolder(), previousNameOf(dstName), path_});
+}
+
+void CopyWalk::finishFiles()
+{
+    if (!pool_)
+        return;
+    std::uint64_t entries = 0;
+    const std::vector<FinishedTask> finished = pool_->drain(entries);
+    result_.entriesCopied += entries;
+    for (const FinishedTask& done : finished) {
+        result_.errors.insert(result_.errors.end(), done.result.errors.begin(), done.result.errors.end());
+        if (done.result.handBack)
+            copyHandedBack(done.task);
+    }
+}
+
+// The task's entry is no file of one name (any longer): copied here, as the
+// walk copies anything else. Should it now be a folder, it is walked at once.
+void CopyWalk::copyHandedBack(const FileTask& task)
+{
+    const std::string walkPath = path_;
+    const std::size_t depth = stack_.size();
+    path_ = task.path;
+    copyEntry(task.srcDir, task.srcName.c_str(), task.dstDir, task.dstName.c_str(), DT_UNKNOWN);
+    if (stack_.size() > depth) {
+        stack_.back().pathLength = walkPath.size();
+        walkFolders(
+            stack_, path_,
+            [this](Frame& top, const DirEntryView& entry) {
+                copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
+            },
+            [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); },
+            depth);
+    }
+    path_ = walkPath;
+}
+
 void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const char* dstName)
 {
+    // The files of the folder above first: their previous copies are found
+    // through the top of the stack, and parking below may close its folders.
+    finishFiles();
     const int srcFd = openDirectoryAt(srcDir, srcName);
     if (srcFd < 0) {
         const int error = errno;
@@ -86,7 +147,7 @@ void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const ch
         destRoot_ = fileIdOf(dstStat);
         haveDestRoot_ = true;
     }
-    copyAttributes(srcFd, dst.get());
+    copyAttributes(srcFd, dst.get(), path_, result_.errors);
     UniqueFd previous;
     if (const int previousDir = previousFolder(); previousDir >= 0)
         previous.reset(openDirectoryAt(previousDir, previousNameOf(dstName)));
@@ -106,6 +167,8 @@ void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const ch
 
 void CopyWalk::leaveFolder()
 {
+    // Its files first: setting its mode and times comes after every entry.
+    finishFiles();
     Frame& top = stack_.back();
     applyOwner(top.dst.get(), top.st);
     if (::fchmod(top.dst.get(), top.st.st_mode & 07777) != 0)
@@ -141,7 +204,8 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
                   const std::string& destName, const std::string& displaySource, const CopyOptions& options)
 {
     CopyResult result;
-    CopyWalk walk(displaySource, result);
+    const std::size_t threads = copyThreads.load();
+    CopyWalk walk(displaySource, result, threads > 0 ? threads - 1 : CopyPool::defaultWorkers());
     if (!options.previous.empty()) {
         // No previous copy (the first save) is no problem: everything is copied.
         std::string parent;

@@ -2,7 +2,9 @@
 // entering and leaving folders; copy_entry.cpp makes each entry anew, a file
 // with its bytes (copy_data.h), a link, a pipe, socket or device, or another
 // name of a file copied already, or a share of an unchanged file's previous
-// copy (copy_share.cpp). Private to the copy.
+// copy (copy_share.cpp). Regular files go to the workers of copy_pool.h
+// while the walk goes on; a folder is finished (its own mode and times set)
+// only once its files are done. Private to the copy.
 #pragma once
 
 #include <fcntl.h>
@@ -10,12 +12,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/backup/copy_data.h"
+#include "core/backup/copy_pool.h"
 #include "core/backup/dircursor.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
@@ -25,9 +31,11 @@ namespace tolva {
 
 class CopyWalk {
 public:
-    CopyWalk(const std::string& display, CopyResult& result)
+    // workers: threads copying regular files beside the walk; 0 copies every
+    // file in the walk's own thread.
+    CopyWalk(const std::string& display, CopyResult& result, std::size_t workers)
         : path_(display), result_(result), umask_(platform::currentUmask()), euid_(::geteuid()),
-          egid_(::getegid())
+          egid_(::getegid()), workers_(workers)
     {
     }
 
@@ -53,7 +61,16 @@ private:
 
     void copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
                    unsigned char typeHint);
-    void copyFile(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    // A regular file of the top folder, to a worker.
+    void submitFile(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    // A regular file copied in this thread, at the walk's current path.
+    void copyFileHere(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    // Copies one regular file; in a worker (inWorker) anything else than a
+    // file of one name is handed back to the walk.
+    void copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult& result, bool inWorker);
+    // Waits for the files given to workers and copies what they handed back.
+    void finishFiles();
+    void copyHandedBack(const FileTask& task);
     void copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName,
                   const struct stat& st);
     void copySpecial(int dstDir, const char* dstName, const struct stat& st);
@@ -65,7 +82,7 @@ private:
     void remember(const struct stat& st, FileId copy);
     void afterMaking(int dstDir, const char* dstName, const struct stat& st, Earlier earlier);
     std::string pathInCopy() const;
-    void copyAttributes(int in, int out);
+    void copyAttributes(int in, int out, const std::string& path, std::vector<Problem>& errors);
 
     // Sharing with the previous copy (copy_share.cpp). The previous entry of
     // the entry about to be made in the folder on top of the stack (or the
@@ -75,23 +92,25 @@ private:
     // The entry about to be made has a previous copy that holds the file as
     // it is now (st); previous is its stat. compareAttributes: the attributes
     // are still to be compared, the file system telling nothing better.
-    bool looksUnchanged(const struct stat& st, const char* previousName, struct stat& previous,
-                        bool& compareAttributes);
+    bool looksUnchanged(const struct stat& st, const FileTask& task, struct stat& previous, bool& compareAttributes);
     // Shares an unchanged file of one name by a link, with nothing opened;
     // false when it is to go the whole way.
-    bool linkUnchanged(int srcDir, const char* srcName, int dstDir, const char* dstName);
+    bool linkUnchanged(const FileTask& task, FileTaskResult& result);
     // The previous copy of the file in, open, when it is unchanged and may
     // be shared; none else.
-    UniqueFd unchangedPrevious(int in, const struct stat& st, const char* dstName, struct stat& previous);
-    // dstName as another name of the previous copy; false when it could not be.
-    bool linkPrevious(const struct stat& st, const struct stat& previous, const char* dstName, int dstDir);
-    void rememberShared(const struct stat& st, const struct stat& previous);
+    UniqueFd unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous);
+    // The task's file as another name of the previous copy; false when it could not be.
+    bool linkPrevious(const struct stat& st, const struct stat& previous, const FileTask& task,
+                      FileTaskResult& result);
+    // True when the previous copy stands for this source file alone (and now does).
+    bool claimPrevious(const struct stat& st, const struct stat& previous);
     void applyOwner(int fd, const struct stat& st);
 
-    void fail(const std::string& what, int error)
+    static Problem problemAt(const std::string& path, const std::string& what, int error)
     {
-        result_.errors.push_back({path_, what.empty() ? errorText(error) : what + ": " + errorText(error)});
+        return {path, what.empty() ? errorText(error) : what + ": " + errorText(error)};
     }
+    void fail(const std::string& what, int error) { result_.errors.push_back(problemAt(path_, what, error)); }
 
     std::string path_;
     CopyResult& result_;
@@ -99,6 +118,8 @@ private:
     uid_t euid_;
     gid_t egid_;
     FileDataCopy data_;
+    std::size_t workers_;
+    std::unique_ptr<CopyPool> pool_;  // made with the first file given to it
     std::deque<Frame> stack_;
     std::size_t firstOpen_ = 0;                         // frames below it are parked
     std::unordered_set<FileId, FileIdHash> ancestors_;  // source folders being walked
@@ -121,9 +142,10 @@ private:
     UniqueFd previousParent_;
     std::string previousName_;
     // A reflink shares blocks and keeps files apart; asked once per walk.
-    bool shareByClone_ = true;
+    std::atomic<bool> shareByClone_ = true;
     // Previous copies shared, and the source file each stands for: two files
     // of the source never become one because their earlier copies were.
+    std::mutex sharedMutex_;
     std::unordered_map<FileId, FileId, FileIdHash> sharedPrevious_;
 };
 

@@ -3,6 +3,7 @@
 // at the first error: every problem is collected with the system's words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ CopyResult copyPath(const std::string& source, const std::string& destination, c
 CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
                   const std::string& destName, const std::string& displaySource,
                   const CopyOptions& options = {});
+
+// How many threads a copy uses: 1 copies in the caller's thread alone, n
+// adds n - 1 workers for regular files, 0 (the default) chooses by the
+// machine. For measuring and for tests.
+void setCopyThreads(std::size_t threads);
 
 // Removes path outright: a file, a link (never what it points to) or a
 // folder with everything in it, but never anything on another file system
