@@ -292,6 +292,8 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     std::vector<Problem> problems;
     int firstError = 0;  // the system's error number for the first problem, when it gave one
     FileHasher hasher;
+    std::vector<HashRequest> toHash;  // read once the walk is done, side by side
+    std::vector<std::size_t> toHashEntry;
     walkSave(saveFolderFd, displayPath,
              [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
                  ContentEntry entry = entryOf(path, st);
@@ -309,6 +311,9 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                      if (before && before->type == EntryType::File && before->inode == entry.inode
                          && before->size == entry.size && before->mtimeNs == entry.mtimeNs) {
                          entry.hash = before->hash;
+                     } else if (path.size() <= kLongestHashedPath) {
+                         toHash.push_back({path, st.st_dev, st.st_ino});
+                         toHashEntry.push_back(contents.entries.size());
                      } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
                          entry.hash = *hash;
                      } else {
@@ -330,6 +335,15 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                  contents.entries.push_back(*before);
                  return true;
              });
+    const std::vector<Result<ContentHash>> hashes = hashFiles(saveFolderFd, toHash);
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+        if (hashes[i]) {
+            contents.entries[toHashEntry[i]].hash = *hashes[i];
+            continue;
+        }
+        firstError = firstError ? firstError : hashes[i].error().code;
+        problems.push_back({joinPath(displayPath, toHash[i].path), errorText(hashes[i].error().code)});
+    }
     if (!problems.empty())
         return Error{firstError ? firstError : EIO, problems.front().path + ": " + problems.front().reason};
     std::sort(contents.entries.begin(), contents.entries.end(),

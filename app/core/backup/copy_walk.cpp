@@ -27,6 +27,12 @@ void setCopyThreads(std::size_t threads)
     copyThreads = threads;
 }
 
+std::size_t copyThreadCount()
+{
+    const std::size_t threads = copyThreads.load();
+    return threads > 0 ? threads : CopyPool::defaultWorkers() + 1;
+}
+
 void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName)
 {
     destRootDir_ = dstDir;
@@ -204,8 +210,7 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
                   const std::string& destName, const std::string& displaySource, const CopyOptions& options)
 {
     CopyResult result;
-    const std::size_t threads = copyThreads.load();
-    CopyWalk walk(displaySource, result, threads > 0 ? threads - 1 : CopyPool::defaultWorkers());
+    CopyWalk walk(displaySource, result, copyThreadCount() - 1);
     if (!options.previous.empty()) {
         // No previous copy (the first save) is no problem: everything is copied.
         std::string parent;

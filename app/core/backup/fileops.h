@@ -74,6 +74,8 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
 // adds n - 1 workers for regular files, 0 (the default) chooses by the
 // machine. For measuring and for tests.
 void setCopyThreads(std::size_t threads);
+// The threads a copy uses now, its own included.
+std::size_t copyThreadCount();
 
 // Removes path outright: a file, a link (never what it points to) or a
 // folder with everything in it, but never anything on another file system

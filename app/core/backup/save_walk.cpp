@@ -4,8 +4,11 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/backup/contents.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr std::size_t kOpenFolders = 48;
 // Large reads: the check must keep up with reading the files plainly.
 constexpr std::size_t kBlockSize = 1 << 20;
+// Fewer files than this per thread are not worth one.
+constexpr std::size_t kFilesPerThread = 32;
 
 struct Frame {
     DirCursor cursor;
@@ -121,13 +126,20 @@ FileHasher::~FileHasher() = default;
 
 Result<ContentHash> FileHasher::hashAt(int dirFd, const char* name, const std::function<void(std::uint64_t)>& read)
 {
-    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd || !state_->xxh)
-        return Error::fromErrno(fd ? ENOMEM : errno, "reading");
-    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd)
+        return Error::fromErrno(errno, "reading");
+    return hashOpen(fd.get(), read);
+}
+
+Result<ContentHash> FileHasher::hashOpen(int fd, const std::function<void(std::uint64_t)>& read)
+{
+    if (!state_->xxh)
+        return Error::fromErrno(ENOMEM, "reading");
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     XXH3_128bits_reset(state_->xxh);
     for (;;) {
-        const ssize_t n = ::read(fd.get(), state_->block.data(), state_->block.size());
+        const ssize_t n = ::read(fd, state_->block.data(), state_->block.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -144,6 +156,39 @@ Result<ContentHash> FileHasher::hashAt(int dirFd, const char* name, const std::f
     static_assert(sizeof canonical.digest == sizeof(ContentHash));
     std::copy(std::begin(canonical.digest), std::end(canonical.digest), hash.begin());
     return hash;
+}
+
+std::vector<Result<ContentHash>> hashFiles(int rootFd, const std::vector<HashRequest>& files,
+                                           const std::function<void(std::uint64_t)>& read)
+{
+    std::vector<Result<ContentHash>> hashes(files.size(), Result<ContentHash>(Error::fromErrno(EIO, "reading")));
+    std::atomic<std::size_t> next{0};
+    std::mutex readMutex;
+    const std::function<void(std::uint64_t)> tell = !read ? std::function<void(std::uint64_t)>()
+                                                          : [&](std::uint64_t bytes) {
+                                                                const std::lock_guard<std::mutex> lock(readMutex);
+                                                                read(bytes);
+                                                            };
+    const auto work = [&] {
+        FileHasher hasher;
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const HashRequest& file = files[i];
+            const UniqueFd fd(::openat(rootFd, file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            struct stat st {};
+            int error = !fd ? errno : ::fstat(fd.get(), &st) != 0 ? errno : 0;
+            if (!error && (st.st_dev != file.device || st.st_ino != file.inode))
+                error = ESTALE;  // something else stands there now
+            hashes[i] = error ? Result<ContentHash>(Error::fromErrno(error, "reading")) : hasher.hashOpen(fd.get(), tell);
+        }
+    };
+    const std::size_t threads = std::min(copyThreadCount(), std::max<std::size_t>(1, files.size() / kFilesPerThread));
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return hashes;
 }
 
 }  // namespace tolva

@@ -46,10 +46,31 @@ public:
     // bytes of each block as it goes.
     Result<ContentHash> hashAt(int dirFd, const char* name,
                                const std::function<void(std::uint64_t bytes)>& read = nullptr);
+    // The same for a file open already (fd, at its start).
+    Result<ContentHash> hashOpen(int fd, const std::function<void(std::uint64_t bytes)>& read = nullptr);
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A file to hash: its path below an open folder, and the file a walk saw
+// there (device and inode): something else found there now is an error.
+struct HashRequest {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Paths longer than this are better hashed through their own folder: opened
+// from the root they might not fit in one call.
+constexpr std::size_t kLongestHashedPath = 1024;
+
+// Hashes the files side by side, on as many threads as a copy uses: reading
+// back is mostly system calls and hashing, both spread over the cores. One
+// result per request, in order; read is told the bytes of each block, one
+// call at a time.
+std::vector<Result<ContentHash>> hashFiles(int rootFd, const std::vector<HashRequest>& files,
+                                           const std::function<void(std::uint64_t bytes)>& read = nullptr);
 
 }  // namespace tolva

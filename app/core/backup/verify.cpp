@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -65,6 +66,7 @@ public:
                      return visit(path, dirFd, name, st);
                  },
                  check_.unreadable);
+        checkHashes(fd.get());
         for (std::size_t i = 0; i < contents_.entries.size(); ++i) {
             const ContentEntry& entry = contents_.entries[i];
             if (seen_[i] || !isSameOrInside(entry.path, within_) || belowReported(entry.path))
@@ -109,13 +111,17 @@ private:
                 tell(entry->size);
                 return damaged(*entry, "its size differs from the save's record");
             }
-            const Result<ContentHash> hash = hashOf(dirFd, name, st);
-            if (!hash) {
-                check_.unreadable.push_back({shown(path), errorText(hash.error().code)});
-                return false;
+            if (path.size() <= kLongestHashedPath) {
+                toHash_.push_back({{path, st.st_dev, st.st_ino}, entry, st.st_nlink > 1});
+            } else {
+                const Result<ContentHash> hash = hashOf(dirFd, name, st);
+                if (!hash) {
+                    check_.unreadable.push_back({shown(path), errorText(hash.error().code)});
+                    return false;
+                }
+                if (*hash != entry->hash)
+                    return damaged(*entry, "content differs from the save's record");
             }
-            if (*hash != entry->hash)
-                return damaged(*entry, "content differs from the save's record");
         }
         // A folder's own permissions: what it holds is still checked.
         if (now.mode != entry->mode) {
@@ -123,6 +129,48 @@ private:
             check_.differences.push_back("its permissions differ from the save's record");
         }
         return entry->type == EntryType::Folder;
+    }
+
+    // The files whose size matched, read side by side once the walk is
+    // done; a file of several names once per run.
+    void checkHashes(int rootFd)
+    {
+        std::vector<HashRequest> requests;
+        std::vector<std::size_t> requestOf(toHash_.size(), SIZE_MAX);  // SIZE_MAX: known already
+        std::unordered_map<FileId, std::size_t, FileIdHash> requested;
+        for (std::size_t i = 0; i < toHash_.size(); ++i) {
+            const FileId id{toHash_[i].request.device, toHash_[i].request.inode};
+            if (toHash_[i].severalNames) {
+                if (run_.shared.count(id)) {
+                    tell(toHash_[i].entry->size);
+                    continue;
+                }
+                if (const auto earlier = requested.find(id); earlier != requested.end()) {
+                    requestOf[i] = earlier->second;
+                    tell(toHash_[i].entry->size);
+                    continue;
+                }
+                requested.emplace(id, requests.size());
+            }
+            requestOf[i] = requests.size();
+            requests.push_back(toHash_[i].request);
+        }
+        const std::vector<Result<ContentHash>> hashes = hashFiles(rootFd, requests, progress_);
+        for (std::size_t i = 0; i < toHash_.size(); ++i) {
+            const Pending& file = toHash_[i];
+            const FileId id{file.request.device, file.request.inode};
+            const Result<ContentHash> hash = requestOf[i] == SIZE_MAX ? Result<ContentHash>(run_.shared.at(id))
+                                                                      : hashes[requestOf[i]];
+            if (!hash) {
+                check_.unreadable.push_back({shown(file.request.path), errorText(hash.error().code)});
+                continue;
+            }
+            if (file.severalNames)
+                run_.shared.emplace(id, *hash);
+            if (*hash != file.entry->hash)
+                damaged(*file.entry, "content differs from the save's record");
+        }
+        toHash_.clear();
     }
 
     Result<ContentHash> hashOf(int dirFd, const char* name, const struct stat& st)
@@ -168,6 +216,12 @@ private:
     Progress progress_;
     std::vector<bool> seen_;
     std::unordered_set<std::string> reported_;
+    struct Pending {
+        HashRequest request;
+        const ContentEntry* entry;
+        bool severalNames;
+    };
+    std::vector<Pending> toHash_;
     std::string within_;
 };
 
