@@ -7,13 +7,23 @@
 // one save, a restore keeping its undo entry against one that does not, and a
 // check of the saved tree against its record against reading it with cat.
 //
-//   backup_bench [files=20000] [rounds=3] [--save-once]
+//   backup_bench [files=20000] [rounds=3] [--save-once] [--fs KIND[,KIND...]]...
+//
+// files: small files in the tree (plus two of 64 MiB); rounds: rounds of each
+// comparison, whose medians are compared.
 //
 // --save-once builds the tree and runs one save only (for measuring its peak
 // memory with /usr/bin/time -v).
 //
-// Then a restore that keeps what it replaces in an undo entry against one that
-// does not, alternately.
+// --fs (ext4, xfs, btrfs or tmpfs; repeated or a comma list) runs the save and
+// restore comparison only, once on each kind in turn, on a file system made for
+// it: a sparse image in $TMPDIR (or /tmp) on a loop device, or a tmpfs, removed
+// afterwards. It prints `KIND: save_vs_cp_a R restore_vs_cp_a R` per kind.
+// It needs root; a kind it cannot make is skipped with the reason on standard
+// error, and the exit status is then 1. It does not go with --save-once.
+//
+// Without --fs everything runs in $TMPDIR (or /tmp). A wrong argument prints
+// the usage and exits with 2.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,12 +36,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "bench_support.h"
+#include "scratch_fs.h"
 #include "core/backup/engine.h"
 #include "core/backup/fileops.h"
 #include "core/backup/history.h"
@@ -266,115 +279,282 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
     return true;
 }
 
-}  // namespace
+// The folders of one run, all on one file system, and the slot saving the
+// tree. The log line per item goes to standard error; it is one line here.
+struct Workspace {
+    std::string base;
+    std::string home;
+    std::string live;
+    std::string install;
+    std::string cpDest;
+    tolva::SlotContext slot;
+    std::string backup;  // where the slot's save keeps the live tree
 
-int main(int argc, char** argv)
-{
-    int files = 20000;
-    int rounds = 3;
-    bool saveOnce = false;
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--save-once")
-            saveOnce = true;
-        else
-            numbers.push_back(std::atoi(argv[i]));
+    explicit Workspace(const std::string& folder)
+        : base(folder), home(base + "/home"), live(home + "/config"), install(base + "/install"),
+          cpDest(base + "/cp-dest"), slot{install, "01-/opt/Bench.app", {live}, home},
+          backup(tolva::backupCopyPath(tolva::slotBackupFolderPath(slot), live))
+    {
     }
-    if (numbers.size() > 0 && numbers[0] > 0)
-        files = numbers[0];
-    if (numbers.size() > 1 && numbers[1] > 0)
-        rounds = numbers[1];
+};
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/backup-bench-XXXXXX";
-    if (!::mkdtemp(base.data()))
-        return 1;
-    const std::string home = base + "/home";
-    const std::string live = home + "/config";
-    const std::string install = base + "/install";
-    ::mkdir(home.c_str(), 0755);
-    ::mkdir(install.c_str(), 0755);
-    std::fprintf(stderr, "building %d files in %s\n", files, live.c_str());
-    // Built in a child, so that its 64 MiB buffer does not count in our peak memory.
+// Builds the tree in a child, so that its 64 MiB buffer does not count in our
+// peak memory, then puts it on disk.
+bool prepareWorkspace(const Workspace& work, int files)
+{
+    for (const std::string& folder : {work.base, work.home, work.install})
+        ::mkdir(folder.c_str(), 0755);
+    std::fprintf(stderr, "building %d files in %s\n", files, work.live.c_str());
     std::fflush(nullptr);
     const pid_t builder = ::fork();
     if (builder == 0) {
-        buildTree(live, files);
+        buildTree(work.live, files);
         std::_Exit(0);
     }
     int status = 0;
     if (builder < 0 || ::waitpid(builder, &status, 0) != builder || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return 1;
+        return false;
     run("sync");
+    return true;
+}
 
-    // The log line per item goes to standard error; it is one line here.
-    const tolva::SlotContext slot{install, "01-/opt/Bench.app", {live}, home};
-    const std::string backup = tolva::backupCopyPath(tolva::slotBackupFolderPath(slot), live);
-    const std::string cpDest = base + "/cp-dest";
+// Each timing is untimed preparation (clearing the earlier copy, sync), then
+// the timed part: seconds, or nothing when ours failed.
+using Timing = std::optional<double>;
 
+Timing timeOurSave(const Workspace& work)
+{
+    tolva::removeTree(tolva::slotBackupFolderPath(work.slot));
+    run("sync");
+    const auto start = Clock::now();
+    if (!reportOk(tolva::saveSlot(work.slot), "save"))
+        return std::nullopt;
+    return seconds(start);
+}
+
+Timing timeCpSave(const Workspace& work)
+{
+    tolva::removeTree(work.cpDest);
+    run("sync");
+    const auto start = Clock::now();
+    run("cp -a " + quoted(work.live) + " " + quoted(work.cpDest) + " && sync -f " + quoted(work.cpDest));
+    return seconds(start);
+}
+
+Timing timeOurRestore(const Workspace& work)
+{
+    run("sync");
+    const auto start = Clock::now();
+    if (!reportOk(tolva::restoreSlot(work.slot), "restore"))
+        return std::nullopt;
+    const double took = seconds(start);
+    // What it replaced, kept for undo, is not wanted here.
+    tolva::removeTree(tolva::historyFolderPath(work.install));
+    return took;
+}
+
+Timing timeCpRestore(const Workspace& work)
+{
+    run("sync");
+    const auto start = Clock::now();
+    run("rm -rf " + quoted(work.live) + " && cp -a " + quoted(work.backup) + " " + quoted(work.live) + " && sync -f "
+        + quoted(work.live));
+    return seconds(start);
+}
+
+// Ours and theirs, in the order given, each time kept in its list.
+bool timeBoth(bool oursFirst, const Workspace& work, Timing (*ours)(const Workspace&), std::vector<double>& oursTimes,
+              Timing (*theirs)(const Workspace&), std::vector<double>& theirsTimes)
+{
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool oursNow = (turn == 0) == oursFirst;
+        const Timing took = oursNow ? ours(work) : theirs(work);
+        if (!took)
+            return false;
+        (oursNow ? oursTimes : theirsTimes).push_back(*took);
+    }
+    return true;
+}
+
+// Medians over the rounds, in seconds.
+struct SaveRestoreTimes {
+    double save;
+    double cpSave;
+    double restore;
+    double cpRestore;
+};
+
+// Our save and restore against cp -a, ours first in odd rounds, one line per
+// round starting with `label`; nothing when ours failed.
+std::optional<SaveRestoreTimes> compareSaveRestore(const Workspace& work, int rounds, const std::string& label)
+{
+    std::vector<double> save, cpSave, restore, cpRestore;
+    for (int round = 0; round < rounds; ++round) {
+        const bool oursFirst = round % 2 == 0;
+        if (!timeBoth(oursFirst, work, timeOurSave, save, timeCpSave, cpSave)
+            || !timeBoth(oursFirst, work, timeOurRestore, restore, timeCpRestore, cpRestore))
+            return std::nullopt;
+        std::printf("%s %d: save %.3f s (cp -a %.3f s), restore %.3f s (rm -rf + cp -a %.3f s)\n", label.c_str(),
+                    round + 1, save.back(), cpSave.back(), restore.back(), cpRestore.back());
+        std::fflush(stdout);
+    }
+    return SaveRestoreTimes{median(save), median(cpSave), median(restore), median(cpRestore)};
+}
+
+// One save, then our own peak memory, without the tree builder child that
+// time -v folds in.
+bool saveOnceWithPeak(const Workspace& work, int files)
+{
+    const bool ok = reportOk(tolva::saveSlot(work.slot), "save");
+    if (std::FILE* proc = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, proc))
+            if (std::string(line).rfind("VmHWM:", 0) == 0)
+                std::printf("save peak memory (%d files): %s", files, line + 6);
+        std::fclose(proc);
+    }
+    return ok;
+}
+
+// Everything, in a temporary folder where it is.
+int runHere(int files, int rounds, bool saveOnce)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/backup-bench-XXXXXX";
+    if (!::mkdtemp(base.data())) {
+        std::perror(base.c_str());
+        return 1;
+    }
+    const Workspace work(base);
+    if (!prepareWorkspace(work, files))
+        return 1;
     if (saveOnce) {
-        const bool ok = reportOk(tolva::saveSlot(slot), "save");
-        // Our own peak, without the tree builder child that time -v folds in.
-        if (std::FILE* proc = std::fopen("/proc/self/status", "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, proc))
-                if (std::string(line).rfind("VmHWM:", 0) == 0)
-                    std::printf("save peak memory (%d files): %s", files, line + 6);
-            std::fclose(proc);
-        }
+        const bool ok = saveOnceWithPeak(work, files);
         tolva::removeTree(base);
         return ok ? 0 : 1;
     }
 
-    std::vector<double> ours_save, cp_save, ours_restore, cp_restore;
-    for (int round = 0; round < rounds; ++round) {
-        const bool oursFirst = round % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == oursFirst) {
-                tolva::removeTree(tolva::slotBackupFolderPath(slot));
-                run("sync");
-                const auto start = Clock::now();
-                if (!reportOk(tolva::saveSlot(slot), "save"))
-                    return 1;
-                ours_save.push_back(seconds(start));
-            } else {
-                tolva::removeTree(cpDest);
-                run("sync");
-                const auto start = Clock::now();
-                run("cp -a " + quoted(live) + " " + quoted(cpDest) + " && sync -f " + quoted(cpDest));
-                cp_save.push_back(seconds(start));
-            }
-        }
-        for (int turn = 0; turn < 2; ++turn) {
-            run("sync");
-            if ((turn == 0) == oursFirst) {
-                const auto start = Clock::now();
-                if (!reportOk(tolva::restoreSlot(slot), "restore"))
-                    return 1;
-                ours_restore.push_back(seconds(start));
-                // What it replaced, kept for undo, is not wanted here.
-                tolva::removeTree(tolva::historyFolderPath(install));
-            } else {
-                const auto start = Clock::now();
-                run("rm -rf " + quoted(live) + " && cp -a " + quoted(backup) + " " + quoted(live) + " && sync -f "
-                    + quoted(live));
-                cp_restore.push_back(seconds(start));
-            }
-        }
-        std::printf("round %d: save %.3f s (cp -a %.3f s), restore %.3f s (rm -rf + cp -a %.3f s)\n", round + 1,
-                    ours_save.back(), cp_save.back(), ours_restore.back(), cp_restore.back());
-        std::fflush(stdout);
-    }
+    const std::optional<SaveRestoreTimes> times = compareSaveRestore(work, rounds, "round");
+    if (!times)
+        return 1;
     std::printf("files: %d small + 2 x 64 MiB, rounds: %d\n", files, rounds);
-    std::printf("median save: %.3f s, cp -a: %.3f s\n", median(ours_save), median(cp_save));
-    std::printf("median restore: %.3f s, rm -rf && cp -a: %.3f s\n", median(ours_restore), median(cp_restore));
-    std::printf("save_vs_cp_a: %.3f\n", median(ours_save) / median(cp_save));
-    std::printf("restore_vs_cp_a: %.3f\n", median(ours_restore) / median(cp_restore));
+    std::printf("median save: %.3f s, cp -a: %.3f s\n", times->save, times->cpSave);
+    std::printf("median restore: %.3f s, rm -rf && cp -a: %.3f s\n", times->restore, times->cpRestore);
+    std::printf("save_vs_cp_a: %.3f\n", times->save / times->cpSave);
+    std::printf("restore_vs_cp_a: %.3f\n", times->restore / times->cpRestore);
     std::fflush(stdout);
-    bool ok = unchangedSaveVsCp(slot, live, cpDest, rounds) && historyDiskUse(slot, live, files);
+    const bool ok = unchangedSaveVsCp(work.slot, work.live, work.cpDest, rounds)
+                    && historyDiskUse(work.slot, work.live, files);
     std::fflush(stdout);
-    restoreWithUndoVsRestore(slot, rounds);
-    std::printf("verify_vs_cat: %.3f\n", verifyVsCat(install, tolva::slotBackupFolderPath(slot), rounds));
+    restoreWithUndoVsRestore(work.slot, rounds);
+    std::printf("verify_vs_cat: %.3f\n", verifyVsCat(work.install, tolva::slotBackupFolderPath(work.slot), rounds));
     tolva::removeTree(base);
     return ok ? 0 : 1;
+}
+
+// Room for the live tree, the backup, the cp -a copy and an undo entry at
+// once, and to spare: files of 1 to 64 KiB, two of 64 MiB, eight times over.
+std::uint64_t scratchBytes(int files)
+{
+    const std::uint64_t tree = static_cast<std::uint64_t>(files) * (33 << 10) + (128ULL << 20);
+    return std::max<std::uint64_t>(8 * tree, 2ULL << 30);
+}
+
+// The save and restore comparison on a new file system of that kind; false
+// when it could not run there.
+bool compareOn(const std::string& kind, int files, int rounds)
+{
+    const tolva::Result<std::string> mountPoint = bench::mountScratch(kind, scratchBytes(files));
+    if (!mountPoint) {
+        std::fprintf(stderr, "%s: %s\n", kind.c_str(), mountPoint.error().message.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "%s: mounted on %s\n", kind.c_str(), mountPoint->c_str());
+    const Workspace work(*mountPoint + "/bench");
+    std::optional<SaveRestoreTimes> times;
+    if (prepareWorkspace(work, files))
+        times = compareSaveRestore(work, rounds, kind + " round");
+    const tolva::Result<void> released = bench::releaseScratch();
+    if (!released)
+        std::fprintf(stderr, "%s: %s\n", kind.c_str(), released.error().message.c_str());
+    if (!times) {
+        std::fprintf(stderr, "%s: the comparison failed\n", kind.c_str());
+        return false;
+    }
+    std::printf("%s: save_vs_cp_a %.2f restore_vs_cp_a %.2f\n", kind.c_str(), times->save / times->cpSave,
+                times->restore / times->cpRestore);
+    std::fflush(stdout);
+    return true;
+}
+
+int runOnFileSystems(const std::vector<std::string>& kinds, int files, int rounds)
+{
+    bool allRan = true;
+    for (const std::string& kind : kinds)
+        allRan = compareOn(kind, files, rounds) && allRan;
+    return allRan ? 0 : 1;
+}
+
+struct Options {
+    int files = 20000;
+    int rounds = 3;
+    bool saveOnce = false;
+    std::vector<std::string> fileSystems;
+};
+
+// Adds each kind of a comma list; false on one it does not know, or none.
+bool addFileSystems(const std::string& list, std::vector<std::string>& kinds)
+{
+    std::istringstream names(list);
+    bool added = false;
+    for (std::string kind; std::getline(names, kind, ',');) {
+        if (!bench::isScratchKind(kind)) {
+            std::fprintf(stderr, "--fs: unknown file system '%s' (ext4, xfs, btrfs or tmpfs)\n", kind.c_str());
+            return false;
+        }
+        kinds.push_back(kind);
+        added = true;
+    }
+    return added;
+}
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--save-once") {
+            options.saveOnce = true;
+        } else if (arg == "--fs" || arg.rfind("--fs=", 0) == 0) {
+            const std::string list = arg != "--fs" ? arg.substr(5) : i + 1 < argc ? argv[++i] : "";
+            if (!addFileSystems(list, options.fileSystems))
+                return std::nullopt;
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
+            numbers.push_back(std::atoi(arg.c_str()));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (numbers.size() > 2 || (options.saveOnce && !options.fileSystems.empty()))
+        return std::nullopt;
+    if (numbers.size() > 0 && numbers[0] > 0)
+        options.files = numbers[0];
+    if (numbers.size() > 1 && numbers[1] > 0)
+        options.rounds = numbers[1];
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: backup_bench [files] [rounds] [--save-once | --fs ext4,xfs,btrfs,tmpfs ...]\n");
+        return 2;
+    }
+    if (!options->fileSystems.empty())
+        return runOnFileSystems(options->fileSystems, options->files, options->rounds);
+    return runHere(options->files, options->rounds, options->saveOnce);
 }
