@@ -26,6 +26,9 @@
 // each naming its own icon (Icon=startup-pad-NN) in a hicolor theme folder
 // put last in XDG_DATA_DIRS after the system's, as an installed application
 // would: odd slots PNG files (48 and 256 pixels), even slots SVG drawings.
+// That folder has no icon-theme.cache (as where no package manager runs
+// gtk-update-icon-cache), so Qt looks for each icon in each folder the
+// system's hicolor index names, some 650: about 4 ms an icon on a 2-core VM.
 // Each slot lists one settings file; nothing has been saved yet. HOME is the
 // scratch folder's too, the language English.
 #include <poll.h>
