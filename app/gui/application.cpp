@@ -9,6 +9,7 @@
 #include "core/store/slot_store.h"
 #include "core/translation.h"
 #include "gui/application_icon.h"
+#include "gui/first_frame_report.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/quit_signals.h"
@@ -54,6 +55,7 @@ int runApplication(int argc, char** argv)
 
     SlotStore store(folder);
     MainWindow window(store, dialogs);
+    reportFirstFrame(&window);
     window.show();
     window.start();
     return QApplication::exec();

@@ -76,6 +76,8 @@ private slots:
         // No theme here holds it: the built-in copy shows.
         QVERIFY(!f.window->windowIcon().isNull());
         QVERIFY(!f.window->windowIcon().pixmap(32, 32).isNull());
+        // The scalable drawing: any size, beyond the largest drawn one too.
+        QCOMPARE(f.window->windowIcon().pixmap(1024, 1024).size(), QSize(1024, 1024));
     }
 
     void aboutNamesTheVersionAndLicence()
