@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "core/backup/fd.h"
+#include "core/backup/known_hashes.h"
 #include "core/backup/manifest.h"
 #include "core/backup/paths.h"
 #include "core/platform/platform.h"
@@ -279,7 +280,7 @@ Result<Contents> parseContents(std::string_view bytes)
 }
 
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const std::string& previousSave)
+                           const std::string& previousSave, const KnownHashes* known)
 {
     // A previous record that cannot be read only means every file is read.
     const Result<std::optional<Contents>> previousRead =
@@ -311,6 +312,10 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                      if (before && before->type == EntryType::File && before->inode == entry.inode
                          && before->size == entry.size && before->mtimeNs == entry.mtimeNs) {
                          entry.hash = before->hash;
+                     } else if (const std::optional<ContentHash> noted =
+                                    known ? known->find(FileId{st.st_dev, st.st_ino}, entry.size, entry.mtimeNs)
+                                          : std::nullopt) {
+                         entry.hash = *noted;
                      } else if (path.size() <= kLongestHashedPath) {
                          toHash.push_back({path, st.st_dev, st.st_ino});
                          toHashEntry.push_back(contents.entries.size());

@@ -17,6 +17,8 @@
 
 namespace tolva {
 
+class KnownHashes;
+
 inline const std::string kContentsName = ".tolva-contents";
 
 // One listed item and what became of it at that save.
@@ -63,8 +65,9 @@ ContentEntry entryOf(const std::string& path, const struct stat& st);
 // Records every entry below the open save folder into it (O_EXCL, synced).
 // Files whose copy is the very one recorded in previousSave (the same inode,
 // size and time) take the hash from there instead of being read again.
+// Files whose hash the copy noted (known) are not read either.
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const std::string& previousSave = {});
+                           const std::string& previousSave = {}, const KnownHashes* known = nullptr);
 // The record of the save at saveFolder; none when it has none, an error when
 // it cannot be read or is not a whole record (EBADMSG).
 Result<std::optional<Contents>> readContents(const std::string& saveFolder);

@@ -29,10 +29,12 @@ bool isNotSupported(int error)
 Result<void> FileDataCopy::copy(int in, int out, const struct stat& st)
 {
     const off_t size = st.st_size;
+    cloned_ = false;
     if (size <= 0)
         return {};
     if (tryClone_) {
-        if (platform::cloneFileData(in, out) == 0)
+        cloned_ = platform::cloneFileData(in, out) == 0;
+        if (cloned_)
             return {};
         if (isNotSupported(errno))
             tryClone_ = false;

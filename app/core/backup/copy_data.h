@@ -25,6 +25,8 @@ public:
     // file that shrinks meanwhile is copied as far as it goes. The error
     // says which step failed.
     Result<void> copy(int in, int out, const struct stat& st);
+    // Whether the last copy shared the source's blocks (a reflink).
+    bool cloned() const { return cloned_; }
 
 private:
     // True when copied, false when the file system cannot tell the holes.
@@ -37,6 +39,7 @@ private:
     // The same answer would come for every file: asked once per walk.
     bool tryClone_ = true;
     bool tryRange_ = true;
+    bool cloned_ = false;
     std::vector<char> buffer_;
 };
 

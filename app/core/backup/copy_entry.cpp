@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <vector>
 
 #include "core/backup/copy_walk.h"
+#include "core/backup/known_hashes.h"
 
 namespace tolva {
 namespace {
@@ -113,11 +115,15 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         if (!out)
             return fail("creating the copy", errno);
     }
+    timespec copyBegan {};
+    bool sharesSourceBlocks = false;
     if (!cloned) {
+        (void)::clock_gettime(CLOCK_REALTIME, &copyBegan);
         if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
             result.errors.push_back({task.path, copied.error().message});
             return;
         }
+        sharesSourceBlocks = data.cloned();
     }
     struct stat copied {};
     if (st.st_nlink > 1 && earlier == Earlier::None && ::fstat(out.get(), &copied) == 0)
@@ -130,7 +136,29 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
     if (::futimens(out.get(), times) != 0)
         return fail("setting times", errno);
+    if (sharesSourceBlocks && knownHashes_)
+        noteHash(in.get(), st, out.get(), copyBegan);
     ++result.entriesCopied;
+}
+
+void CopyWalk::noteHash(int in, const struct stat& st, int out, const timespec& copyBegan)
+{
+    const auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    // A change shows in the times only at the clock's next tick: a file
+    // changed just before the copy might change again unseen.
+    constexpr std::int64_t kQuietNanoseconds = 100'000'000;
+    if (nanoseconds(copyBegan) - nanoseconds(platform::changeTimeOf(st)) <= kQuietNanoseconds)
+        return;
+    thread_local FileHasher hasher;
+    const Result<ContentHash> hash = hasher.hashOpen(in);
+    struct stat after {};
+    struct stat copy {};
+    if (!hash || ::fstat(in, &after) != 0 || ::fstat(out, &copy) != 0 || after.st_size != st.st_size
+        || nanoseconds(platform::modificationTimeOf(after)) != nanoseconds(platform::modificationTimeOf(st))
+        || nanoseconds(platform::changeTimeOf(after)) != nanoseconds(platform::changeTimeOf(st)))
+        return;  // the copy's own bytes are read for the record instead
+    knownHashes_->add(fileIdOf(copy), static_cast<std::uint64_t>(copy.st_size),
+                      nanoseconds(platform::modificationTimeOf(copy)), *hash);
 }
 
 std::string CopyWalk::pathInCopy() const

@@ -220,6 +220,7 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
         if (parentFd)
             walk.sharePrevious(std::move(parentFd), name);
     }
+    walk.noteHashesIn(options.knownHashes);
     walk.run(sourceDirFd, sourceName, destDirFd, destName);
     return result;
 }

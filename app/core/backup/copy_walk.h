@@ -47,6 +47,8 @@ public:
         previousName_ = name;
     }
 
+    void noteHashesIn(KnownHashes* known) { knownHashes_ = known; }
+
     void run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName);
 
 private:
@@ -105,6 +107,9 @@ private:
     // True when the previous copy stands for this source file alone (and now does).
     bool claimPrevious(const struct stat& st, const struct stat& previous);
     void applyOwner(int fd, const struct stat& st);
+    // After a reflink of in (whose stat was st before) to out: in's bytes,
+    // hashed now, are noted as out's when in has not changed meanwhile.
+    void noteHash(int in, const struct stat& st, int out, const timespec& copyBegan);
 
     static Problem problemAt(const std::string& path, const std::string& what, int error)
     {
@@ -139,6 +144,7 @@ private:
     // Only files with several names: ordinary trees cost nothing here.
     std::unordered_map<FileId, Copied, FileIdHash> multiLinked_;
 
+    KnownHashes* knownHashes_ = nullptr;
     UniqueFd previousParent_;
     std::string previousName_;
     // A reflink shares blocks and keeps files apart; asked once per walk.

@@ -20,6 +20,7 @@
 namespace tolva {
 
 class Journal;
+class KnownHashes;
 
 struct SlotContext {
     std::string installFolder;       // the folder holding the application bundle
@@ -62,8 +63,9 @@ Report deleteSlot(const SlotContext& slot);
 // (the folder the item's absolute path nests under). Files unchanged since
 // the copy under previousDestination (the backup being replaced) are shared
 // with it (CopyOptions). Logs "Copy operation.".
+// The hashes of files copied by sharing blocks are noted in knownHashes.
 void saveItem(const std::string& path, const std::string& toDestination, Report& report,
-              const std::string& previousDestination = {});
+              const std::string& previousDestination = {}, KnownHashes* knownHashes = nullptr);
 // Copies the backup copy at path beside the live item toDestination, then
 // swaps it into place. Logs "Restore operation.".
 void restoreItem(const std::string& path, const std::string& toDestination, Report& report,

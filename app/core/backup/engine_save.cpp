@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <thread>
 
 #include "core/backup/contents.h"
 #include "core/backup/dirs.h"
@@ -21,6 +22,7 @@
 #include "core/backup/history.h"
 #include "core/backup/inspect.h"
 #include "core/backup/journal.h"
+#include "core/backup/known_hashes.h"
 #include "core/backup/log.h"
 #include "core/backup/manifest.h"
 #include "core/backup/paths.h"
@@ -75,6 +77,31 @@ std::vector<ContentItem> contentItems(const Report& report, std::size_t first)
     }
     return items;
 }
+
+// A sync of the file system holding dirFd, begun now in another thread and
+// waited for by wait() or at the latest on destruction.
+class SyncInBackground {
+public:
+    explicit SyncInBackground(int dirFd)
+        : thread_([this, dirFd] { error_ = platform::syncFileSystemOf(dirFd) == 0 ? 0 : errno; })
+    {
+    }
+    ~SyncInBackground() { (void)wait(); }
+    SyncInBackground(const SyncInBackground&) = delete;
+    SyncInBackground& operator=(const SyncInBackground&) = delete;
+
+    // The sync's error, 0 when it went through.
+    int wait()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return error_;
+    }
+
+private:
+    int error_ = 0;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -131,12 +158,13 @@ Report saveSlot(const SlotContext& slot)
 
     // 3. Each item in list order; unsafe ones are refused, the others proceed.
     const std::size_t first = report.items.size();
+    KnownHashes knownHashes;
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item))
             report.add(item, Outcome::Refused, *why);
         else
-            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string());
+            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string(), &knownHashes);
     }
     bool failed = false;
     std::vector<std::string> saved;
@@ -153,15 +181,21 @@ Report saveSlot(const SlotContext& slot)
     int recordError = 0;
     if (!failed) {
         UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
+        // The copies go to the disk while their record is made, reading them
+        // back: the sync before the swap then finds only the record to write.
+        std::optional<SyncInBackground> copiesSync;
+        if (stagingDir)
+            copiesSync.emplace(stagingDir.get());
         if (!stagingDir)
             recordError = errno;
         else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
             recordError = written.error().code;
         else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
-                                                            slotFolder); !recorded)
+                                                            slotFolder, &knownHashes); !recorded)
             recordError = recorded.error().code;
+        const int copiesSyncError = copiesSync ? copiesSync->wait() : 0;
         if (!recordError)
-            error = platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
+            error = copiesSyncError ? copiesSyncError : platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
         if (!recordError && !error) {
             const Result<std::string> swapped = swapIntoPlace(backupDir.get(), staging, folderName, aside);
             error = swapped ? 0 : swapped.error().code;
@@ -204,12 +238,13 @@ Report saveSlot(const SlotContext& slot)
 }
 
 void saveItem(const std::string& path, const std::string& toDestination, Report& report,
-              const std::string& previousDestination)
+              const std::string& previousDestination, KnownHashes* knownHashes)
 {
     // 1. The backup copy path: the item's absolute path nested under the destination.
     const std::string copyPathName = backupCopyPath(toDestination, path);
     // Its copy in the backup being replaced, unless a link copied there is on the way.
     CopyOptions options;
+    options.knownHashes = knownHashes;
     if (!previousDestination.empty()) {
         const std::string previous = backupCopyPath(previousDestination, path);
         if (!nonFolderOnTheWay(previousDestination, previous))

@@ -12,6 +12,8 @@
 
 namespace tolva {
 
+class KnownHashes;
+
 // One thing that went wrong (or was left out) and why, in plain words.
 struct Problem {
     std::string path;
@@ -57,6 +59,9 @@ struct CopyOptions {
     // again, by reflink where the file system can, else as another name of
     // that copy (which must then never be written to), else copied.
     std::string previous;
+    // Where a file copied by sharing its source's blocks gets its hash
+    // noted, read from the source (known_hashes.h); none: not noted.
+    KnownHashes* knownHashes = nullptr;
 };
 
 // Copies source to destination, which must not exist yet: a file with its

@@ -1,0 +1,80 @@
+// The copy with workers beside the walk against the copy in one thread, on a
+// tree where their order matters: read-only folders (set only after their
+// files are in), names of one file across folders, links, pipes and times.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/backup/fileops.h"
+#include "backup/support/helpers.h"
+#include "support/temp_dir.h"
+
+namespace tolva {
+namespace {
+
+using test::TempDir;
+
+// Forty folders of twenty-five files, every fifth folder read-only, a file
+// with a name in each of three folders, a link and a pipe per folder, and
+// folder times set in the past.
+void buildTree(const std::string& root)
+{
+    for (int folder = 0; folder < 40; ++folder) {
+        const std::string path = root + "/f" + std::to_string(folder) + "/inner";
+        test::makeDirs(path);
+        for (int file = 0; file < 25; ++file)
+            test::writeFile(path + "/file" + std::to_string(file), std::string(100 + folder * 25 + file, static_cast<char>('a' + file % 26)));
+        ASSERT_EQ(::symlink("file0", (path + "/link").c_str()), 0);
+        ASSERT_EQ(::mkfifo((path + "/pipe").c_str(), 0640), 0);
+    }
+    test::writeFile(root + "/shared", "one file, three names");
+    ASSERT_EQ(::link((root + "/shared").c_str(), (root + "/f3/inner/shared").c_str()), 0);
+    ASSERT_EQ(::link((root + "/shared").c_str(), (root + "/f31/inner/shared").c_str()), 0);
+    for (int folder = 0; folder < 40; ++folder) {
+        const std::string path = root + "/f" + std::to_string(folder) + "/inner";
+        const timespec times[2] = {{1'500'000'000 + folder, 0}, {1'500'000'000 + folder, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        if (folder % 5 == 0) {
+            ASSERT_EQ(::chmod(path.c_str(), 0555), 0);
+        }
+    }
+}
+
+TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
+{
+    TempDir dir;
+    const std::string source = dir / "tree";
+    buildTree(source);
+    const auto tree = test::describeTree(source);
+    for (const std::size_t threads : {1u, 2u, 4u, 9u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        setCopyThreads(threads);
+        const std::string copy = dir / ("copy" + std::to_string(threads));
+        const CopyResult result = copyPath(source, copy);
+        ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
+        // Every entry once: the root, 40 x (two folders, 25 files, a link, a pipe), three names of one file.
+        EXPECT_EQ(result.entriesCopied, 1u + 40u * (2u + 27u) + 3u);
+        EXPECT_EQ(test::describeTree(copy), tree);
+        const struct stat shared = test::lstatOf(copy + "/shared");
+        EXPECT_EQ(shared.st_nlink, 3u);
+        EXPECT_EQ(test::lstatOf(copy + "/f3/inner/shared").st_ino, shared.st_ino);
+        EXPECT_EQ(test::lstatOf(copy + "/f31/inner/shared").st_ino, shared.st_ino);
+        // A folder's time is set after its last entry was made, so it stays.
+        for (int folder = 0; folder < 40; ++folder) {
+            const std::string inner = copy + "/f" + std::to_string(folder) + "/inner";
+            EXPECT_EQ(test::lstatOf(inner).st_mtim.tv_sec, 1'500'000'000 + folder) << inner;
+            if (folder % 5 == 0)  // writable again, so that the temporary folder can go
+                ::chmod(inner.c_str(), 0755);
+        }
+    }
+    setCopyThreads(0);
+    for (int folder = 0; folder < 40; folder += 5)
+        ::chmod((source + "/f" + std::to_string(folder) + "/inner").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace tolva
