@@ -3,7 +3,7 @@
 // either the old or the new one, no earlier save in the history is lost or
 // doubled, the version of an item that is not live is whole in an undo entry,
 // and the next operation's recovery leaves no temporary name and no user file
-// deleted.
+// deleted. Copies are killed both with workers beside the walk and without.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -170,6 +170,7 @@ protected:
             // next file opened (the journal) and the log lines with it.
             ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
             forceMoveAsideSwap(moveAside_);
+            setCopyThreads(copyThreads_);
             operation(slot());
             ::_exit(0);
         }
@@ -215,6 +216,7 @@ protected:
 
     TempDir dir_;
     bool moveAside_ = false;  // swap as where names cannot be exchanged
+    std::size_t copyThreads_ = 0;  // as setCopyThreads: 0 as the machine allows
     unsigned seed_ = 0;
     std::mt19937 random_;
 };
@@ -234,6 +236,7 @@ TEST_F(Crash, KilledSaveLeavesTheOldOrTheNewBackup)
 
     for (int kill = 0; kill < 2 * kKills; ++kill) {
         moveAside_ = kill % 2 == 1;
+        copyThreads_ = kill % 4 < 2 ? 4 : 1;  // workers beside the walk, or none
         SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         setLive("A");
         ASSERT_TRUE(saveSlot(slot()).allSucceeded());
@@ -282,6 +285,7 @@ TEST_F(Crash, KilledSaveWithHistoryLosesNoEarlierSave)
 
     for (int kill = 0; kill < 2 * kKills; ++kill) {
         moveAside_ = kill % 2 == 1;
+        copyThreads_ = kill % 4 < 2 ? 4 : 1;  // workers beside the walk, or none
         SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         const std::vector<Tree> before = savesNow();
         ASSERT_EQ(before.size(), 3u);
@@ -328,6 +332,7 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
 
     for (int kill = 0; kill < 2 * kKills; ++kill) {
         moveAside_ = kill % 2 == 1;
+        copyThreads_ = kill % 4 < 2 ? 4 : 1;  // workers beside the walk, or none
         SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         setLive("B");
         clearHistory();
@@ -409,6 +414,7 @@ TEST_F(Crash, KilledUndoLeavesEachItemInOneVersionAndTheOtherWholeInAnEntry)
 
     for (int kill = 0; kill < 2 * kKills; ++kill) {
         moveAside_ = kill % 2 == 1;
+        copyThreads_ = kill % 4 < 2 ? 4 : 1;  // workers beside the walk, or none
         SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
         restore();
         const auto delay = randomDelay(duration);
