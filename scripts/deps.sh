@@ -14,6 +14,8 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   # The desktop files' checks, the manual page's and the Debian package's.
   desktop-file-utils appstream man-db groff-base lintian dpkg-dev file gzip
+  # File systems whose files share blocks: the reflink test and the benchmarks.
+  xfsprogs btrfs-progs
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -1,11 +1,13 @@
 // Mounts that make a fault real for a test run as root, whom permission bits
-// do not stop: a tiny tmpfs that fills up, a read-only view of a folder.
+// do not stop: a tiny tmpfs that fills up, a read-only view of a folder; and
+// a file system of another kind, from an image.
 // Each undoes itself when it goes out of scope.
 #pragma once
 
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,6 +46,18 @@ public:
             return false;
         }
         return true;
+    }
+
+    // A file system image (a file) mounted on the folder `at` through a loop
+    // device, which goes again with the mount.
+    bool loopImage(const std::string& image, const std::string& at)
+    {
+        const std::string command = "mount -o loop '" + image + "' '" + at + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            error_ = "mount -o loop failed";
+            return false;
+        }
+        return record(at, true);
     }
 
     void unmount()
