@@ -294,7 +294,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     int firstError = 0;  // the system's error number for the first problem, when it gave one
     FileHasher hasher;
     std::vector<HashRequest> toHash;  // read once the walk is done, side by side
-    std::vector<std::size_t> toHashEntry;
+    std::vector<std::size_t> toHashEntry;  // their entries; toHash takes their paths after the walk
     walkSave(saveFolderFd, displayPath,
              [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
                  ContentEntry entry = entryOf(path, st);
@@ -317,7 +317,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                                           : std::nullopt) {
                          entry.hash = *noted;
                      } else if (path.size() <= kLongestHashedPath) {
-                         toHash.push_back({path, st.st_dev, st.st_ino});
+                         toHash.push_back({nullptr, st.st_dev, st.st_ino});
                          toHashEntry.push_back(contents.entries.size());
                      } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
                          entry.hash = *hash;
@@ -340,14 +340,16 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                  contents.entries.push_back(*before);
                  return true;
              });
-    const std::vector<Result<ContentHash>> hashes = hashFiles(saveFolderFd, toHash);
+    for (std::size_t i = 0; i < toHash.size(); ++i)
+        toHash[i].path = &contents.entries[toHashEntry[i]].path;
+    const std::vector<HashResult> hashes = hashFiles(saveFolderFd, toHash);
     for (std::size_t i = 0; i < hashes.size(); ++i) {
-        if (hashes[i]) {
-            contents.entries[toHashEntry[i]].hash = *hashes[i];
+        if (!hashes[i].error) {
+            contents.entries[toHashEntry[i]].hash = hashes[i].hash;
             continue;
         }
-        firstError = firstError ? firstError : hashes[i].error().code;
-        problems.push_back({joinPath(displayPath, toHash[i].path), errorText(hashes[i].error().code)});
+        firstError = firstError ? firstError : hashes[i].error;
+        problems.push_back({joinPath(displayPath, *toHash[i].path), errorText(hashes[i].error)});
     }
     if (!problems.empty())
         return Error{firstError ? firstError : EIO, problems.front().path + ": " + problems.front().reason};

@@ -158,10 +158,10 @@ Result<ContentHash> FileHasher::hashOpen(int fd, const std::function<void(std::u
     return hash;
 }
 
-std::vector<Result<ContentHash>> hashFiles(int rootFd, const std::vector<HashRequest>& files,
-                                           const std::function<void(std::uint64_t)>& read)
+std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& files,
+                                  const std::function<void(std::uint64_t)>& read)
 {
-    std::vector<Result<ContentHash>> hashes(files.size(), Result<ContentHash>(Error::fromErrno(EIO, "reading")));
+    std::vector<HashResult> hashes(files.size());
     std::atomic<std::size_t> next{0};
     std::mutex readMutex;
     const std::function<void(std::uint64_t)> tell = !read ? std::function<void(std::uint64_t)>()
@@ -173,12 +173,20 @@ std::vector<Result<ContentHash>> hashFiles(int rootFd, const std::vector<HashReq
         FileHasher hasher;
         for (std::size_t i = next++; i < files.size(); i = next++) {
             const HashRequest& file = files[i];
-            const UniqueFd fd(::openat(rootFd, file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            const UniqueFd fd(::openat(rootFd, file.path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
             struct stat st {};
             int error = !fd ? errno : ::fstat(fd.get(), &st) != 0 ? errno : 0;
             if (!error && (st.st_dev != file.device || st.st_ino != file.inode))
                 error = ESTALE;  // something else stands there now
-            hashes[i] = error ? Result<ContentHash>(Error::fromErrno(error, "reading")) : hasher.hashOpen(fd.get(), tell);
+            if (error) {
+                hashes[i].error = error;
+                continue;
+            }
+            const Result<ContentHash> hash = hasher.hashOpen(fd.get(), tell);
+            if (hash)
+                hashes[i].hash = *hash;
+            else
+                hashes[i].error = hash.error().code ? hash.error().code : EIO;
         }
     };
     const std::size_t threads = std::min(copyThreadCount(), std::max<std::size_t>(1, files.size() / kFilesPerThread));

@@ -54,10 +54,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// A file to hash: its path below an open folder, and the file a walk saw
-// there (device and inode): something else found there now is an error.
+// A file to hash: its path below an open folder (held by the caller), and
+// the file a walk saw there (device and inode): something else found there
+// now is an error.
 struct HashRequest {
-    std::string path;
+    const std::string* path = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
 };
@@ -66,11 +67,17 @@ struct HashRequest {
 // from the root they might not fit in one call.
 constexpr std::size_t kLongestHashedPath = 1024;
 
+// A file's hash, or the system's error number when it could not be read.
+struct HashResult {
+    ContentHash hash = {};
+    int error = 0;
+};
+
 // Hashes the files side by side, on as many threads as a copy uses: reading
 // back is mostly system calls and hashing, both spread over the cores. One
 // result per request, in order; read is told the bytes of each block, one
 // call at a time.
-std::vector<Result<ContentHash>> hashFiles(int rootFd, const std::vector<HashRequest>& files,
-                                           const std::function<void(std::uint64_t bytes)>& read = nullptr);
+std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& files,
+                                  const std::function<void(std::uint64_t bytes)>& read = nullptr);
 
 }  // namespace tolva

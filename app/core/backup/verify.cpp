@@ -112,7 +112,7 @@ private:
                 return damaged(*entry, "its size differs from the save's record");
             }
             if (path.size() <= kLongestHashedPath) {
-                toHash_.push_back({{path, st.st_dev, st.st_ino}, entry, st.st_nlink > 1});
+                toHash_.push_back({{&entry->path, st.st_dev, st.st_ino}, entry, st.st_nlink > 1});
             } else {
                 const Result<ContentHash> hash = hashOf(dirFd, name, st);
                 if (!hash) {
@@ -155,19 +155,18 @@ private:
             requestOf[i] = requests.size();
             requests.push_back(toHash_[i].request);
         }
-        const std::vector<Result<ContentHash>> hashes = hashFiles(rootFd, requests, progress_);
+        const std::vector<HashResult> hashes = hashFiles(rootFd, requests, progress_);
         for (std::size_t i = 0; i < toHash_.size(); ++i) {
             const Pending& file = toHash_[i];
             const FileId id{file.request.device, file.request.inode};
-            const Result<ContentHash> hash = requestOf[i] == SIZE_MAX ? Result<ContentHash>(run_.shared.at(id))
-                                                                      : hashes[requestOf[i]];
-            if (!hash) {
-                check_.unreadable.push_back({shown(file.request.path), errorText(hash.error().code)});
+            const HashResult hash = requestOf[i] == SIZE_MAX ? HashResult{run_.shared.at(id), 0} : hashes[requestOf[i]];
+            if (hash.error) {
+                check_.unreadable.push_back({shown(*file.request.path), errorText(hash.error)});
                 continue;
             }
             if (file.severalNames)
-                run_.shared.emplace(id, *hash);
-            if (*hash != file.entry->hash)
+                run_.shared.emplace(id, hash.hash);
+            if (hash.hash != file.entry->hash)
                 damaged(*file.entry, "content differs from the save's record");
         }
         toHash_.clear();
