@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <future>
 #include <optional>
 
 #include "core/backup/dirs.h"
@@ -90,22 +91,33 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
             continue;
         }
         // A copy that no longer matches the save's record is never put back.
-        if (const std::optional<std::string> damage = damageOf(slotFolder, contents, item)) {
-            report.add(item, Outcome::Refused, "its backup copy is damaged (" + *damage + "); left as it is");
-            continue;
-        }
+        // It is checked while it is copied beside the live item (the two read
+        // the same files); the swap waits for the check.
+        std::future<std::optional<std::string>> damage =
+            std::async(std::launch::async, [&slotFolder, &contents, &item] { return damageOf(slotFolder, contents, item); });
+        const auto damageText = [](const std::string& what) {
+            return "its backup copy is damaged (" + what + "); left as it is";
+        };
         // What a swap could not take back is refused while nothing is touched.
         if (const std::optional<std::string> why = obstacleToReplacing(item)) {
-            report.add(item, Outcome::Refused, *why + "; left as it is");
+            const std::optional<std::string> damaged = damage.get();
+            report.add(item, Outcome::Refused, damaged ? damageText(*damaged) : *why + "; left as it is");
             continue;
         }
         // 2 and 3. The live item is replaced only once its copy is complete,
         //    and what it held goes to the undo entry.
         const bool wasThere = pathExists(item);
         const std::string keepIn = slot.keepUndo ? keeper.prepare(item, wasThere) : std::string();
-        if (replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string()))
+        const bool replaced = replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string(),
+                                          [&damage, &damageText]() -> std::optional<std::string> {
+                                              const std::optional<std::string> damaged = damage.get();
+                                              return damaged ? std::optional(damageText(*damaged)) : std::nullopt;
+                                          });
+        if (replaced)
             keeper.done(item);
-        logLine(lcBackup(), "Restore operation.");
+        // A damaged copy is refused as the other refusals are, with no log line.
+        if (replaced || report.items.back().outcome != Outcome::Refused)
+            logLine(lcBackup(), "Restore operation.");
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty())
@@ -127,7 +139,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
 namespace engine {
 
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
-                 const std::string& keepIn)
+                 const std::string& keepIn, const CopyRefusal& refusal)
 {
     std::string parent;
     std::string name;
@@ -136,7 +148,11 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     createWritableDirectory(parent);
     UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
-        report.add(toDestination, Outcome::Failed, parent + ": " + errorText(errno));
+        const int error = errno;
+        if (const std::optional<std::string> refused = refusal ? refusal() : std::nullopt)
+            report.add(toDestination, Outcome::Refused, *refused);
+        else
+            report.add(toDestination, Outcome::Failed, parent + ": " + errorText(error));
         return false;
     }
     // 2. The copy goes beside the live item under a temporary name, recorded
@@ -152,6 +168,11 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
                             keepIn.empty() ? std::string() : identityOf(toDestination)});
     int error = 0;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
+    if (const std::optional<std::string> refused = refusal ? refusal() : std::nullopt) {
+        report.add(toDestination, Outcome::Refused, *refused);
+        (void)removeAt(dir.get(), newName, joinPath(parent, newName));
+        return false;
+    }
     std::string leftover;
     if (copy.ok() && copy.entriesCopied > 0) {
         // Data on disk before the swap, the folder's new entry after it.

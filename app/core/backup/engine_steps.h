@@ -3,6 +3,7 @@
 // backup tree must not pass through. Private to the engine.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +46,16 @@ void syncFolder(int fd);
 // What restoreSlot does, its undo entry described as given.
 Report restoreItems(const SlotContext& slot, const std::string& undoDescription);
 
+// Why a backup copy must not be put back (it is damaged), or none; asked
+// once the copy beside the live item is made, before the swap.
+using CopyRefusal = std::function<std::optional<std::string>()>;
+
 // Copies path beside the live item toDestination, then swaps it into place
 // (restoreItem without its log line). The previous version moves to keepIn
-// when given, else it is removed. True when the swap went through.
+// when given, else it is removed. True when the swap went through; a copy
+// refused (damaged) is reported Refused and the live item left as it is.
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
-                 const std::string& keepIn);
+                 const std::string& keepIn, const CopyRefusal& refusal = nullptr);
 // Moves the live item to keepIn, a place in an undo entry: first aside under
 // a temporary name beside it (recorded, so that a kill puts it back), then
 // keepCopy. Reports it Removed, or Failed with the item left as it is.
