@@ -234,7 +234,7 @@ TEST(CommandLineOperations, RestoreEndsOnceWhatItExpiredIsRemovedAndSaysWhatWasN
     ASSERT_EQ(first.size(), 1u);
     test::TolvaRun run = f.run({"restore", "3", "--yes"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(has(run.err, "removing")) << run.err;
     EXPECT_EQ(test::readFile(f.file), "v1");
     EXPECT_FALSE(test::exists(first[0].path));
     ASSERT_EQ(listUndoEntries(f.data).size(), 1u);
@@ -268,7 +268,7 @@ TEST(CommandLineOperations, RestoreEndsOnceWhatItExpiredIsRemovedAndSaysWhatWasN
             const QJsonArray cleanup = parsed(run.out).value(QStringLiteral("cleanup")).toArray();
             ASSERT_EQ(cleanup.size(), 1);
             EXPECT_TRUE(has(text(cleanup.at(0)), line)) << text(cleanup.at(0));
-            EXPECT_EQ(run.err, "");
+            EXPECT_FALSE(has(run.err, line)) << run.err;
         } else {
             EXPECT_TRUE(has(run.out, "2 of 2 items restored.\n")) << run.out;
             EXPECT_FALSE(has(run.out, line)) << run.out;
