@@ -93,7 +93,12 @@ TEST(BackgroundCleanup, TellsWhenTheLastJobHasEndedBeforeWaitReturns)
 
 class CleanUpLater : public Engine {
 protected:
-    void TearDown() override { backgroundCleanup().wait(); }
+    // Nothing is left held or running for the next test, even after a failure.
+    void TearDown() override
+    {
+        hold_.release();
+        backgroundCleanup().wait();
+    }
 
     // A restore whose clean-up is held until hold_.release(): the hold is
     // posted as the first item starts, after the restore's own wait.
