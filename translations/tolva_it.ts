@@ -536,6 +536,17 @@ Avvialo con --data-dir e una cartella in cui puoi scrivere.</translation>
     </message>
 </context>
 <context>
+    <name>tolva::CleanupNotice</name>
+    <message>
+        <source>Not everything was cleaned up</source>
+        <translation>Non tutto è stato ripulito</translation>
+    </message>
+    <message>
+        <source>The restore went through, but what it replaced could not all be removed. What is left is listed below; you may remove it yourself.</source>
+        <translation>Il ripristino è riuscito, ma non è stato possibile rimuovere tutto ciò che ha sostituito. Ciò che resta è elencato qui sotto; puoi rimuoverlo tu.</translation>
+    </message>
+</context>
+<context>
     <name>tolva::CompareWindow</name>
     <message>
         <source>Added since the save: the save holds nothing to compare it with, nor to put back.</source>
@@ -1349,6 +1360,10 @@ Premi ELIMINA per eliminarle.</translation>
     <message>
         <source>Some saved settings in %1 could not be removed.</source>
         <translation>Non è stato possibile rimuovere alcune impostazioni salvate in %1.</translation>
+    </message>
+    <message>
+        <source>Finishing the clean-up of the last restore…</source>
+        <translation>Completamento della pulizia dopo l’ultimo ripristino…</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "cli/report_output.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
+#include "core/backup/background_cleanup.h"
 #include "core/backup/bundle.h"
 #include "core/backup/engine.h"
 #include "core/backup/undo.h"
@@ -74,6 +75,24 @@ int finish(const Session& session, const Report& report, const QString& verb, QJ
     return everythingWentThrough(report) ? kExitOk : kExitFailed;
 }
 
+// A restore's report comes before the removal of what it replaced, which the
+// command then waits for. Its problems are clean-up lines as the report's
+// are, printed to standard error, and fail the command as those do. A JSON
+// document is printed whole once the removal has ended.
+int finishAfterCleanup(const Session& session, Report& report, const QString& verb, const QJsonObject& document)
+{
+    if (session.invocation.json) {
+        const std::vector<std::string> lines = backgroundCleanup().wait();
+        report.cleanup.insert(report.cleanup.end(), lines.begin(), lines.end());
+        return finish(session, report, verb, document);
+    }
+    const int status = finish(session, report, verb, document);
+    const std::vector<std::string> lines = backgroundCleanup().wait();
+    for (const std::string& line : lines)
+        printErrorLine(QString::fromStdString(line));
+    return lines.empty() ? status : kExitFailed;
+}
+
 struct OperationTexts {
     const char* question;  // %1: the application, %2: the slot number
     const char* progress;
@@ -137,6 +156,7 @@ int runSlotOperation(const Session& session)
     if (const std::optional<int> status = refusal(session, question, runningWarning(context.slotKey)))
         return *status;
 
+    context.cleanUpLater = true;
     Report report;
     {
         ProgressLine progress(translated(texts.progress));
@@ -145,7 +165,7 @@ int runSlotOperation(const Session& session)
         };
         report = texts.operation(context);
     }
-    return finish(session, report, translated(texts.verb), document);
+    return finishAfterCleanup(session, report, translated(texts.verb), document);
 }
 
 int undoLatest(const Session& session)

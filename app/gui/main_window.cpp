@@ -19,6 +19,7 @@
 #include "core/store/slot_store.h"
 #include "gui/about_dialog.h"
 #include "gui/application_icon.h"
+#include "gui/cleanup_notice.h"
 #include "gui/compare_window.h"
 #include "gui/dialogs.h"
 #include "gui/history_commands.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       dialogs_(dialogs),
       commands_(new SlotCommands(store, dialogs, this)),
       history_(new HistoryCommands(store, dialogs, this)),
+      cleanupNotice_(new CleanupNotice(dialogs, this)),
       slots_(new SlotListModel(store, this)),
       statuses_(new SlotStatusWatcher(store, this)),
       list_(new PreferenceListModel(store, this))
@@ -132,6 +134,9 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     connect(ui_->actionKeepEarlierSaves, &QAction::triggered, history_, &HistoryCommands::chooseHistoryLength);
     connect(commands_, &SlotCommands::finished, this, &MainWindow::refreshUndo);
     connect(history_, &HistoryCommands::finished, this, &MainWindow::refreshUndo);
+    // What the clean-up of a restore could not remove, told once no dialog is open.
+    connect(commands_, &SlotCommands::finished, cleanupNotice_, &CleanupNotice::tellProblems, Qt::QueuedConnection);
+    connect(history_, &HistoryCommands::finished, cleanupNotice_, &CleanupNotice::tellProblems, Qt::QueuedConnection);
     // Read again as the menu opens too: what it costs is one folder listing.
     connect(ui_->menuEdit, &QMenu::aboutToShow, this, &MainWindow::refreshUndo);
     offerEarlierSaves();

@@ -13,6 +13,7 @@ class MainWindow;
 
 namespace tolva {
 
+class CleanupNotice;
 class Dialogs;
 class HistoryCommands;
 class PreferenceListModel;
@@ -60,6 +61,7 @@ private:
     Dialogs& dialogs_;
     SlotCommands* commands_ = nullptr;
     HistoryCommands* history_ = nullptr;
+    CleanupNotice* cleanupNotice_ = nullptr;
     SlotListModel* slots_ = nullptr;
     SlotStatusWatcher* statuses_ = nullptr;
     PreferenceListModel* list_ = nullptr;

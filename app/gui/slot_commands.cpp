@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/backup/background_cleanup.h"
 #include "core/backup/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/fileops.h"
@@ -110,6 +111,9 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
     // The key and the list are taken now: the work runs on a copy.
     SlotContext context = store_.contextOf(slot);
     context.fromSave = fromSave;
+    // The report is shown while what a restore replaced is still being
+    // removed; the next command waits for that in its progress dialog.
+    context.cleanUpLater = true;
     Report report;
     dialogs_.runWithProgress(tr(texts.progress), [&](const ProgressCallback& progress) {
         context.progress = progress;
@@ -188,6 +192,10 @@ void SlotCommands::resetAllSlots()
     // An operation cut off midway may have left a live item aside in the
     // backup tree's journal: put it back first, or remove nothing.
     const QString backupFolder = QString::fromStdString(tree);
+    // The clean-up of a restore still at work ends first, the window responsive meanwhile.
+    if (backgroundCleanup().busy())
+        dialogs_.runWithProgress(tr("Finishing the clean-up of the last restore…"),
+                                 [](const ProgressCallback&) { backgroundCleanup().awaitIdle(); });
     std::vector<Problem> problems = recoverInterruptedOperation(folder);
     if (interruptedOperationPending(folder)) {
         dialogs_.showReport(tr("Nothing was reset"),

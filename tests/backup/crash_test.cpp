@@ -4,6 +4,8 @@
 // doubled, the version of an item that is not live is whole in an undo entry,
 // and the next operation's recovery leaves no temporary name and no user file
 // deleted. Copies are killed both with workers beside the walk and without.
+// So too a restore killed after its report, while the background clean-up
+// removes what it replaced and the history entries it expired.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/backup/background_cleanup.h"
 #include "core/backup/engine.h"
 #include "core/backup/history.h"
 #include "core/backup/journal.h"
@@ -181,6 +184,68 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    // Restores in a child that leaves its clean-up to the background and says
+    // through a pipe when restoreSlot has returned; killed `delay` after that
+    // unless it ends first. Returns how long the child ran after its report.
+    std::chrono::microseconds runRestoreKilledAfterReport(const SlotContext& context,
+                                                          std::optional<std::chrono::microseconds> delay)
+    {
+        std::fflush(nullptr);
+        int report[2];
+        if (::pipe(report) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
+            forceMoveAsideSwap(moveAside_);
+            restoreSlot(context);
+            (void)!::write(report[1], "r", 1);
+            backgroundCleanup().wait();
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        char said = 0;
+        const bool reported = ::read(report[0], &said, 1) == 1;
+        ::close(report[0]);
+        EXPECT_TRUE(reported) << "the child ended before its report";
+        const auto start = std::chrono::steady_clock::now();
+        if (delay && reported) {
+            ::usleep(static_cast<useconds_t>(delay->count()));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+    // A previous version whose removal takes a while: small files in nested folders.
+    void addManyFiles(const std::string& item, int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string sub = item + "/many/m" + std::to_string(i % 40);
+            if (i < 40)
+                test::makeDirs(sub);
+            test::writeFile(sub + "/f" + std::to_string(i), "x");
+        }
+    }
+    // The kill-th of kKills kills: right after the report, then in steps across the clean-up.
+    static std::chrono::microseconds stepDelay(int kill, std::chrono::microseconds cleanup)
+    {
+        return cleanup * kill / kKills;
+    }
+    // Nothing but the items and the user's file beside them: no earlier
+    // version kept aside or left over under a name of its own.
+    void expectNothingElseBesideTheItems() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(home() + "/.config")) {
+            const std::string path = entry.path().string();
+            const bool listed = std::find(items().begin(), items().end(), path) != items().end();
+            EXPECT_TRUE(listed || path == home() + "/.config/.tolva-tmp-new-0000000000000000-f0") << path;
+        }
     }
 
     // Whether some undo entry holds the item exactly as version.
@@ -362,6 +427,84 @@ TEST_F(Crash, KilledRestoreLeavesEachItemAsItWasOrFullyRestored)
             if (pass == 0)
                 expectCleanAfterRecovery();
         }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// Killed after the report, while the previous versions are removed in the
+// background: each item is already the restored one, and recovery removes
+// what the clean-up did not.
+TEST_F(Crash, KilledDuringTheRemovalAfterTheReportLeavesTheRestoredItemsAndNoLeftover)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    const std::vector<Tree> restored = saveAThenMakeB().saved;
+    SlotContext context = slot();
+    context.keepUndo = false;
+    context.cleanUpLater = true;
+    const auto prepare = [&] {
+        setLive("B");
+        addManyFiles(items()[2], 3000);
+    };
+    prepare();
+    const auto cleanup = runRestoreKilledAfterReport(context, std::nullopt);
+    ASSERT_EQ(liveItems(), restored);
+    expectCleanAfterRecovery();
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        moveAside_ = kill % 2 == 1;
+        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
+        prepare();
+        const auto delay = stepDelay(kill, cleanup);
+        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us after the report, of "
+                     + std::to_string(cleanup.count()));
+        runRestoreKilledAfterReport(context, delay);
+        EXPECT_EQ(liveItems(), restored) << "every swap is done before the report";
+        expectCleanAfterRecovery();
+        EXPECT_EQ(liveItems(), restored);
+        expectNothingElseBesideTheItems();
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// The same with the previous versions kept for undo, while the oldest undo
+// entry, beyond the history's length, is removed in the background: after
+// recovery the one entry left is the new one, whole.
+TEST_F(Crash, KilledWhileAnExpiredEntryIsRemovedAfterTheReportKeepsTheNewEntryWhole)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(setHistoryLength(dir_ / "install", 1));
+    const Versions versions = saveAThenMakeB();
+    SlotContext context = slot();
+    context.cleanUpLater = true;
+    // An undo entry to expire, large enough to take a while, then B live again.
+    const auto prepare = [&] {
+        clearHistory();
+        setLive("B");
+        addManyFiles(items()[2], 3000);
+        ASSERT_TRUE(restoreSlot(slot()).allSucceeded());
+        ASSERT_EQ(listUndoEntries(dir_ / "install").size(), 1u);
+        setLive("B");
+    };
+    prepare();
+    const auto cleanup = runRestoreKilledAfterReport(context, std::nullopt);
+    ASSERT_EQ(liveItems(), versions.saved);
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        moveAside_ = kill % 2 == 1;
+        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
+        prepare();
+        const auto delay = stepDelay(kill, cleanup);
+        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us after the report, of "
+                     + std::to_string(cleanup.count()));
+        runRestoreKilledAfterReport(context, delay);
+        EXPECT_EQ(liveItems(), versions.saved);
+        expectCleanAfterRecovery();
+        EXPECT_EQ(listUndoEntries(dir_ / "install").size(), 1u);
+        for (std::size_t i = 0; i < items().size(); ++i)
+            EXPECT_TRUE(keptInAnEntry(items()[i], versions.live[i])) << items()[i] << ": the replaced version is lost";
+        expectNothingElseBesideTheItems();
     }
     testing::internal::GetCapturedStderr();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/backup/background_cleanup.h"
 #include "core/backup/engine.h"
 #include "core/backup/manifest.h"
 #include "backup/support/helpers.h"
@@ -135,6 +136,52 @@ TEST_F(EngineAsNobody, PreviousVersionThatCannotBeRemovedIsOneLineUnderItsItemAn
     const auto again = test::runAsNobody([&] { return restoreSlot(slot({folder()})); });
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->allSucceeded());
+}
+
+// The same previous version, removed by the background clean-up after the
+// report: the problem is not in the report but reaches whoever waits for the
+// clean-up, or else the next operation's report, once.
+TEST_F(EngineAsNobody, PreviousVersionThatTheCleanupCannotRemoveIsToldToTheWaitOrTheNextReport)
+{
+    ASSERT_TRUE(test::runAsNobody([&] { return saveSlot(slot({folder(), file()})); }));
+    const std::string locked = folder() + "/locked";
+    SlotContext later = slot({folder(), file()});
+    later.keepUndo = false;
+    later.cleanUpLater = true;
+    const std::string leftover = folder() + ".tolva-leftover";
+    const std::string told = "removing the previous version: " + leftover + ": not removed entirely (";
+    // What the restore reported, then what came after it.
+    const std::function<Report()> ways[] = {
+        [&] {
+            Report both = restoreSlot(later);
+            both.cleanup.push_back("-- waited --");
+            for (const std::string& line : backgroundCleanup().wait())
+                both.cleanup.push_back(line);
+            return both;
+        },
+        [&] {
+            Report both = restoreSlot(later);
+            both.cleanup.push_back("-- the next save --");
+            const Report next = saveSlot(SlotContext{install(), "04-/Applications/Mail.app", {file()}, home()});
+            both.cleanup.insert(both.cleanup.end(), next.cleanup.begin(), next.cleanup.end());
+            return both;
+        },
+    };
+    for (const auto& way : ways) {
+        test::makeDirs(locked);
+        test::writeFile(locked + "/root's", "r");  // root's: nobody cannot remove them
+        const auto report = test::runAsNobody(way);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->itemsDone(), 2u);
+        for (const ItemReport& item : report->items)
+            EXPECT_TRUE(item.cleanup.empty()) << item.cleanup.front();
+        ASSERT_EQ(report->cleanup.size(), 2u);
+        EXPECT_EQ(report->cleanup[1].rfind(told, 0), 0u) << report->cleanup[1];
+        EXPECT_EQ(test::readFile(leftover + "/locked/root's"), "r");
+        EXPECT_FALSE(test::exists(locked));
+        expectNoTemporaryNames();
+        ASSERT_TRUE(removeTree(leftover).ok());
+    }
 }
 
 TEST_F(EngineAsNobody, UnwritableInstallFolderFailsEverySaveItem)

@@ -7,8 +7,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+#include "core/backup/history.h"
 
 #include "support/command_output.h"
 #include "support/running_program.h"
@@ -193,6 +201,81 @@ TEST(CommandLineOperations, DeleteAndUndoPutItBack)
     EXPECT_TRUE(has(run.out, "2 of 2 items put back.\n")) << run.out;
     EXPECT_EQ(test::readFile(f.file), "v1");
     EXPECT_EQ(test::readFile(f.folder + "/bookmarks"), "b1");
+}
+
+// Sets or clears the immutable flag, as chattr does.
+bool setImmutable(const std::string& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A restore prints its report before the undo entry it expired is removed,
+// and ends once that removal is done. What could not be removed (a file
+// made immutable in that entry) follows on standard error and fails the
+// command, as a clean-up line of the report does; JSON has it in "cleanup".
+TEST(CommandLineOperations, RestoreEndsOnceWhatItExpiredIsRemovedAndSaysWhatWasNot)
+{
+    SafariFixture f;
+    ASSERT_TRUE(setHistoryLength(f.data, 1));
+    const std::string history = f.data + "/SavedPrefs/.tolva-history/03-Safari";
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    test::writeFile(f.file, "v2");
+    ASSERT_EQ(f.run({"restore", "3", "--yes"}).status, 0);
+    test::writeFile(f.file, "v3");
+    const std::vector<HistoryEntry> first = listUndoEntries(f.data);
+    ASSERT_EQ(first.size(), 1u);
+    test::TolvaRun run = f.run({"restore", "3", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(has(run.err, "removing")) << run.err;
+    EXPECT_EQ(test::readFile(f.file), "v1");
+    EXPECT_FALSE(test::exists(first[0].path));
+    ASSERT_EQ(listUndoEntries(f.data).size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(history), {}), 1) << "no temporary name is left";
+    EXPECT_FALSE(test::exists(f.data + "/SavedPrefs/.tolva-tmp-journal"));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file in the history immutable";
+    struct Unflag {
+        std::vector<std::string> paths;
+        ~Unflag()
+        {
+            for (const std::string& path : paths)
+                setImmutable(path, false);
+        }
+    } flagged;
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const std::string expiring = listUndoEntries(f.data).front().path;
+        test::writeFile(expiring + "/stuck", "s");
+        if (!setImmutable(expiring + "/stuck", true))
+            GTEST_SKIP() << "this file system does not take the immutable flag";
+        flagged.paths.push_back(expiring + ".tolva-leftover/stuck");
+        test::writeFile(f.file, "v4");
+        run = f.run(json ? std::vector<std::string>{"restore", "3", "--yes", "--json"}
+                         : std::vector<std::string>{"restore", "3", "--yes"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(test::readFile(f.file), "v1");
+        const std::string line = "removing the oldest history entries: " + expiring + ".tolva-leftover: not removed entirely";
+        if (json) {
+            const QJsonArray cleanup = parsed(run.out).value(QStringLiteral("cleanup")).toArray();
+            ASSERT_EQ(cleanup.size(), 1);
+            EXPECT_TRUE(has(text(cleanup.at(0)), line)) << text(cleanup.at(0));
+            EXPECT_FALSE(has(run.err, line)) << run.err;
+        } else {
+            EXPECT_TRUE(has(run.out, "2 of 2 items restored.\n")) << run.out;
+            EXPECT_FALSE(has(run.out, line)) << run.out;
+            EXPECT_TRUE(has(run.err, line)) << run.err;
+        }
+        EXPECT_TRUE(test::exists(expiring + ".tolva-leftover/stuck"));
+    }
 }
 
 // What did not go through is named with the reason, and the exit status is 1.

@@ -1,6 +1,7 @@
 // Slot buttons on the Save, Restore and Delete tabs, end to end on real
 // temporary trees, and the reset of all buttons.
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -8,10 +9,14 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <future>
 #include <map>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/backup/background_cleanup.h"
+#include "core/backup/history.h"
 #include "core/backup/journal.h"
 #include "core/backup/log.h"
 #include "core/store/keys.h"
@@ -61,6 +66,56 @@ private:
     tolva::test::TempDir dir_;
     std::string path_;
     int saved_ = -1;
+};
+
+// Entries under root named as the engine's temporary names are.
+QStringList temporaryNamesUnder(const std::string& root)
+{
+    QStringList names;
+    QDirIterator it(QString::fromStdString(root), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().startsWith(QStringLiteral(".tolva-tmp-")))
+            names << path;
+    }
+    return names;
+}
+
+// Holds the background clean-up's thread with a job that ends, saying
+// `lines`, once release() is called (from another thread after a moment, so
+// that a command waiting for the clean-up can be under way by then).
+class CleanupHold {
+public:
+    explicit CleanupHold(std::vector<std::string> lines = {}) : lines_(std::move(lines)) {}
+    ~CleanupHold()
+    {
+        if (!released_)
+            release_.set_value();
+        if (releaser_.joinable())
+            releaser_.join();
+    }
+    void post()
+    {
+        tolva::backgroundCleanup().post([held = release_.get_future().share(), lines = lines_] {
+            held.wait();
+            return lines;
+        });
+    }
+    void releaseSoon()
+    {
+        released_ = true;
+        releaser_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release_.set_value();
+        });
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::promise<void> release_;
+    bool released_ = false;
+    std::thread releaser_;
 };
 
 int count(const std::string& text, const std::string& what)
@@ -315,6 +370,78 @@ private slots:
         struct stat st {};
         QVERIFY(::lstat((f.dir / "SavedPrefs/04-Terminal" + inside).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
         QVERIFY(::lstat((f.dir / "SavedPrefs/04-Terminal" + listed).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
+    // The report of a restore comes while the history entry it expired is
+    // still being removed; the next command waits for the removal in its own
+    // progress dialog.
+    void restoreReportsBeforeItsCleanupAndTheNextCommandWaitsForIt()
+    {
+        WindowFixture f;
+        const std::string key = "03-/Applications/Safari.app";
+        LiveItems items(f.dir, "safari");
+        f.seedSlot(key, items.list());
+        f.start();
+        QVERIFY(tolva::setHistoryLength(f.dir.path(), 1).has_value());
+        f.click(SaveTab, 3);
+        writeFile(items.folder + "/deep/state", "changed");
+        f.click(RestoreTab, 3);  // its undo entry is the one the next restore expires
+        const std::vector<tolva::HistoryEntry> first = tolva::listUndoEntries(f.dir.path());
+        QCOMPARE(first.size(), size_t(1));
+        writeFile(items.folder + "/deep/state", "changed again");
+
+        // Held from the first item on, after the restore's own wait.
+        CleanupHold hold;
+        f.dialogs.onProgress = [&hold, posted = false](std::size_t, std::size_t, const std::string&) mutable {
+            if (!std::exchange(posted, true))
+                hold.post();
+        };
+        f.click(RestoreTab, 3);
+        f.dialogs.onProgress = nullptr;
+        QCOMPARE(f.dialogs.alerts.back().message, QStringLiteral("Preferences restored."));
+        QCOMPARE(readFile(items.folder + "/deep/state"), std::string("safari state v1"));
+        QVERIFY(tolva::backgroundCleanup().busy());
+        const std::vector<tolva::HistoryEntry> now = tolva::listUndoEntries(f.dir.path());
+        QCOMPARE(now.size(), size_t(1));
+        QVERIFY(now[0].path != first[0].path);
+        QVERIFY(!exists(first[0].path));
+        QCOMPARE(temporaryNamesUnder(f.dir / "SavedPrefs/.tolva-history").size(), 1);
+
+        hold.releaseSoon();
+        f.click(SaveTab, 3);
+        QCOMPARE(f.dialogs.progressTitles.back(), QStringLiteral("Saving preferences…"));
+        QCOMPARE(f.dialogs.alerts.back().message, QStringLiteral("Preferences saved."));
+        QVERIFY(!tolva::backgroundCleanup().busy());
+        QCOMPARE(temporaryNamesUnder(f.dir.path()), QStringList());
+        QVERIFY(f.dialogs.reports.empty());
+    }
+
+    // What the clean-up could not remove is told once it has ended, naming
+    // it; while a command runs, that command's report tells it instead, once.
+    void cleanupProblemsAreToldOnce()
+    {
+        WindowFixture f;
+        LiveItems items(f.dir, "safari");
+        f.seedSlot("03-/Applications/Safari.app", items.list());
+        f.start();
+        const std::string line = "removing the previous version: " + items.folder
+                                 + ".tolva-leftover: not removed entirely (" + items.folder
+                                 + ".tolva-leftover/mnt: Device or resource busy); what is left is kept under this name";
+        tolva::backgroundCleanup().post([line] { return std::vector<std::string>{line}; });
+        QTRY_COMPARE(f.dialogs.reports.size(), size_t(1));
+        QCOMPARE(f.dialogs.reports[0].title, QStringLiteral("Not everything was cleaned up"));
+        QVERIFY2(f.dialogs.reports[0].details.contains(QString::fromStdString(line)),
+                 qPrintable(f.dialogs.reports[0].details));
+
+        CleanupHold hold({line});
+        hold.post();
+        hold.releaseSoon();
+        f.click(SaveTab, 3);
+        QCOMPARE(f.dialogs.reports.size(), size_t(2));
+        QVERIFY(f.dialogs.reports[1].details.contains(QString::fromStdString(line)));
+        // The notice posted meanwhile finds nothing left to tell.
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs.reports.size(), size_t(2));
     }
 
     // A restore cut off after putting the live folder aside left it hidden

@@ -38,6 +38,7 @@ public:
     std::deque<std::optional<int>> numbers;              // cancel when empty
     std::vector<NumberQuestion> numberQuestions;
     std::vector<QString> progressTitles;
+    ProgressCallback onProgress;  // told the work's progress, on its thread
 
     Answer ask(const Alert& alert) override
     {
@@ -69,7 +70,12 @@ public:
     void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override
     {
         progressTitles.push_back(title);
-        QtConcurrent::run([&] { work([](std::size_t, std::size_t, const std::string&) {}); }).waitForFinished();
+        QtConcurrent::run([&] {
+            work([this](std::size_t number, std::size_t count, const std::string& item) {
+                if (onProgress)
+                    onProgress(number, count, item);
+            });
+        }).waitForFinished();
     }
 
     void runWithDataProgress(const QString& title, const std::function<void(const DataProgressCallback&)>& work) override

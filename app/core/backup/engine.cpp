@@ -12,6 +12,7 @@
 #include <climits>
 #include <optional>
 
+#include "core/backup/background_cleanup.h"
 #include "core/backup/dirs.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
@@ -68,6 +69,12 @@ void addExpiry(Report& report, const std::string& installFolder, const std::stri
     addCleanup(report.cleanup,
                expireHistory(installFolder, slotFolderName, historyLength(installFolder), journal),
                "removing the oldest history entries: ");
+}
+
+void settleEarlierCleanup(Report& report)
+{
+    const std::vector<std::string> lines = backgroundCleanup().wait();
+    report.cleanup.insert(report.cleanup.end(), lines.begin(), lines.end());
 }
 
 void tellProgress(const SlotContext& slot, const std::string& item)
@@ -138,6 +145,8 @@ std::string backupCopyPath(const std::string& slotBackupFolder, const std::strin
 
 std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder)
 {
+    // Its problems stay for the next report: they are lines, not a Problem.
+    backgroundCleanup().awaitIdle();
     const std::string backupFolder = backupFolderPath(installFolder);
     if (!pathExists(backupFolder))
         return {};
@@ -146,12 +155,15 @@ std::vector<Problem> recoverInterruptedOperation(const std::string& installFolde
 
 bool interruptedOperationPending(const std::string& installFolder)
 {
+    // The clean-up's own records are settled when it ends.
+    backgroundCleanup().awaitIdle();
     return pathExists(Journal(backupFolderPath(installFolder)).path());
 }
 
 Report deleteSlot(const SlotContext& slot)
 {
     Report report;
+    settleEarlierCleanup(report);
     addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder));
     Journal journal(backupFolderPath(slot.installFolder));
     const std::string slotFolderName = slotBackupFolderName(slot.slotKey);

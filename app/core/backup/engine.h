@@ -32,6 +32,11 @@ struct SlotContext {
     std::string fromSave = {};
     // Restore only: what each item held is kept in an undo entry (undo.h).
     bool keepUndo = true;
+    // Restore only: the previous versions to remove, and the history entries
+    // expired, are removed by the background clean-up (background_cleanup.h)
+    // after the report, instead of before it. Every operation waits for that
+    // clean-up first; the problems it gave go into the next report.
+    bool cleanUpLater = false;
     // Told before each item: its number (from 1), the count, the item.
     std::function<void(std::size_t number, std::size_t count, const std::string& item)> progress = nullptr;
 };
@@ -74,7 +79,8 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
 void deleteItem(const std::string& path, Report& report);
 
 // Rolls back what an operation killed midway left behind (each of the three
-// operations does this first). Returns what could not be settled.
+// operations does this first), once the background clean-up has ended.
+// Returns what could not be settled.
 std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder);
 // True while an interrupted operation still holds a user's item aside (its
 // record could not be settled): the backup tree must not be removed then.

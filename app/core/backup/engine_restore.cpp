@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <future>
+#include <memory>
 #include <optional>
 
+#include "core/backup/background_cleanup.h"
 #include "core/backup/dirs.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
@@ -43,10 +45,13 @@ namespace engine {
 Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
 {
     Report report;
+    settleEarlierCleanup(report);
     if (refuseSlot(slot, report))
         return report;
     const std::string backupFolder = backupFolderPath(slot.installFolder);
-    Journal journal(backupFolder);
+    // Shared with the background clean-up, which finishes it when asked to.
+    const auto journalShared = std::make_shared<Journal>(backupFolder);
+    Journal& journal = *journalShared;
     if (pathExists(backupFolder))
         addRecoveryProblems(report, journal.recover());
     // An earlier save is read in place of the latest, the slot backup folder.
@@ -58,6 +63,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     const Result<std::optional<Contents>> contents = readContents(slotFolder);
     UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore, undoDescription,
                       journal);
+    std::vector<CopyToDiscard> replaced;  // with slot.cleanUpLater: removed after the report
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
         if (const std::optional<std::string> why = refusalOf(slot, item)) {
@@ -108,22 +114,46 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         //    and what it held goes to the undo entry.
         const bool wasThere = pathExists(item);
         const std::string keepIn = slot.keepUndo ? keeper.prepare(item, wasThere) : std::string();
-        const bool replaced = replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string(),
-                                          [&damage, &damageText]() -> std::optional<std::string> {
-                                              const std::optional<std::string> damaged = damage.get();
-                                              return damaged ? std::optional(damageText(*damaged)) : std::nullopt;
-                                          });
-        if (replaced)
+        const bool swapped = replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string(),
+                                         slot.cleanUpLater ? &replaced : nullptr,
+                                         [&damage, &damageText]() -> std::optional<std::string> {
+                                             const std::optional<std::string> damaged = damage.get();
+                                             return damaged ? std::optional(damageText(*damaged)) : std::nullopt;
+                                         });
+        if (swapped)
             keeper.done(item);
         // A damaged copy is refused as the other refusals are, with no log line.
-        if (replaced || report.items.back().outcome != Outcome::Refused)
+        if (swapped || report.items.back().outcome != Outcome::Refused)
             logLine(lcBackup(), "Restore operation.");
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty())
         report.cleanup.push_back("this restore cannot be undone: " + keeper.unavailable());
-    addExpiry(report, slot.installFolder, slotBackupFolderName(slot.slotKey), journal);
-    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+    if (!slot.cleanUpLater) {
+        addExpiry(report, slot.installFolder, slotBackupFolderName(slot.slotKey), journal);
+        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+        return report;
+    }
+    // Expired entries are renamed now (recorded in the journal), so that the
+    // history already reads as it will stay; only their removal waits.
+    std::vector<CopyToDiscard> expired;
+    addCleanup(report.cleanup,
+               expireHistory(slot.installFolder, slotBackupFolderName(slot.slotKey), historyLength(slot.installFolder),
+                             journal, &expired),
+               "removing the oldest history entries: ");
+    if (replaced.empty() && expired.empty()) {
+        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+        return report;
+    }
+    backgroundCleanup().post([journalShared, replaced = std::move(replaced), expired = std::move(expired)] {
+        std::vector<std::string> lines;
+        for (const CopyToDiscard& previous : replaced)
+            addCleanup(lines, discardCopy(previous.copy, previous.live), "removing the previous version: ");
+        for (const CopyToDiscard& entry : expired)
+            addCleanup(lines, discardCopy(entry.copy, entry.live), "removing the oldest history entries: ");
+        addCleanup(lines, journalShared->finish(), "cleaning up: ");
+        return lines;
+    });
     return report;
 }
 
@@ -139,7 +169,7 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
 namespace engine {
 
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
-                 const std::string& keepIn, const CopyRefusal& refusal)
+                 const std::string& keepIn, std::vector<CopyToDiscard>* removeLater, const CopyRefusal& refusal)
 {
     std::string parent;
     std::string name;
@@ -163,9 +193,9 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     // only a kill in the rare move-aside fallback would then need a hand.
     // The previous version is known by its identity, so that recovery moves
     // only that into the undo entry.
-    if (journal)
-        (void)journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName), keepIn,
-                            keepIn.empty() ? std::string() : identityOf(toDestination)});
+    const bool recorded = journal
+                          && journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName), keepIn,
+                                           keepIn.empty() ? std::string() : identityOf(toDestination)});
     int error = 0;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
     if (const std::optional<std::string> refused = refusal ? refusal() : std::nullopt) {
@@ -200,6 +230,9 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     if (!leftover.empty() && !keepIn.empty())
         addCleanup(report.items[restored].cleanup, keepCopy(joinPath(parent, leftover), keepIn, toDestination),
                    "keeping the previous version: ");
+    // Removed later only when recorded: then a kill before that loses nothing.
+    else if (!leftover.empty() && removeLater && recorded)
+        removeLater->push_back({joinPath(parent, leftover), toDestination});
     else if (!leftover.empty())
         addCleanup(report.items[restored].cleanup,
                    discardCopy(joinPath(parent, leftover), toDestination),

@@ -108,6 +108,7 @@ private:
 Report saveSlot(const SlotContext& slot)
 {
     Report report;
+    settleEarlierCleanup(report);
     // 1. The list and the slot backup folder name.
     if (refuseSlot(slot, report))
         return report;

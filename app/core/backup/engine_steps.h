@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/backup/engine.h"
+#include "core/backup/journal.h"
 
 namespace tolva::engine {
 
@@ -24,6 +25,10 @@ void addSkipped(Report& report, const std::vector<Problem>& skipped);
 // operation that may have added one; what stays goes into the report.
 void addExpiry(Report& report, const std::string& installFolder, const std::string& slotFolderName, Journal& journal);
 
+// Waits for the background clean-up of earlier operations (background_cleanup.h)
+// and adds the problems it gave to the report's clean-up lines. Every
+// operation does this before it touches the backup tree or the journal.
+void settleEarlierCleanup(Report& report);
 // Tells the caller which item comes next; items are numbered from 1.
 void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is
@@ -52,10 +57,12 @@ using CopyRefusal = std::function<std::optional<std::string>()>;
 
 // Copies path beside the live item toDestination, then swaps it into place
 // (restoreItem without its log line). The previous version moves to keepIn
-// when given, else it is removed. True when the swap went through; a copy
-// refused (damaged) is reported Refused and the live item left as it is.
+// when given, else it is removed, or added to removeLater when given. True
+// when the swap went through; a copy refused (damaged) is reported Refused
+// and the live item left as it is.
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
-                 const std::string& keepIn, const CopyRefusal& refusal = nullptr);
+                 const std::string& keepIn, std::vector<CopyToDiscard>* removeLater = nullptr,
+                 const CopyRefusal& refusal = nullptr);
 // Moves the live item to keepIn, a place in an undo entry: first aside under
 // a temporary name beside it (recorded, so that a kill puts it back), then
 // keepCopy. Reports it Removed, or Failed with the item left as it is.

@@ -73,7 +73,8 @@ bool isRealFolder(const std::string& path)
 
 // Removes an entry: renamed to a temporary name first, recorded so that a
 // kill midway leaves no half entry under the entry's name.
-void removeEntry(const std::string& entry, Journal& journal, std::vector<Problem>& problems)
+void removeEntry(const std::string& entry, Journal& journal, std::vector<Problem>& problems,
+                 std::vector<CopyToDiscard>* removeLater)
 {
     std::string folder;
     std::string name;
@@ -85,6 +86,10 @@ void removeEntry(const std::string& entry, Journal& journal, std::vector<Problem
     }
     if (::rename(entry.c_str(), doomed.c_str()) != 0) {
         problems.push_back({entry, "not removed from the history: " + errorText(errno)});
+        return;
+    }
+    if (removeLater) {
+        removeLater->push_back({doomed, entry});
         return;
     }
     const std::vector<Problem> discarded = discardCopy(doomed, entry);
@@ -229,7 +234,7 @@ std::optional<std::string> refusalOfSave(const std::string& installFolder, const
 }
 
 std::vector<Problem> expireHistory(const std::string& installFolder, const std::string& slotFolderName, int length,
-                                   Journal& journal)
+                                   Journal& journal, std::vector<CopyToDiscard>* removeLater)
 {
     length = std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength);
     const std::string folder = slotHistoryPath(installFolder, slotFolderName);
@@ -242,9 +247,9 @@ std::vector<Problem> expireHistory(const std::string& installFolder, const std::
     std::vector<Problem> problems;
     // The latest save, in the slot backup folder, counts as one of length.
     for (std::size_t i = static_cast<std::size_t>(length - 1); i < saves.size(); ++i)
-        removeEntry(saves[i].path, journal, problems);
+        removeEntry(saves[i].path, journal, problems, removeLater);
     for (std::size_t i = static_cast<std::size_t>(length); i < undoEntries.size(); ++i)
-        removeEntry(undoEntries[i].path, journal, problems);
+        removeEntry(undoEntries[i].path, journal, problems, removeLater);
     return problems;
 }
 

@@ -78,8 +78,10 @@ Result<void> setHistoryLength(const std::string& installFolder, int length);
 // Removes the slot's oldest entries beyond length: earlier saves beyond
 // length - 1 (the latest counts as one) and undo entries beyond length. Each
 // is first renamed to a temporary name recorded in the journal, so that a
-// kill midway leaves no half entry under an entry's name.
+// kill midway leaves no half entry under an entry's name. With removeLater
+// the renamed entries are added there instead of being removed now.
+struct CopyToDiscard;
 std::vector<Problem> expireHistory(const std::string& installFolder, const std::string& slotFolderName, int length,
-                                   Journal& journal);
+                                   Journal& journal, std::vector<CopyToDiscard>* removeLater = nullptr);
 
 }  // namespace tolva

@@ -78,6 +78,12 @@ SettledRecord settleRecord(const JournalRecord& record);
 // "<live>.tolva-leftover" so that nothing retries it; the problem names it.
 std::vector<Problem> discardCopy(const std::string& copyPath, const std::string& live);
 
+// A copy to discard later, its record still in the journal meanwhile.
+struct CopyToDiscard {
+    std::string copy;
+    std::string live;
+};
+
 // "device:inode" of what stands at path (not following a link), empty when
 // nothing does.
 std::string identityOf(const std::string& path);

@@ -146,6 +146,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
             const std::function<void(std::size_t, std::size_t, const std::string&)>& progress)
 {
     Report report;
+    settleEarlierCleanup(report);
     const std::string backupFolder = backupFolderPath(installFolder);
     Journal journal(backupFolder);
     if (pathExists(backupFolder))
