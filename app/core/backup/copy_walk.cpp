@@ -95,30 +95,36 @@ void CopyWalk::finishFiles()
 }
 
 // The task's entry is no file of one name (any longer): copied here, as the
-// walk copies anything else. Should it now be a folder, it is walked at once.
+// walk copies anything else, with the folder it is in on top of the stack.
 void CopyWalk::copyHandedBack(const FileTask& task)
 {
     const std::string walkPath = path_;
-    const std::size_t depth = stack_.size();
     path_ = task.path;
+    handingBack_ = true;
     copyEntry(task.srcDir, task.srcName.c_str(), task.dstDir, task.dstName.c_str(), DT_UNKNOWN);
-    if (stack_.size() > depth) {
-        stack_.back().pathLength = walkPath.size();
-        walkFolders(
-            stack_, path_,
-            [this](Frame& top, const DirEntryView& entry) {
-                copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
-            },
-            [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); },
-            depth);
-    }
+    handingBack_ = false;
     path_ = walkPath;
+}
+
+// A folder met while the walk waits on its files (a file that became one
+// meanwhile) is walked apart, with a stack of its own: the folders the walk
+// holds open, and the names read from them, stay as they are.
+void CopyWalk::copyFolderApart(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    CopyWalk apart(path_, result_, 0);
+    apart.ancestors_ = ancestors_;
+    apart.destRoot_ = destRoot_;
+    apart.haveDestRoot_ = haveDestRoot_;
+    apart.knownHashes_ = knownHashes_;
+    apart.run(srcDir, srcName, dstDir, dstName);
 }
 
 void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const char* dstName)
 {
-    // The files of the folder above first: their previous copies are found
-    // through the top of the stack, and parking below may close its folders.
+    if (handingBack_)
+        return copyFolderApart(srcDir, srcName, dstDir, dstName);
+    // The files of the folder above first: what they hand back is copied
+    // with that folder on top, and parking below may close its folders.
     finishFiles();
     const int srcFd = openDirectoryAt(srcDir, srcName);
     if (srcFd < 0) {

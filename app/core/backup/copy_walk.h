@@ -73,6 +73,7 @@ private:
     // Waits for the files given to workers and copies what they handed back.
     void finishFiles();
     void copyHandedBack(const FileTask& task);
+    void copyFolderApart(int srcDir, const char* srcName, int dstDir, const char* dstName);
     void copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName,
                   const struct stat& st);
     void copySpecial(int dstDir, const char* dstName, const struct stat& st);
@@ -125,6 +126,7 @@ private:
     FileDataCopy data_;
     std::size_t workers_;
     std::unique_ptr<CopyPool> pool_;  // made with the first file given to it
+    bool handingBack_ = false;        // copying what a worker handed back
     std::deque<Frame> stack_;
     std::size_t firstOpen_ = 0;                         // frames below it are parked
     std::unordered_set<FileId, FileIdHash> ancestors_;  // source folders being walked

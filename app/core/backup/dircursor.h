@@ -66,11 +66,10 @@ void appendName(std::string& path, const char* name);
 // while path names it. A folder visit entered (a frame pushed) keeps its
 // name on the path until it is left; else the path goes back. When the top
 // folder is read to its end, leave() pops it, after fail(error) on a read error.
-// The walk ends when no more than downTo frames are left.
 template <typename Frames, typename Visit, typename Fail, typename Leave>
-void walkFolders(Frames& frames, std::string& path, Visit visit, Fail fail, Leave leave, std::size_t downTo = 0)
+void walkFolders(Frames& frames, std::string& path, Visit visit, Fail fail, Leave leave)
 {
-    while (frames.size() > downTo) {
+    while (!frames.empty()) {
         auto& top = frames.back();
         const Result<std::optional<DirEntryView>> next = top.cursor.next();
         if (next && *next) {
