@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "core/backup/background_cleanup.h"
@@ -232,18 +233,31 @@ protected:
             test::writeFile(sub + "/f" + std::to_string(i), "x");
         }
     }
-    // The kill-th of kKills kills: right after the report, then in steps across the clean-up.
-    static std::chrono::microseconds stepDelay(int kill, std::chrono::microseconds cleanup)
+    // kKills restores, each after prepare(), killed right after the report,
+    // then in steps across the clean-up (which took `cleanup` uninterrupted);
+    // check() follows each, after the next operation's recovery.
+    void killAfterReportInSteps(const SlotContext& context, const std::function<void()>& prepare,
+                                std::chrono::microseconds cleanup, const std::function<void()>& check)
     {
-        return cleanup * kill / kKills;
+        for (int kill = 0; kill < kKills; ++kill) {
+            moveAside_ = kill % 2 == 1;
+            SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
+            prepare();
+            const auto delay = cleanup * kill / kKills;
+            SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us after the report, of "
+                         + std::to_string(cleanup.count()));
+            runRestoreKilledAfterReport(context, delay);
+            check();
+        }
     }
     // Nothing but the items and the user's file beside them: no earlier
     // version kept aside or left over under a name of its own.
     void expectNothingElseBesideTheItems() const
     {
+        const std::vector<std::string> listedItems = items();
         for (const auto& entry : std::filesystem::directory_iterator(home() + "/.config")) {
             const std::string path = entry.path().string();
-            const bool listed = std::find(items().begin(), items().end(), path) != items().end();
+            const bool listed = std::find(listedItems.begin(), listedItems.end(), path) != listedItems.end();
             EXPECT_TRUE(listed || path == home() + "/.config/.tolva-tmp-new-0000000000000000-f0") << path;
         }
     }
@@ -451,19 +465,12 @@ TEST_F(Crash, KilledDuringTheRemovalAfterTheReportLeavesTheRestoredItemsAndNoLef
     ASSERT_EQ(liveItems(), restored);
     expectCleanAfterRecovery();
 
-    for (int kill = 0; kill < kKills; ++kill) {
-        moveAside_ = kill % 2 == 1;
-        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
-        prepare();
-        const auto delay = stepDelay(kill, cleanup);
-        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us after the report, of "
-                     + std::to_string(cleanup.count()));
-        runRestoreKilledAfterReport(context, delay);
+    killAfterReportInSteps(context, prepare, cleanup, [&] {
         EXPECT_EQ(liveItems(), restored) << "every swap is done before the report";
         expectCleanAfterRecovery();
         EXPECT_EQ(liveItems(), restored);
         expectNothingElseBesideTheItems();
-    }
+    });
     testing::internal::GetCapturedStderr();
 }
 
@@ -491,21 +498,14 @@ TEST_F(Crash, KilledWhileAnExpiredEntryIsRemovedAfterTheReportKeepsTheNewEntryWh
     const auto cleanup = runRestoreKilledAfterReport(context, std::nullopt);
     ASSERT_EQ(liveItems(), versions.saved);
 
-    for (int kill = 0; kill < kKills; ++kill) {
-        moveAside_ = kill % 2 == 1;
-        SCOPED_TRACE(moveAside_ ? "moving aside" : "exchanging");
-        prepare();
-        const auto delay = stepDelay(kill, cleanup);
-        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us after the report, of "
-                     + std::to_string(cleanup.count()));
-        runRestoreKilledAfterReport(context, delay);
+    killAfterReportInSteps(context, prepare, cleanup, [&] {
         EXPECT_EQ(liveItems(), versions.saved);
         expectCleanAfterRecovery();
         EXPECT_EQ(listUndoEntries(dir_ / "install").size(), 1u);
         for (std::size_t i = 0; i < items().size(); ++i)
             EXPECT_TRUE(keptInAnEntry(items()[i], versions.live[i])) << items()[i] << ": the replaced version is lost";
         expectNothingElseBesideTheItems();
-    }
+    });
     testing::internal::GetCapturedStderr();
 }
 

@@ -125,8 +125,7 @@ private:
     gid_t egid_;
     FileDataCopy data_;
     std::size_t workers_;
-    std::unique_ptr<CopyPool> pool_;  // made with the first file given to it
-    bool handingBack_ = false;        // copying what a worker handed back
+    bool handingBack_ = false;  // copying what a worker handed back
     std::deque<Frame> stack_;
     std::size_t firstOpen_ = 0;                         // frames below it are parked
     std::unordered_set<FileId, FileIdHash> ancestors_;  // source folders being walked
@@ -155,6 +154,9 @@ private:
     // of the source never become one because their earlier copies were.
     std::mutex sharedMutex_;
     std::unordered_map<FileId, FileId, FileIdHash> sharedPrevious_;
+    // Made with the first file given to it. Last, so that it goes first:
+    // its workers use everything above.
+    std::unique_ptr<CopyPool> pool_;
 };
 
 }  // namespace tolva
