@@ -48,8 +48,7 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
                 copyEntry(top.cursor.fd(), entry.name, top.dst.get(), entry.name, entry.type);
         },
         [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
-    // Nothing is left to a worker once the walk has ended, however it ended.
-    finishFiles();
+    // Nothing is left to a worker here: every folder waited for its files when it was left.
 }
 
 void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
