@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/backup/fileops.h"
+#include "core/backup/listed_items.h"
 #include "core/backup/report.h"
 
 namespace tolva {
@@ -27,6 +28,9 @@ struct SlotContext {
     std::string slotKey;             // "Unassigned" or "03-/path/to/App.app"
     std::vector<std::string> items;  // the preference list; empty when there is none
     std::string homeFolder;          // never acted on, nor anything holding it
+    // Every slot's listed items: all that recovery may act on (listed_items.h).
+    // The operation's own items count as listed under its slot either way.
+    ListedItems listed = {};
     // Restore only: the save to put back, a path listSaves gave (history.h);
     // empty for the latest, the slot backup folder.
     std::string fromSave = {};

@@ -62,7 +62,17 @@ SlotContext SlotStore::contextOf(int slot) const
     context.slotKey = slotKey(slot);
     context.items = preferenceList(data_, context.slotKey);
     context.homeFolder = homeDirectory();
+    context.listed = listedItems();
     return context;
+}
+
+ListedItems SlotStore::listedItems() const
+{
+    ListedItems listed;
+    for (const std::string& key : data_.slotKeys)
+        if (isAssigned(key))
+            listed.add(slotBackupFolderName(key), preferenceList(data_, key));
+    return listed;
 }
 
 void SlotStore::makeCurrent(int slot)

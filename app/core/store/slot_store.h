@@ -42,6 +42,8 @@ public:
     // What an operation on the slot works on, copied now: the install
     // folder, the slot's key and list, and the home folder.
     SlotContext contextOf(int slot) const;
+    // Every assigned slot's listed items, by slot backup folder name.
+    ListedItems listedItems() const;
     // Makes the slot's key the current one.
     void makeCurrent(int slot);
     // Gives the slot the application at `path`: a new key with an empty
