@@ -6,7 +6,7 @@
 namespace tolva::cli {
 namespace {
 
-enum OptionBit : unsigned { Json = 1u << 0, Yes = 1u << 1, From = 1u << 2 };
+enum OptionBit : unsigned { Json = 1u << 0, Yes = 1u << 1, From = 1u << 2, WithoutUndo = 1u << 3 };
 
 struct CommandSpec {
     const char* name;
@@ -26,16 +26,16 @@ const CommandSpec kCommands[] = {
             "CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
     {"save", Command::Save, 1, 1, Json | Yes, "SLOT",
         QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
-    {"restore", Command::Restore, 1, 1, Json | Yes | From, "SLOT",
+    {"restore", Command::Restore, 1, 1, Json | Yes | From | WithoutUndo, "SLOT",
         QT_TRANSLATE_NOOP(
             "CommandLine", "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
-    {"delete", Command::Delete, 1, 1, Json | Yes, "SLOT",
+    {"delete", Command::Delete, 1, 1, Json | Yes | WithoutUndo, "SLOT",
         QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
     {"verify", Command::Verify, 0, 0, Json, "",
         QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
     {"history", Command::History, 1, 1, Json, "SLOT",
         QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
-    {"undo", Command::Undo, 0, 0, Json | Yes, "",
+    {"undo", Command::Undo, 0, 0, Json | Yes | WithoutUndo, "",
         QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
 };
 
@@ -85,6 +85,8 @@ QString usageOf(Command command)
         usage += QLatin1Char(' ') + QLatin1String(spec->operands);
     if (spec->options & From)
         usage += QStringLiteral(" [--from DATE]");
+    if (spec->options & WithoutUndo)
+        usage += QStringLiteral(" [--without-undo]");
     if (spec->options & Yes)
         usage += QStringLiteral(" [--yes]");
     if (spec->options & Json)
@@ -130,6 +132,9 @@ QString helpText(std::optional<Command> command)
         {"--json", QT_TRANSLATE_NOOP("CommandLine", "Print the result as one JSON document.")},
         {"-y, --yes", QT_TRANSLATE_NOOP("CommandLine", "Go ahead without asking.")},
         {"--from DATE", QT_TRANSLATE_NOOP("CommandLine", "restore: the save to put back, by its date.")},
+        {"--without-undo", QT_TRANSLATE_NOOP("CommandLine",
+             "restore, delete, undo: go on where what an item holds cannot be kept for undo (the data "
+             "folder is full); such an item cannot be undone.")},
         {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help; \"tolva help COMMAND\" shows a command's.")},
         {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
     };
@@ -187,7 +192,8 @@ Invocation parseArguments(const QStringList& givenArguments)
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("DATE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({dataDir, json, yes, from, help, version});
+    const QCommandLineOption withoutUndo(QStringLiteral("without-undo"));
+    parser.addOptions({dataDir, json, yes, from, withoutUndo, help, version});
 
     Invocation invocation;
     if (!parser.parse(arguments))
@@ -196,6 +202,7 @@ Invocation parseArguments(const QStringList& givenArguments)
     invocation.json = parser.isSet(json);
     invocation.yes = parser.isSet(yes);
     invocation.from = parser.value(from);
+    invocation.withoutUndo = parser.isSet(withoutUndo);
     if (parser.isSet(dataDir) && invocation.dataDir.isEmpty())
         return failed(invocation, QCoreApplication::translate("CommandLine", "--data-dir needs a folder."));
     if (parser.isSet(version)) {
@@ -209,7 +216,7 @@ Invocation parseArguments(const QStringList& givenArguments)
             invocation.command = Command::Help;
             return invocation;
         }
-        for (const QCommandLineOption* option : {&json, &yes, &from}) {
+        for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo}) {
             if (parser.isSet(*option))
                 return failed(invocation,
                     QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
@@ -250,7 +257,8 @@ Invocation parseArguments(const QStringList& givenArguments)
             QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
                 .arg(name, words.at(spec->maxOperands)),
             spec->command);
-    const std::pair<const QCommandLineOption*, OptionBit> options[] = {{&json, Json}, {&yes, Yes}, {&from, From}};
+    const std::pair<const QCommandLineOption*, OptionBit> options[] = {
+        {&json, Json}, {&yes, Yes}, {&from, From}, {&withoutUndo, WithoutUndo}};
     for (const auto& [option, bit] : options) {
         if (parser.isSet(*option) && !(spec->options & bit))
             return failed(invocation,

@@ -18,6 +18,7 @@ struct Invocation {
     QString from;                       // restore --from
     bool json = false;                  // --json
     bool yes = false;                   // --yes
+    bool withoutUndo = false;           // --without-undo: restore, delete and undo
     std::optional<Command> helpAbout;   // Help: the command asked about; none for all
     QString error;                      // a usage error; empty when none
     std::optional<Command> errorAbout;  // the command the error is about, for its usage line

@@ -71,6 +71,12 @@ int finish(const Session& session, const Report& report, const QString& verb, QJ
         printJson(document);
     } else {
         printLine(reportLines(report, verb).join(QLatin1Char('\n')));
+        // What the user can do about items held back for want of undo.
+        if (const std::size_t held = report.itemsNotKeptForUndo().size(); held > 0)
+            printError(QCoreApplication::translate("CommandLine",
+                "%n item(s) were left as they are: what they hold could not be kept for undo. Make room "
+                "in the data folder, or run the command again with --without-undo to go on without undo.",
+                nullptr, int(held)));
     }
     return everythingWentThrough(report) ? kExitOk : kExitFailed;
 }
@@ -91,6 +97,13 @@ int finishAfterCleanup(const Session& session, Report& report, const QString& ve
     for (const std::string& line : lines)
         printErrorLine(QString::fromStdString(line));
     return lines.empty() ? status : kExitFailed;
+}
+
+// Told with the question when --without-undo is given.
+QString withoutUndoNote()
+{
+    return QCoreApplication::translate(
+        "CommandLine", "Without undo: what cannot be kept for undo is replaced or removed for good.");
 }
 
 struct OperationTexts {
@@ -153,6 +166,9 @@ int runSlotOperation(const Session& session)
         question = question.arg(save->date);
         document.insert(QStringLiteral("from"), save->date);
     }
+    context.keepUndo = !session.invocation.withoutUndo;
+    if (!context.keepUndo && command != Command::Save)
+        question += QLatin1Char(' ') + withoutUndoNote();
     if (const std::optional<int> status = refusal(session, question, runningWarning(context.slotKey)))
         return *status;
 
@@ -172,14 +188,16 @@ int undoLatest(const Session& session)
 {
     if (const std::optional<int> status = missingYes(session))
         return *status;
-    const std::optional<UndoEntry> entry = latestUndoEntry(session.dataFolder);
+    const std::optional<UndoEntry> entry = latestUndoEntry(session.dataFolder, session.store.listedItems());
     if (!entry) {
         printError(QCoreApplication::translate("CommandLine", "There is nothing to undo."));
         return kExitFailed;
     }
     const QString what = QString::fromStdString(entry->description);
-    const QString question
+    QString question
         = QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
+    if (session.invocation.withoutUndo)
+        question += QLatin1Char(' ') + withoutUndoNote();
     const QString warning = runningWarning(session.store.slotKeyWithBackupFolder(entry->entry.slotFolderName));
     if (const std::optional<int> status = refusal(session, question, warning))
         return *status;
@@ -187,9 +205,10 @@ int undoLatest(const Session& session)
     {
         ProgressLine progress(QCoreApplication::translate("CommandLine", "Undoing"));
         report = undo(session.dataFolder, homeDirectory(), *entry,
-            [&progress](std::size_t number, std::size_t count, const std::string& item) {
-                progress.item(number, count, item);
-            });
+            UndoOptions{session.store.listedItems(), !session.invocation.withoutUndo,
+                [&progress](std::size_t number, std::size_t count, const std::string& item) {
+                    progress.item(number, count, item);
+                }});
     }
     return finish(session, report, QCoreApplication::translate("CommandLine", "put back"),
         {{QStringLiteral("command"), QStringLiteral("undo")}, {QStringLiteral("undone"), what}});

@@ -102,6 +102,7 @@ QJsonObject reportJson(const Report& report)
             {QStringLiteral("reason"), QString::fromStdString(item.reason)},
             {QStringLiteral("insideListedItem"), item.insideListedItem},
             {QStringLiteral("cleanup"), stringArray(item.cleanup)},
+            {QStringLiteral("notKeptForUndo"), item.notKeptForUndo},
         };
         items.append(entry);
     }

@@ -1,5 +1,7 @@
 #include "gui/history_commands.h"
 
+#include <algorithm>
+
 #include "core/backup/bundle.h"
 #include "core/backup/history.h"
 #include "core/backup/log.h"
@@ -10,6 +12,7 @@
 #include "gui/dialogs.h"
 #include "gui/running_guard.h"
 #include "gui/verification.h"
+#include "gui/without_undo.h"
 
 namespace tolva {
 
@@ -20,7 +23,7 @@ HistoryCommands::HistoryCommands(SlotStore& store, Dialogs& dialogs, QObject* pa
 
 std::optional<QString> HistoryCommands::undoDescription() const
 {
-    const std::optional<UndoEntry> entry = latestUndoEntry(store_.installFolder());
+    const std::optional<UndoEntry> entry = latestUndoEntry(store_.installFolder(), store_.listedItems());
     if (!entry)
         return std::nullopt;
     return QString::fromStdString(entry->description);
@@ -30,7 +33,7 @@ void HistoryCommands::undoLatest()
 {
     const std::string& folder = store_.installFolder();
     // Read again now: the menu's text may be older than the history.
-    const std::optional<UndoEntry> entry = latestUndoEntry(folder);
+    const std::optional<UndoEntry> entry = latestUndoEntry(folder, store_.listedItems());
     if (!entry) {
         emit finished();
         return;
@@ -52,8 +55,19 @@ void HistoryCommands::undoLatest()
     Report report;
     const std::string home = homeDirectory();
     dialogs_.runWithProgress(tr("Undoing %1…").arg(what), [&](const ProgressCallback& progress) {
-        report = undo(folder, home, *entry, progress);
+        report = undo(folder, home, *entry, UndoOptions{store_.listedItems(), true, progress});
     });
+    // The entry now lists what did not go back; only the held items go on.
+    offerToGoOnWithoutUndo(dialogs_, report, tr("Undoing %1…").arg(what),
+                           [&](const std::vector<std::string>& items, const ProgressCallback& progress) {
+                               Result<UndoEntry> left = readUndoEntry(entry->entry);
+                               if (!left)
+                                   return Report{};
+                               std::erase_if(left->items, [&](const UndoItem& item) {
+                                   return std::find(items.begin(), items.end(), item.path) == items.end();
+                               });
+                               return undo(folder, home, *left, UndoOptions{store_.listedItems(), false, progress});
+                           });
     showCompletion(dialogs_, report, tr("%1 undone.").arg(what),
                    QStringLiteral(QT_TRANSLATE_N_NOOP("tolva::Completion", "put back")));
     emit finished();

@@ -12,6 +12,7 @@
 #include "core/backup/fileops.h"
 #include "core/backup/history.h"
 #include "core/backup/log.h"
+#include "core/backup/bundle.h"
 #include "core/backup/trash.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
@@ -19,6 +20,7 @@
 #include "gui/dialogs.h"
 #include "core/backup/reason_text.h"
 #include "gui/running_guard.h"
+#include "gui/without_undo.h"
 
 namespace tolva {
 namespace {
@@ -119,6 +121,14 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
         context.progress = progress;
         report = texts.operation(context);
     });
+    offerToGoOnWithoutUndo(dialogs_, report, tr(texts.progress),
+                           [&](const std::vector<std::string>& items, const ProgressCallback& progress) {
+                               SlotContext again = context;
+                               again.items = items;
+                               again.keepUndo = false;
+                               again.progress = progress;
+                               return texts.operation(again);
+                           });
     showCompletion(dialogs_, report, tr(texts.done), QString::fromUtf8(texts.verb));
     emit finished();
 }
@@ -196,7 +206,7 @@ void SlotCommands::resetAllSlots()
     if (backgroundCleanup().busy())
         dialogs_.runWithProgress(tr("Finishing the clean-up of the last restore…"),
                                  [](const ProgressCallback&) { backgroundCleanup().awaitIdle(); });
-    std::vector<Problem> problems = recoverInterruptedOperation(folder);
+    std::vector<Problem> problems = recoverInterruptedOperation(folder, store_.listedItems(), homeDirectory());
     if (interruptedOperationPending(folder)) {
         dialogs_.showReport(tr("Nothing was reset"),
                              tr("An interrupted save or restore still holds settings of yours aside and they "

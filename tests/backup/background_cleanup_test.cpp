@@ -188,8 +188,9 @@ TEST_F(CleanUpLater, EveryOperationWaitsForTheCleanupFirstAndReportsWhatItSaid)
         {"restore", &restoreSlot},
         {"undo",
          [](const SlotContext& slot) {
-             const std::optional<UndoEntry> entry = latestUndoEntry(slot.installFolder);
-             return entry ? undo(slot.installFolder, slot.homeFolder, *entry, slot.progress) : Report{};
+             const UndoOptions options = test::undoOptionsOf(slot);
+             const std::optional<UndoEntry> entry = latestUndoEntry(slot.installFolder, options.listed);
+             return entry ? undo(slot.installFolder, slot.homeFolder, *entry, options) : Report{};
          }},
         {"delete", &deleteSlot},
     };

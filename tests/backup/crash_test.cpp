@@ -25,6 +25,7 @@
 #include "core/backup/journal.h"
 #include "core/backup/tempnames.h"
 #include "core/backup/undo.h"
+#include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -100,8 +101,9 @@ bool wholeAsideBeside(const std::string& item, const std::vector<Tree>& versions
 // Undoes the newest undo entry, as the window's Undo does.
 Report undoLatest(const SlotContext& slot)
 {
-    const std::optional<UndoEntry> entry = latestUndoEntry(slot.installFolder);
-    return entry ? undo(slot.installFolder, slot.homeFolder, *entry) : Report{};
+    const UndoOptions options = test::undoOptionsOf(slot);
+    const std::optional<UndoEntry> entry = latestUndoEntry(slot.installFolder, options.listed);
+    return entry ? undo(slot.installFolder, slot.homeFolder, *entry, options) : Report{};
 }
 
 class Crash : public ::testing::Test {
@@ -279,7 +281,10 @@ protected:
 
     void expectCleanAfterRecovery()
     {
-        const Report recovery = deleteSlot(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
+        // A delete of nothing, in a store that lists the slot's items.
+        SlotContext nothing{dir_ / "install", "05-/opt/App.app", {}, home()};
+        nothing.listed.add("05-App", items());
+        const Report recovery = deleteSlot(nothing);
         std::string said;
         for (const std::string& line : recovery.cleanup)
             said += line + "\n";
@@ -575,6 +580,18 @@ TEST_F(Crash, KilledUndoLeavesEachItemInOneVersionAndTheOtherWholeInAnEntry)
             }
         }
         EXPECT_TRUE(linkedNamesAreOneFile(items()[0]));
+        // Cut off, the undo is rolled back whole and the restore is the one
+        // to undo again; gone through, it is the one to undo.
+        const std::optional<UndoEntry> latest = latestUndoEntry(dir_ / "install", test::undoOptionsOf(slot()).listed);
+        ASSERT_TRUE(latest.has_value());
+        if (latest->description == "Restore of App") {
+            EXPECT_EQ(liveItems(), restored) << "a half undo was left";
+            EXPECT_TRUE(undoLatest(slot()).allSucceeded());
+            EXPECT_EQ(liveItems(), before);
+        } else {
+            EXPECT_EQ(latest->description, "Undo Restore of App");
+            EXPECT_EQ(liveItems(), before);
+        }
     }
     testing::internal::GetCapturedStderr();
 }

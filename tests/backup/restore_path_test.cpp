@@ -99,21 +99,21 @@ TEST_F(RestorePath, UndoPutsBackWhatTheRestoreReplacedOrRemovesWhatItAdded)
 {
     saveThenChange();
     ASSERT_TRUE(restorePath(listed(), a()).allSucceeded());
-    std::optional<UndoEntry> entry = latestUndoEntry(install());
+    std::optional<UndoEntry> entry = latestUndoEntry(install(), listedHome().listed);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->description, "Restore of a.txt");
     ASSERT_EQ(entry->items.size(), 1u);
     EXPECT_EQ(entry->items[0].path, a());
-    EXPECT_TRUE(undo(install(), home(), *entry).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), *entry, listedHome()).allSucceeded());
     EXPECT_EQ(test::readFile(a()), "a v2");
     EXPECT_EQ(test::readFile(b()), "b v2");
 
     ASSERT_TRUE(removeTree(b()).ok());
     ASSERT_TRUE(restorePath(listed(), b()).allSucceeded());
-    entry = latestUndoEntry(install());
+    entry = latestUndoEntry(install(), listedHome().listed);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->description, "Restore of b.txt");
-    EXPECT_TRUE(undo(install(), home(), *entry).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), *entry, listedHome()).allSucceeded());
     EXPECT_FALSE(test::exists(b())) << "it was not there before the restore";
     EXPECT_EQ(test::readFile(a()), "a v2");
     expectNoTemporaryNames();
@@ -127,7 +127,7 @@ TEST_F(RestorePath, ADamagedCopyIsRefusedWhileADamagedSiblingDoesNotStandInTheWa
     EXPECT_EQ(outcomeOf(report, a()), Outcome::Refused);
     EXPECT_EQ(only(report).rfind("its backup copy is damaged (" + a() + ": ", 0), 0u) << only(report);
     EXPECT_EQ(test::readFile(a()), "a v2");
-    EXPECT_FALSE(latestUndoEntry(install())) << "nothing was touched";
+    EXPECT_FALSE(latestUndoEntry(install(), listedHome().listed)) << "nothing was touched";
 
     report = restorePath(listed(), b());
     EXPECT_EQ(outcomeOf(report, b()), Outcome::Restored) << only(report);
@@ -166,7 +166,7 @@ TEST_F(RestorePath, APathOutsideTheListedItemsOrBeyondALinkIsRefused)
     EXPECT_EQ(outcomeOf(report, b()), Outcome::Refused);
     EXPECT_NE(only(report).find("which is not a folder now"), std::string::npos) << only(report);
     EXPECT_FALSE(test::exists(home() + "/elsewhere/b.txt"));
-    EXPECT_FALSE(latestUndoEntry(install()));
+    EXPECT_FALSE(latestUndoEntry(install(), listedHome().listed));
 }
 
 }  // namespace

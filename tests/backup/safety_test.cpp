@@ -112,6 +112,13 @@ protected:
     std::string live() const { return dir_ / "prefs"; }
     std::string beside(const std::string& kind) const { return dir_ / temporaryName(kind, "prefs"); }
     std::string backupFolder() const { return dir_ / "install/SavedPrefs"; }
+    // Recovery as an operation runs it: the live item is a listed item.
+    std::vector<Problem> recover() const
+    {
+        ListedItems listed;
+        listed.add("01-App", {live()});
+        return recoverInterruptedOperation(dir_ / "install", listed, dir_ / "home");
+    }
     void record(const JournalRecord& r)
     {
         test::makeDirs(backupFolder());
@@ -129,7 +136,7 @@ TEST_F(Recovery, AsideCopyWhoseLiveItemIsMissingIsPutBack)
     test::makeDirs(r.oldCopy + "/inner");
     test::writeFile(r.oldCopy + "/inner/user-data", "precious");
     test::makeDirs(r.newCopy);
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live() + "/inner/user-data"), "precious");
     EXPECT_FALSE(test::exists(r.oldCopy));
     EXPECT_FALSE(test::exists(r.newCopy));
@@ -142,7 +149,7 @@ TEST_F(Recovery, AsideCopyIsDroppedOnlyOnceTheLiveItemIsInPlace)
     record(r);
     test::writeFile(live(), "restored");
     test::writeFile(r.oldCopy, "previous");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live()), "restored");
     EXPECT_FALSE(test::exists(r.oldCopy));
 }
@@ -156,7 +163,7 @@ TEST_F(Recovery, AsideCopyIsKeptWhenTheLiveItemWasMadeAgainMeanwhile)
     test::writeFile(r.oldCopy, "the user's settings");
     test::writeFile(r.newCopy, "the backup copy");
     test::writeFile(live(), "defaults made since");
-    const auto problems = recoverInterruptedOperation(dir_ / "install");
+    const auto problems = recover();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].reason.find(live() + ".tolva-kept"), std::string::npos) << problems[0].reason;
     EXPECT_EQ(test::readFile(live() + ".tolva-kept"), "the user's settings");
@@ -164,7 +171,7 @@ TEST_F(Recovery, AsideCopyIsKeptWhenTheLiveItemWasMadeAgainMeanwhile)
     EXPECT_FALSE(test::exists(r.oldCopy));
     EXPECT_FALSE(test::exists(r.newCopy));
     // Settled: the next operation has nothing left to say.
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
 }
 
@@ -180,7 +187,7 @@ TEST_F(Recovery, TornRecordDoesNotShiftTheRecordsAfterIt)
     const JournalRecord r{live(), beside("new"), beside("old")};
     record(r);
     test::writeFile(r.oldCopy, "put aside");
-    EXPECT_EQ(recoverInterruptedOperation(dir_ / "install").size(), 1u);  // the record that is not ours
+    EXPECT_EQ(recover().size(), 1u);  // the record that is not ours
     EXPECT_EQ(test::readFile(live()), "put aside");
 }
 
@@ -191,7 +198,7 @@ TEST_F(Recovery, LookAlikeNamesTheEngineDidNotRecordAreNeverTouched)
     const std::string lookAlike = dir_ / ".tolva-tmp-new-0123456789abcdef-prefs";
     test::writeFile(lookAlike, "the user's own");
     test::writeFile(backupFolder() + "/.tolva-tmp-old-user", "also the user's");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(lookAlike), "the user's own");
     EXPECT_EQ(test::readFile(backupFolder() + "/.tolva-tmp-old-user"), "also the user's");
     EXPECT_FALSE(test::exists(backupFolder() + "/.tolva-tmp-journal"));
@@ -201,7 +208,7 @@ TEST_F(Recovery, JournalEntriesThatDoNotNameOurTemporariesAreIgnored)
 {
     test::writeFile(dir_ / "innocent", "keep");
     record({live(), dir_ / "innocent", dir_ / "innocent"});
-    EXPECT_FALSE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_FALSE(recover().empty());
     EXPECT_EQ(test::readFile(dir_ / "innocent"), "keep");
 }
 
@@ -222,7 +229,7 @@ TEST_F(Recovery, PreviousVersionGoesWhereTheRecordKeepsIt)
         r.keepIdentity = identityOf(previous);
         record(r);
         test::writeFile(live(), "restored");
-        EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+        EXPECT_TRUE(recover().empty());
         EXPECT_EQ(test::readFile(keepIn), "the user's settings");
         EXPECT_EQ(test::readFile(live()), "restored");
         EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
@@ -239,7 +246,7 @@ TEST_F(Recovery, UnswappedCopyIsNotKept)
     const JournalRecord r{live(), beside("new"), beside("old"), keepIn, identityOf(live())};
     record(r);
     test::writeFile(r.newCopy, "the backup copy");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live()), "the user's settings");
     EXPECT_FALSE(test::exists(keepIn));
     EXPECT_FALSE(test::exists(r.newCopy));
@@ -258,7 +265,7 @@ TEST_F(Recovery, KeepingOutsideTheHistoryOrOverAnEntryIsRefused)
         r.keepIdentity = identityOf(r.oldCopy);
         record(r);
         test::writeFile(live(), "restored");
-        const auto problems = recoverInterruptedOperation(dir_ / "install");
+        const auto problems = recover();
         ASSERT_FALSE(problems.empty());
         EXPECT_NE(problems[0].reason.find("could not be kept"), std::string::npos) << problems[0].reason;
         EXPECT_FALSE(test::exists(dir_ / "elsewhere"));
@@ -281,7 +288,7 @@ TEST_F(Recovery, JournalOfThreeFieldRecordsIsStillRead)
     const JournalRecord other{dir_ / "other", dir_ / temporaryName("new", "other"), dir_ / temporaryName("old", "other")};
     record(other);
     test::writeFile(other.oldCopy, "other put aside");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live()), "put aside");
     EXPECT_EQ(test::readFile(dir_ / "other"), "other put aside");
 }

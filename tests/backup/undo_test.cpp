@@ -2,12 +2,15 @@
 // comes back whole, an undo can itself be undone, an entry that cannot be
 // put back entirely stays, and a record that is not ours is never acted on.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/backup/engine.h"
 #include "core/backup/history.h"
 #include "core/backup/undo.h"
+#include "core/backup/undo_keeper.h"
+#include "core/backup/paths.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/mounts.h"
@@ -33,7 +36,7 @@ protected:
     }
     UndoEntry latest() const
     {
-        const std::optional<UndoEntry> entry = latestUndoEntry(install());
+        const std::optional<UndoEntry> entry = latestUndoEntry(install(), listedHome().listed);
         if (!entry)
             ADD_FAILURE() << "no undo entry";
         return entry.value_or(UndoEntry{});
@@ -69,7 +72,7 @@ TEST_F(Undo, RestoreIsUndoneAndTheUndoIsUndoneInTurn)
     expectNoTemporaryNames();
 
     testing::internal::CaptureStderr();
-    const Report undone = undo(install(), home(), entry);
+    const Report undone = undo(install(), home(), entry, listedHome());
     EXPECT_EQ(countOf(testing::internal::GetCapturedStderr(), "Undo operation."), 3);
     EXPECT_TRUE(undone.allSucceeded()) << (undone.cleanup.empty() ? "" : undone.cleanup.front());
     EXPECT_EQ(live(), before);
@@ -83,7 +86,7 @@ TEST_F(Undo, RestoreIsUndoneAndTheUndoIsUndoneInTurn)
     ASSERT_EQ(again.items.size(), 3u);
     EXPECT_TRUE(again.items[2].wasThere) << "the restore had added it: this undo keeps it";
     EXPECT_EQ(test::describeItem(again.entry.path + added()), restored[2]);
-    EXPECT_TRUE(undo(install(), home(), again).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), again, listedHome()).allSucceeded());
     EXPECT_EQ(live(), restored);
     EXPECT_EQ(latest().description, "Undo Undo Restore of Safari");
     EXPECT_EQ(listUndoEntries(install()).size(), 1u);
@@ -103,7 +106,7 @@ TEST_F(Undo, DeleteIsUndoneWhole)
     ASSERT_EQ(entry.items.size(), 2u) << "what was not there is not listed";
     expectNoTemporaryNames();
 
-    EXPECT_TRUE(undo(install(), home(), entry).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), entry, listedHome()).allSucceeded());
     EXPECT_EQ(live(), before);
     EXPECT_EQ(latest().description, "Undo Delete of Safari");
     EXPECT_TRUE(latest().items.size() == 2 && !latest().items[0].wasThere);
@@ -147,7 +150,7 @@ TEST_F(Undo, ItemHoldingOneRestoredBeforeItGetsAnEntryOfItsOwn)
     for (const HistoryEntry& entry : entries) {
         const Result<UndoEntry> read = readUndoEntry(entry);
         ASSERT_TRUE(read.has_value());
-        EXPECT_TRUE(undo(install(), home(), *read).allSucceeded());
+        EXPECT_TRUE(undo(install(), home(), *read, listedHome()).allSucceeded());
     }
     EXPECT_EQ(test::describeItem(folder()), before);
 }
@@ -158,16 +161,23 @@ TEST_F(Undo, NothingTouchedLeavesNoEntryAndAnUnwritableHistorySaysSo)
     EXPECT_EQ(restoreSlot(slot({file()})).items[0].outcome, Outcome::NoBackupCopy);
     EXPECT_TRUE(listUndoEntries(install()).empty());
 
-    // A file where the history folder should be: the restore goes on and says it cannot be undone.
+    // A file where the history folder should be: what the item holds cannot
+    // be kept, so it is left as it is, and the report says why.
     ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
     test::writeFile(file(), "conf v2");
     test::writeFile(install() + "/SavedPrefs/.tolva-history", "in the way");
     const Report report = restoreSlot(slot({file()}));
-    EXPECT_EQ(report.items[0].outcome, Outcome::Restored);
+    EXPECT_EQ(report.items[0].outcome, Outcome::Failed);
+    EXPECT_TRUE(report.items[0].notKeptForUndo);
+    EXPECT_NE(report.items[0].reason.find("Not a directory"), std::string::npos) << report.items[0].reason;
+    EXPECT_EQ(test::readFile(file()), "conf v2");
+    EXPECT_EQ(report.itemsNotKeptForUndo(), std::vector<std::string>{file()});
+    // Going on without undo, as the user may choose.
+    SlotContext withoutUndo = slot({file()});
+    withoutUndo.keepUndo = false;
+    const Report again = restoreSlot(withoutUndo);
+    EXPECT_EQ(again.items[0].outcome, Outcome::Restored);
     EXPECT_EQ(test::readFile(file()), "conf v1");
-    ASSERT_EQ(report.cleanup.size(), 1u);
-    EXPECT_NE(report.cleanup[0].find("this restore cannot be undone: "), std::string::npos) << report.cleanup[0];
-    EXPECT_NE(report.cleanup[0].find("Not a directory"), std::string::npos) << report.cleanup[0];
     expectNoTemporaryNames();
 }
 
@@ -179,7 +189,7 @@ TEST_F(Undo, EntryThatCannotBeFullyPutBackStaysWithWhatIsLeft)
     const UndoEntry entry = latest();
 
     // The folder holds the home folder given now: refused, as a restore refuses it.
-    const Report partly = undo(install(), folder() + "/sub", entry);
+    const Report partly = undo(install(), folder() + "/sub", entry, listedHome());
     EXPECT_EQ(outcomeOf(partly, folder()), Outcome::Refused);
     EXPECT_EQ(test::describeItem(file()), before[0]);
     EXPECT_FALSE(test::exists(added()));
@@ -191,7 +201,7 @@ TEST_F(Undo, EntryThatCannotBeFullyPutBackStaysWithWhatIsLeft)
     ASSERT_EQ(left->items.size(), 1u) << "what went back is not put back twice";
     EXPECT_EQ(left->items[0].path, folder());
 
-    EXPECT_TRUE(undo(install(), home(), *left).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), *left, listedHome()).allSucceeded());
     EXPECT_EQ(live(), before);
     EXPECT_FALSE(test::exists(entry.entry.path));
 }
@@ -230,7 +240,7 @@ TEST_F(Undo, RecordThatIsNotOursIsRefusedWhole)
         if (!read) {
             EXPECT_NE(read.error().message.find(record), std::string::npos) << read.error().message;
         }
-        EXPECT_FALSE(latestUndoEntry(install()).has_value());
+        EXPECT_FALSE(latestUndoEntry(install(), listedHome().listed).has_value());
     }
     // A link in the record's place is not followed.
     ASSERT_TRUE(removeTree(record).ok());
@@ -240,7 +250,7 @@ TEST_F(Undo, RecordThatIsNotOursIsRefusedWhole)
     // An entry handed in from outside the history is not acted on.
     UndoEntry made = good;
     made.entry.path = dir_ / "elsewhere/20261212-225431-123-delete";
-    const Report refused = undo(install(), home(), made);
+    const Report refused = undo(install(), home(), made, listedHome());
     ASSERT_EQ(refused.items.size(), 1u);
     EXPECT_EQ(refused.items[0].outcome, Outcome::Refused);
     EXPECT_FALSE(test::exists(file()));
@@ -269,17 +279,183 @@ TEST_F(Undo, AcrossFileSystemsDeleteAndRestoreAreKeptAndUndone)
 
     EXPECT_TRUE(restoreSlot(slot(list)).allSucceeded());
     EXPECT_EQ(test::describeItem(latest().entry.path + item), changed);
-    EXPECT_TRUE(undo(install(), home(), latest()).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), latest(), listedHome()).allSucceeded());
     EXPECT_EQ(test::describeItem(item), changed);
 
     const Report removal = deleteSlot(slot(list));
     EXPECT_TRUE(removal.allSucceeded());
     EXPECT_FALSE(test::exists(item));
     EXPECT_EQ(test::describeItem(latest().entry.path + item), changed);
-    EXPECT_TRUE(undo(install(), home(), latest()).allSucceeded());
+    EXPECT_TRUE(undo(install(), home(), latest(), listedHome()).allSucceeded());
     EXPECT_EQ(test::describeItem(item), changed);
     EXPECT_EQ(test::readFile(mounted + "/app.conf"), "conf v1");
     expectNoTemporaryNames();
+}
+
+}  // namespace
+}  // namespace tolva
+
+namespace tolva {
+namespace {
+
+// A record is not an order: an undo entry planted in the history (or one
+// copied over from another home) acts only on the listed items of its own
+// slot, as the store lists them when the undo runs.
+class PlantedUndo : public Undo {
+protected:
+    std::string secret() const { return dir_ / "elsewhere/secret"; }
+    // An entry under slotFolderName whose record names paths, each with a
+    // copy holding the planter's bytes.
+    UndoEntry plant(const std::string& slotFolderName, const std::vector<UndoItem>& paths) const
+    {
+        const std::string entry = slotHistoryPath(install(), slotFolderName) + "/20261212-225431-123-restore";
+        for (const UndoItem& item : paths) {
+            if (item.wasThere) {
+                test::makeDirs(parentPath(entry + item.path));
+                test::writeFile(entry + item.path, "planted");
+            }
+        }
+        test::makeDirs(entry);
+        test::writeFile(entry + "/.tolva-undo", encodeUndoRecord("Restore of Safari", paths));
+        HistoryEntry found = parseEntryName(fileNameOf(entry)).value();
+        found.path = entry;
+        found.slotFolderName = slotFolderName;
+        const Result<UndoEntry> read = readUndoEntry(found);
+        EXPECT_TRUE(read.has_value());
+        return read ? *read : UndoEntry{};
+    }
+};
+
+TEST_F(PlantedUndo, ActsOnlyOnTheListedItemsOfItsOwnSlot)
+{
+    test::makeDirs(dir_ / "elsewhere");
+    test::writeFile(secret(), "the user's secret");
+    test::writeFile(home() + "/unlisted", "not listed");
+    struct Case {
+        const char* name;
+        std::string slotFolderName;
+        std::vector<UndoItem> items;
+    };
+    const std::vector<Case> cases = {
+        {"a path outside every item", "03-Safari", {{secret(), true}}},
+        {"a path to remove outside every item", "03-Safari", {{secret(), false}}},
+        {"a path in the home folder that is not listed", "03-Safari", {{home() + "/unlisted", true}}},
+        {"a listed item, in the history of no slot", "07-nobody", {{file(), true}}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const UndoEntry entry = plant(each.slotFolderName, each.items);
+        const Tree before = test::describeTree(dir_.path());
+        const Report report = undo(install(), home(), entry, test::undoOptionsOf(slot({file(), folder()})));
+        ASSERT_FALSE(report.items.empty());
+        for (const ItemReport& item : report.items)
+            EXPECT_EQ(item.outcome, Outcome::Refused) << item.path << ": " << item.reason;
+        EXPECT_EQ(test::describeTree(dir_.path()), before) << "nothing is touched";
+        EXPECT_EQ(test::readFile(secret()), "the user's secret");
+        ASSERT_TRUE(removeTree(install() + "/SavedPrefs/.tolva-history").ok());
+    }
+}
+
+TEST_F(PlantedUndo, EntriesOfNoSlotAreNotOfferedAndAListedItemIsPutBack)
+{
+    plant("07-nobody", {{file(), true}});
+    EXPECT_FALSE(latestUndoEntry(install(), test::undoOptionsOf(slot({file()})).listed).has_value());
+    // The same record under the slot that lists the item does its work.
+    const UndoEntry entry = plant("03-Safari", {{file(), true}});
+    EXPECT_TRUE(undo(install(), home(), entry, test::undoOptionsOf(slot({file()}))).allSucceeded());
+    EXPECT_EQ(test::readFile(file()), "planted");
+}
+
+// With the data folder full, what an item holds cannot be kept for undo: the
+// item is left as it is, never replaced or removed for good, until the user
+// gives up undo for it.
+class FullDataFolder : public Undo {
+protected:
+    void SetUp() override
+    {
+        Undo::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a small tmpfs for the data folder needs root";
+        ASSERT_TRUE(mount_.tmpfs(install(), "4m")) << mount_.error();
+    }
+    // Fills the data folder's file system, leaving about `room` bytes.
+    void fillUp(std::size_t room)
+    {
+        const std::string chunk(64 * 1024, 'x');
+        test::writeFile(install() + "/room", std::string(room, 'r'));
+        FILE* filler = std::fopen((install() + "/filler").c_str(), "w");
+        ASSERT_NE(filler, nullptr);
+        while (std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size() && std::fflush(filler) == 0) {
+        }
+        for (char c = 0; std::fwrite(&c, 1, 1, filler) == 1 && std::fflush(filler) == 0;) {
+        }
+        std::fclose(filler);
+        ASSERT_TRUE(removeTree(install() + "/room").ok());
+    }
+    void expectLeftAsItIs(const Report& report, const std::vector<std::string>& paths)
+    {
+        EXPECT_EQ(report.itemsNotKeptForUndo(), paths);
+        for (const ItemReport& item : report.items)
+            EXPECT_EQ(item.outcome, Outcome::Failed) << item.path;
+        EXPECT_TRUE(test::temporaryNamesUnder(home()).empty());
+    }
+    test::Mount mount_;
+};
+
+TEST_F(FullDataFolder, RestoreAndDeleteLeaveEachItemUntilUndoIsGivenUp)
+{
+    const std::string big = home() + "/.config/big.bin";
+    test::writeFile(big, std::string(1 << 20, 'b'));
+    const std::vector<std::string> list = {file(), folder(), big};
+    ASSERT_TRUE(saveSlot(slot(list)).allSucceeded());
+    // Versions never saved, which only an undo entry could give back.
+    test::writeFile(file(), "conf never saved");
+    test::writeFile(folder() + "/a.txt", "a never saved");
+    test::writeFile(big, std::string(1 << 20, 'n'));
+    const std::vector<Tree> unsaved = [&] {
+        std::vector<Tree> trees;
+        for (const std::string& item : list)
+            trees.push_back(test::describeItem(item));
+        return trees;
+    }();
+    const auto liveNow = [&] {
+        std::vector<Tree> trees;
+        for (const std::string& item : list)
+            trees.push_back(test::describeItem(item));
+        return trees;
+    };
+    // No room at all, then room for the record but not for the big item.
+    for (const std::size_t room : {std::size_t(0), std::size_t(256 * 1024)}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        fillUp(room);
+        const std::vector<std::string> left = room == 0 ? list : std::vector<std::string>{big};
+        const Report restore = restoreSlot(slot(list));
+        EXPECT_EQ(restore.itemsNotKeptForUndo(), left);
+        EXPECT_TRUE(test::describeItem(big) == unsaved[2]);
+        const Report removal = deleteSlot(slot(list));
+        EXPECT_EQ(removal.itemsNotKeptForUndo(), left);
+        EXPECT_TRUE(test::describeItem(big) == unsaved[2]);
+        // What went through can be undone, the delete then the restore, once there is room.
+        ASSERT_TRUE(removeTree(install() + "/filler").ok());
+        for (const char* description : {"Delete of Safari", "Restore of Safari"}) {
+            for (const HistoryEntry& entry : listUndoEntries(install())) {
+                const Result<UndoEntry> read = readUndoEntry(entry);
+                if (read && read->description == description) {
+                    EXPECT_TRUE(undo(install(), home(), *read, test::undoOptionsOf(slot(list))).allSucceeded());
+                }
+            }
+        }
+        EXPECT_TRUE(liveNow() == unsaved) << "a version never saved is lost";
+        ASSERT_TRUE(removeTree(install() + "/SavedPrefs/.tolva-history").ok());
+        EXPECT_TRUE(test::temporaryNamesUnder(home()).empty());
+    }
+    // Given up, undo no longer holds them back.
+    fillUp(0);
+    SlotContext withoutUndo = slot(list);
+    withoutUndo.keepUndo = false;
+    EXPECT_TRUE(deleteSlot(withoutUndo).allSucceeded());
+    for (const std::string& item : list)
+        EXPECT_FALSE(test::exists(item)) << item;
 }
 
 }  // namespace

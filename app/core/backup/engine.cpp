@@ -24,6 +24,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo.h"
 #include "core/backup/undo_keeper.h"
 #include "core/platform/platform.h"
 #include "core/store/keys.h"
@@ -95,6 +96,13 @@ bool refuseSlot(const SlotContext& slot, Report& report)
     return true;
 }
 
+ListedItems listedWith(const SlotContext& slot)
+{
+    ListedItems listed = slot.listed;
+    listed.add(slotBackupFolderName(slot.slotKey), slot.items);
+    return listed;
+}
+
 std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item)
 {
     return refusalOfItem(item, slot.homeFolder, backupFolderPath(slot.installFolder));
@@ -143,14 +151,21 @@ std::string backupCopyPath(const std::string& slotBackupFolder, const std::strin
     return joinPath(slotBackupFolder, item);
 }
 
-std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder)
+std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder, const ListedItems& listed,
+                                                 const std::string& homeFolder)
 {
     // Its problems stay for the next report: they are lines, not a Problem.
     backgroundCleanup().awaitIdle();
     const std::string backupFolder = backupFolderPath(installFolder);
     if (!pathExists(backupFolder))
         return {};
-    return Journal(backupFolder).recover();
+    Journal journal(backupFolder);
+    std::vector<Problem> problems = journal.recover();
+    const std::vector<Problem> rolledBack = rollBackInterruptedUndos(installFolder, homeFolder, listed, journal);
+    const std::vector<Problem> finished = journal.finish();
+    problems.insert(problems.end(), rolledBack.begin(), rolledBack.end());
+    problems.insert(problems.end(), finished.begin(), finished.end());
+    return problems;
 }
 
 bool interruptedOperationPending(const std::string& installFolder)
@@ -164,7 +179,7 @@ Report deleteSlot(const SlotContext& slot)
 {
     Report report;
     settleEarlierCleanup(report);
-    addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder));
+    addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder, listedWith(slot), slot.homeFolder));
     Journal journal(backupFolderPath(slot.installFolder));
     const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
     UndoKeeper keeper(slot.installFolder, slotFolderName, EntryKind::Delete, "Delete of " + applicationName(slot.slotKey),
@@ -189,11 +204,16 @@ Report deleteSlot(const SlotContext& slot)
             report.items.back().cleanup.push_back("it cannot be undone: " + *why);
             continue;
         }
-        const std::string keepIn = keeper.prepare(item, true);
-        if (keepIn.empty())
+        const std::string keepIn = slot.keepUndo ? keeper.prepare(item, true) : std::string();
+        if (!keepIn.empty()) {
+            if (moveIntoEntry(item, keepIn, journal, report))
+                keeper.done(item);
+        } else if (slot.keepUndo && !keeper.unavailable().empty()) {
+            // Promised undo: removed for good only when undo is given up.
+            reportNotKept(report, item, keeper.unavailable());
+        } else {
             deleteItem(item, report);
-        else if (moveIntoEntry(item, keepIn, journal, report))
-            keeper.done(item);
+        }
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty() && !slot.items.empty())
@@ -213,12 +233,20 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
         report.add(item, Outcome::Failed, parent + ": " + errorText(errno) + "; left as it is");
         return false;
     }
+    // Room for it in the entry first: where there is none, it stays.
+    const Result<Keeping> ready = keepBeforehand(item, keepIn, journal);
+    if (!ready) {
+        reportNotKept(report, item, ready.error().message);
+        return false;
+    }
+    const bool copied = *ready == Keeping::Copied;
     // Put aside first under a recorded name: a kill before it reaches the
     // entry puts it back, as if the delete had not happened.
     const std::string oldName = temporaryName("old", name);
     const std::string aside = joinPath(parent, oldName);
-    if (const Result<void> added =
-            journal.add({item, joinPath(parent, temporaryName("new", name)), aside, keepIn, identityOf(item)});
+    if (const Result<void> added = journal.add({item, joinPath(parent, temporaryName("new", name)), aside,
+                                                copied ? std::string() : keepIn,
+                                                copied ? std::string() : identityOf(item)});
         !added) {
         report.add(item, Outcome::Failed, added.error().message + "; left as it is");
         return false;
@@ -229,7 +257,10 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
     }
     syncFolder(dir.get());
     report.add(item, Outcome::Removed);
-    addCleanup(report.items.back().cleanup, keepCopy(aside, keepIn, item), "keeping it for undo: ");
+    if (copied)
+        addCleanup(report.items.back().cleanup, discardCopy(aside, item), "removing it: ");
+    else
+        addCleanup(report.items.back().cleanup, keepCopy(aside, keepIn, item), "keeping it for undo: ");
     return true;
 }
 

@@ -34,7 +34,9 @@ struct SlotContext {
     // Restore only: the save to put back, a path listSaves gave (history.h);
     // empty for the latest, the slot backup folder.
     std::string fromSave = {};
-    // Restore only: what each item held is kept in an undo entry (undo.h).
+    // Restore and delete: what each item held is kept in an undo entry
+    // (undo.h), and an item whose version cannot be kept there (the data
+    // folder is full) is left as it is. False: acted on without undo.
     bool keepUndo = true;
     // Restore only: the previous versions to remove, and the history entries
     // expired, are removed by the background clean-up (background_cleanup.h)
@@ -85,7 +87,9 @@ void deleteItem(const std::string& path, Report& report);
 // Rolls back what an operation killed midway left behind (each of the three
 // operations does this first), once the background clean-up has ended.
 // Returns what could not be settled.
-std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder);
+// Records are acted on only within listed (listed_items.h).
+std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder, const ListedItems& listed,
+                                                 const std::string& homeFolder);
 // True while an interrupted operation still holds a user's item aside (its
 // record could not be settled): the backup tree must not be removed then.
 bool interruptedOperationPending(const std::string& installFolder);

@@ -26,6 +26,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo.h"
 #include "core/backup/undo_keeper.h"
 #include "core/backup/verify.h"
 #include "core/platform/platform.h"
@@ -52,8 +53,10 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     // Shared with the background clean-up, which finishes it when asked to.
     const auto journalShared = std::make_shared<Journal>(backupFolder);
     Journal& journal = *journalShared;
-    if (pathExists(backupFolder))
+    if (pathExists(backupFolder)) {
         addRecoveryProblems(report, journal.recover());
+        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedWith(slot), journal));
+    }
     // An earlier save is read in place of the latest, the slot backup folder.
     const std::optional<std::string> badSave =
         slot.fromSave.empty() ? std::nullopt
@@ -113,7 +116,26 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         // 2 and 3. The live item is replaced only once its copy is complete,
         //    and what it held goes to the undo entry.
         const bool wasThere = pathExists(item);
-        const std::string keepIn = slot.keepUndo ? keeper.prepare(item, wasThere) : std::string();
+        std::string keepIn = slot.keepUndo ? keeper.prepare(item, wasThere) : std::string();
+        // What it holds is kept for undo before it is touched; where it
+        // cannot be, it is left as it is (unless undo was given up).
+        std::optional<std::string> notKept;
+        if (wasThere && slot.keepUndo && keepIn.empty() && !keeper.unavailable().empty())
+            notKept = keeper.unavailable();
+        if (wasThere && !keepIn.empty() && !notKept) {
+            const Result<Keeping> ready = keepBeforehand(item, keepIn, journal);
+            if (!ready)
+                notKept = ready.error().message;
+            else if (*ready == Keeping::Copied)
+                keepIn.clear();  // the entry holds it already: the replaced version goes
+        }
+        if (notKept) {
+            if (const std::optional<std::string> damaged = damage.get())
+                report.add(item, Outcome::Refused, damageText(*damaged));
+            else
+                reportNotKept(report, item, *notKept);
+            continue;
+        }
         const bool swapped = replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string(),
                                          slot.cleanUpLater ? &replaced : nullptr,
                                          [&damage, &damageText]() -> std::optional<std::string> {

@@ -28,6 +28,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo.h"
 #include "core/platform/platform.h"
 #include "core/store/keys.h"
 
@@ -125,8 +126,10 @@ Report saveSlot(const SlotContext& slot)
             openError = made.error().code;
     }
     Journal journal(backupFolder);
-    if (backupDir)
+    if (backupDir) {
         addRecoveryProblems(report, journal.recover());
+        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedWith(slot), journal));
+    }
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.

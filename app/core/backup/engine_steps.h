@@ -34,6 +34,8 @@ void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is
 // refused. True when it did.
 bool refuseSlot(const SlotContext& slot, Report& report);
+// Every slot's listed items with the operation's own (SlotContext::listed).
+ListedItems listedWith(const SlotContext& slot);
 // Why the item must not be acted on, or none.
 std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item);
 
@@ -67,5 +69,21 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
 // a temporary name beside it (recorded, so that a kill puts it back), then
 // keepCopy. Reports it Removed, or Failed with the item left as it is.
 bool moveIntoEntry(const std::string& item, const std::string& keepIn, Journal& journal, Report& report);
+
+// Reports an item left as it is since its present version cannot be kept
+// for undo (why: the system's words). Going on without undo would act on
+// such an item (ItemReport::notKeptForUndo).
+void reportNotKept(Report& report, const std::string& item, const std::string& why);
+
+// How the present version of an item reaches its place in an undo entry.
+enum class Keeping {
+    ByRename,  // same file system: renamed there once the item is replaced
+    Copied,    // already copied there whole: what is replaced is removed
+};
+// Makes ready keepIn, the item's place in an undo entry, before the item is
+// touched: its folders made and, across file systems, the item copied there
+// whole (a kill midway leaves no half copy). An error when it cannot be
+// kept: the item must then be left as it is.
+Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepIn, Journal& journal);
 
 }  // namespace tolva::engine

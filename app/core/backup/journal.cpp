@@ -165,10 +165,15 @@ std::string keepingName(const std::string& keepIn)
 
 std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& keepIn, const std::string& live)
 {
+    // What was to be kept is never removed instead: it stays beside the
+    // live item under a name of its own.
     const auto notKept = [&](const std::string& why) {
-        std::vector<Problem> problems = discardCopy(copyPath, live);
-        problems.insert(problems.begin(), {live, "the previous version could not be kept in the history (" + why + ")"});
-        return problems;
+        const std::string kept = freeNameBeside(live, ".tolva-kept");
+        if (!kept.empty() && ::rename(copyPath.c_str(), kept.c_str()) == 0)
+            return std::vector<Problem>{{live, "the previous version could not be kept in the history (" + why
+                                                   + "); it was kept as " + kept}};
+        return std::vector<Problem>{{copyPath, "the previous version could not be kept in the history (" + why
+                                                   + "), nor given a name of its own; it is here"}};
     };
     if (!mayKeepIn(keepIn))
         return notKept(keepIn + " is not a free place in the history");

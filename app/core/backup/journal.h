@@ -91,8 +91,8 @@ std::string identityOf(const std::string& path);
 // Moves a copy no longer needed in place to keepIn, a path in the history
 // that must not exist yet: by rename on one file system, else copied under a
 // temporary name there, synced, renamed, then removed here. Missing folders
-// on the way are made. On failure the copy is removed as discardCopy does,
-// and the problem says it could not be kept.
+// on the way are made. On failure the copy is never removed: it is renamed
+// "<live>.tolva-kept" beside the live item, and the problem says so.
 std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& keepIn, const std::string& live);
 // The temporary name keepCopy copies under, across file systems.
 std::string keepingName(const std::string& keepIn);

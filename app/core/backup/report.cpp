@@ -43,4 +43,13 @@ std::size_t Report::itemsDone() const
     return done;
 }
 
+std::vector<std::string> Report::itemsNotKeptForUndo() const
+{
+    std::vector<std::string> paths;
+    for (const ItemReport& item : items)
+        if (item.notKeptForUndo)
+            paths.push_back(item.path);
+    return paths;
+}
+
 }  // namespace tolva

@@ -34,6 +34,9 @@ struct ItemReport {
     // What could not be tidied up after the item itself went through (the
     // previous version not removed, say): "path: reason", one line each.
     std::vector<std::string> cleanup = {};
+    // Left as it is only because what it held could not be kept for undo:
+    // the same operation without undo would act on it.
+    bool notKeptForUndo = false;
 };
 
 struct Report {
@@ -47,6 +50,8 @@ struct Report {
     bool allSucceeded() const;
     // Items copied, restored or removed.
     std::size_t itemsDone() const;
+    // The items left as they are only because undo could not be kept.
+    std::vector<std::string> itemsNotKeptForUndo() const;
 
     void add(std::string path, Outcome outcome, std::string reason = {}, bool insideListedItem = false)
     {

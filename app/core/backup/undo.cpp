@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "core/backup/engine.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/fd.h"
@@ -47,18 +49,27 @@ Result<UndoEntry> parseRecord(const std::string& data, const HistoryEntry& entry
     std::size_t at = 0;
     for (std::size_t end; (end = data.find('\0', at)) != std::string::npos; at = end + 1)
         fields.push_back(data.substr(at, end - at));
-    if (at != data.size() || fields.size() < 4 || fields.front() != "tolva undo 1")
+    // The second form names the entry an undo was taking back.
+    const std::size_t head = !fields.empty() && fields.front() == "tolva undo 2" ? 4 : 3;
+    if (at != data.size() || fields.size() < head + 1
+        || (fields.front() != "tolva undo 1" && fields.front() != "tolva undo 2"))
         return bad("not a record of an undo entry, or cut short");
-    const std::string& count = fields[2];
+    const std::string& count = fields[head - 1];
     if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos)
         return bad("its count of items is not a number");
     const std::size_t items = std::stoul(count);
-    if (items > kMostItems || fields.size() != items + 4 || fields.back() != "end")
+    if (items > kMostItems || fields.size() != items + head + 1 || fields.back() != "end")
         return bad("it does not hold the items it counts; it was cut short or changed");
     UndoEntry undo;
     undo.entry = entry;
     undo.description = fields[1];
-    for (std::size_t i = 3; i < fields.size() - 1; ++i) {
+    if (head == 4) {
+        const std::optional<HistoryEntry> undoing = parseEntryName(fields[2]);
+        if (!undoing || undoing->kind == EntryKind::Save)
+            return bad("the entry it was undoing is not named as an undo entry: " + fields[2]);
+        undo.undoing = fields[2];
+    }
+    for (std::size_t i = head; i < fields.size() - 1; ++i) {
         const std::string& field = fields[i];
         const std::string path = field.empty() ? std::string() : field.substr(1);
         if ((field[0] != '+' && field[0] != '-') || !isSafeItemPath(path))
@@ -68,18 +79,61 @@ Result<UndoEntry> parseRecord(const std::string& data, const HistoryEntry& entry
     return undo;
 }
 
-// Puts one item back; false when it did not go back and the entry must stay.
-bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& installFolder,
-              const std::string& homeFolder, UndoKeeper& keeper, Journal& journal, Report& report)
+// What one undo (or the roll-back of one cut off) works with.
+struct UndoRun {
+    const UndoEntry& entry;
+    const std::string& installFolder;
+    const std::string& homeFolder;
+    const UndoOptions& options;
+    UndoKeeper& keeper;
+    Journal& journal;
+    Report& report;
+    bool rollingBack = false;  // no log line: recovery, not an operation
+};
+
+// Where the item's present version goes, made ready before it is touched;
+// empty with keepIn.empty() when nothing is kept (undo given up, or it lies
+// in an item kept already). False when it must be left as it is.
+bool readyToKeep(UndoRun& run, const std::string& item, bool live, std::string& keepIn)
 {
-    if (const auto why = refusalOfItem(item.path, homeFolder, backupFolderPath(installFolder))) {
+    keepIn = run.keeper.prepare(item, live);
+    if (!live)
+        return true;
+    if (keepIn.empty()) {
+        if (!run.options.keepUndo || run.keeper.unavailable().empty())
+            return true;
+        reportNotKept(run.report, item, run.keeper.unavailable());
+        return false;
+    }
+    const Result<Keeping> ready = keepBeforehand(item, keepIn, run.journal);
+    if (!ready) {
+        reportNotKept(run.report, item, ready.error().message);
+        return false;
+    }
+    if (*ready == Keeping::Copied)
+        keepIn.clear();
+    return true;
+}
+
+// Puts one item back; false when it did not go back and the entry must stay.
+bool undoItem(UndoRun& run, const UndoItem& item)
+{
+    Report& report = run.report;
+    // A record is not an order: only what the slot lists now is acted on.
+    if (!run.options.listed.coversInSlot(run.entry.entry.slotFolderName, item.path)) {
+        report.add(item.path, Outcome::Refused,
+                   QT_TRANSLATE_NOOP("tolva::Reason", "it is not one of the slot's listed items now, nor inside one; left as it is"));
+        return false;
+    }
+    if (const auto why = refusalOfItem(item.path, run.homeFolder, backupFolderPath(run.installFolder))) {
         report.add(item.path, Outcome::Refused, *why);
         return false;
     }
-    const std::string copy = joinPath(entry.entry.path, item.path);
+    const std::string& entryPath = run.entry.entry.path;
+    const std::string copy = joinPath(entryPath, item.path);
     if (item.wasThere) {
-        if (const auto on = nonFolderOnTheWay(entry.entry.path, copy)) {
-            report.add(item.path, Outcome::Failed, beyondText(entry.entry.path, *on) + "; left as it is");
+        if (const auto on = nonFolderOnTheWay(entryPath, copy)) {
+            report.add(item.path, Outcome::Failed, beyondText(entryPath, *on) + "; left as it is");
             return false;
         }
         if (!pathExists(copy)) {
@@ -91,10 +145,12 @@ bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& i
             return false;
         }
         const bool live = pathExists(item.path);
-        const std::string keepIn = keeper.prepare(item.path, live);
-        if (!replaceItem(copy, item.path, report, &journal, live ? keepIn : std::string()))
+        std::string keepIn;
+        if (!readyToKeep(run, item.path, live, keepIn))
             return false;
-        keeper.done(item.path);
+        if (!replaceItem(copy, item.path, report, &run.journal, live ? keepIn : std::string()))
+            return false;
+        run.keeper.done(item.path);
         return true;
     }
     // It was not there before: the live item, if any, goes into the new entry.
@@ -102,19 +158,48 @@ bool undoItem(const UndoEntry& entry, const UndoItem& item, const std::string& i
         report.add(item.path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "it was not there before, and is not there now"));
         return true;
     }
-    if (const auto why = obstacleToKeeping(item.path)) {
+    if (const auto why = obstacleToKeeping(item.path); why && run.options.keepUndo) {
         report.add(item.path, Outcome::Refused, *why + "; left as it is");
         return false;
     }
-    const std::string keepIn = keeper.prepare(item.path, true);
+    std::string keepIn;
+    if (!readyToKeep(run, item.path, true, keepIn))
+        return false;
     if (keepIn.empty()) {
-        report.add(item.path, Outcome::Failed, QT_TRANSLATE_NOOP("tolva::Reason", "it could not be kept for a later undo; left as it is"));
-        return false;
+        // Undo given up: removed for good.
+        deleteItem(item.path, report);
+        return wentThrough(report.items.back().outcome);
     }
-    if (!moveIntoEntry(item.path, keepIn, journal, report))
+    if (!moveIntoEntry(item.path, keepIn, run.journal, report))
         return false;
-    keeper.done(item.path);
+    run.keeper.done(item.path);
     return true;
+}
+
+// The entry's items, each put back; those that did not go back.
+std::vector<UndoItem> undoItems(UndoRun& run)
+{
+    std::vector<UndoItem> left;
+    for (std::size_t i = 0; i < run.entry.items.size(); ++i) {
+        const UndoItem& item = run.entry.items[i];
+        if (run.options.progress)
+            run.options.progress(i + 1, run.entry.items.size(), item.path);
+        if (!undoItem(run, item))
+            left.push_back(item);
+        if (!run.rollingBack)
+            logLine(lcBackup(), "Undo operation.");
+    }
+    return left;
+}
+
+// Only an entry in this install folder's history, under its own name.
+bool isEntryOfThisFolder(const std::string& installFolder, const HistoryEntry& entry)
+{
+    const std::optional<HistoryEntry> named = parseEntryName(fileNameOf(entry.path));
+    const std::string& slotFolderName = entry.slotFolderName;
+    return named && named->kind != EntryKind::Save && !slotFolderName.empty() && slotFolderName != "."
+           && slotFolderName != ".." && slotFolderName.find('/') == std::string::npos
+           && entry.path == joinPath(slotHistoryPath(installFolder, slotFolderName), fileNameOf(entry.path));
 }
 
 }  // namespace
@@ -132,46 +217,61 @@ Result<UndoEntry> readUndoEntry(const HistoryEntry& entry)
     return parseRecord(**data, entry, path);
 }
 
-std::optional<UndoEntry> latestUndoEntry(const std::string& installFolder)
+std::optional<UndoEntry> latestUndoEntry(const std::string& installFolder, const ListedItems& listed)
 {
     // An entry whose record cannot be read (a kill before it was written)
-    // is passed over: it can never be undone.
-    for (const HistoryEntry& entry : listUndoEntries(installFolder))
-        if (Result<UndoEntry> undo = readUndoEntry(entry))
+    // is passed over: it can never be undone. So is the entry of an undo cut
+    // off midway, which the next operation rolls back.
+    for (const HistoryEntry& entry : listUndoEntries(installFolder)) {
+        if (listed.bySlot.count(entry.slotFolderName) == 0)
+            continue;
+        if (Result<UndoEntry> undo = readUndoEntry(entry); undo && undo->undoing.empty())
             return std::move(*undo);
+    }
     return std::nullopt;
 }
 
 Report undo(const std::string& installFolder, const std::string& homeFolder, const UndoEntry& entry,
-            const std::function<void(std::size_t, std::size_t, const std::string&)>& progress)
+            const UndoOptions& options)
 {
     Report report;
     settleEarlierCleanup(report);
     const std::string backupFolder = backupFolderPath(installFolder);
     Journal journal(backupFolder);
-    if (pathExists(backupFolder))
+    if (pathExists(backupFolder)) {
         addRecoveryProblems(report, journal.recover());
-    // Only an entry in this install folder's history, under its own name.
-    const std::optional<HistoryEntry> named = parseEntryName(fileNameOf(entry.entry.path));
-    const std::string slotFolderName = entry.entry.slotFolderName;
-    if (!named || named->kind == EntryKind::Save || slotFolderName.empty() || slotFolderName == "."
-        || slotFolderName == ".." || slotFolderName.find('/') != std::string::npos
-        || entry.entry.path != joinPath(slotHistoryPath(installFolder, slotFolderName), fileNameOf(entry.entry.path))) {
+        addRecoveryProblems(report, rollBackInterruptedUndos(installFolder, homeFolder, options.listed, journal));
+    }
+    if (!isEntryOfThisFolder(installFolder, entry.entry)) {
         report.add(entry.entry.path, Outcome::Refused, QT_TRANSLATE_NOOP("tolva::Reason", "not an undo entry of this install folder"));
         return report;
     }
+    const std::string& slotFolderName = entry.entry.slotFolderName;
+    if (options.listed.bySlot.count(slotFolderName) == 0) {
+        report.add(entry.entry.path, Outcome::Refused,
+                   QT_TRANSLATE_NOOP("tolva::Reason", "no slot has this entry's backup folder now; left as it is"));
+        return report;
+    }
     UndoKeeper keeper(installFolder, slotFolderName, EntryKind::Undo, "Undo " + entry.description, journal);
-    std::vector<UndoItem> left;
-    for (std::size_t i = 0; i < entry.items.size(); ++i) {
-        const UndoItem& item = entry.items[i];
-        if (progress)
-            progress(i + 1, entry.items.size(), item.path);
-        if (!undoItem(entry, item, installFolder, homeFolder, keeper, journal, report))
-            left.push_back(item);
-        logLine(lcBackup(), "Undo operation.");
+    if (!options.keepUndo)
+        keeper.disable(QT_TRANSLATE_NOOP("tolva::Reason", "undo was given up"));
+    // Until the end, a kill leaves the new entry marked: the next operation
+    // then rolls this undo back, and this entry is the latest again.
+    keeper.markUndoing(fileNameOf(entry.entry.path));
+    UndoRun run{entry, installFolder, homeFolder, options, keeper, journal, report};
+    std::vector<UndoItem> left = undoItems(run);
+    // Items of the record that this undo was not given (a second run on
+    // some of them, without undo) stay listed as they were.
+    std::size_t recorded = entry.items.size();
+    if (const Result<UndoEntry> onDisk = readUndoEntry(entry.entry)) {
+        recorded = onDisk->items.size();
+        for (const UndoItem& item : onDisk->items)
+            if (std::none_of(entry.items.begin(), entry.items.end(),
+                             [&](const UndoItem& given) { return given.path == item.path; }))
+                left.push_back(item);
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
-    if (!keeper.unavailable().empty())
+    if (!keeper.unavailable().empty() && options.keepUndo)
         report.cleanup.push_back("this undo cannot be undone: " + keeper.unavailable());
     if (left.empty()) {
         addCleanup(report.cleanup, removeUndoEntry(entry.entry.path, journal), "removing the undone entry: ");
@@ -182,7 +282,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
         for (const UndoItem& item : left)
             names += (names.empty() ? "" : ", ") + item.path;
         report.cleanup.push_back(entry.entry.path + ": kept, since these did not go back: " + names);
-        if (left.size() < entry.items.size())
+        if (left.size() < recorded)
             if (const Result<void> written = writeUndoRecord(entry.entry.path, entry.description, left, journal); !written)
                 report.cleanup.push_back(entry.entry.path + ": listing only what did not go back: "
                                          + written.error().message);
@@ -190,6 +290,44 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     addExpiry(report, installFolder, slotFolderName, journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
+}
+
+std::vector<Problem> rollBackInterruptedUndos(const std::string& installFolder, const std::string& homeFolder,
+                                              const ListedItems& listed, Journal& journal)
+{
+    std::vector<Problem> problems;
+    for (const HistoryEntry& found : listUndoEntries(installFolder)) {
+        const Result<UndoEntry> cut = readUndoEntry(found);
+        if (!cut || cut->undoing.empty() || !isEntryOfThisFolder(installFolder, found))
+            continue;
+        // Gone: that undo went through, and only its mark was left.
+        const std::string undoing = joinPath(parentPath(found.path), cut->undoing);
+        if (!pathExists(undoing)) {
+            if (const Result<void> written = writeUndoRecord(found.path, cut->description, cut->items, journal);
+                !written)
+                problems.push_back({found.path, "an interrupted undo could not be marked finished: "
+                                                    + written.error().message});
+            continue;
+        }
+        // What the undo put back goes; what stood there before comes back.
+        // The entry it was taking back holds what goes, so nothing is kept.
+        Report report;
+        UndoKeeper none(installFolder, found.slotFolderName, EntryKind::Undo, {}, journal);
+        none.disable(QT_TRANSLATE_NOOP("tolva::Reason", "rolling back an interrupted undo"));
+        const UndoOptions rollBack{listed, false, nullptr};
+        UndoRun run{*cut, installFolder, homeFolder, rollBack, none, journal, report, true};
+        const std::vector<UndoItem> left = undoItems(run);
+        for (const ItemReport& item : report.items)
+            if (!wentThrough(item.outcome) && item.outcome != Outcome::Missing && item.outcome != Outcome::NoBackupCopy)
+                problems.push_back({item.path, "rolling back an interrupted undo: " + item.reason});
+        if (!left.empty()) {
+            problems.push_back({found.path, "an interrupted undo could not be rolled back entirely; it is kept"});
+            continue;
+        }
+        std::vector<Problem> removal = removeUndoEntry(found.path, journal);
+        problems.insert(problems.end(), removal.begin(), removal.end());
+    }
+    return problems;
 }
 
 }  // namespace tolva

@@ -16,19 +16,23 @@
 
 namespace tolva {
 
-std::string encodeUndoRecord(const std::string& description, const std::vector<UndoItem>& items)
+std::string encodeUndoRecord(const std::string& description, const std::vector<UndoItem>& items,
+                             const std::string& undoing)
 {
-    // NUL-terminated fields: a header, the description, the count, one field
-    // per item (its flag then its path) and an end mark, so that a record cut
-    // short anywhere is told from a whole one.
-    std::string data = std::string("tolva undo 1") + '\0' + description + '\0' + std::to_string(items.size()) + '\0';
+    // NUL-terminated fields: a header, the description, (in the second form)
+    // the entry being undone, the count, one field per item (its flag then
+    // its path) and an end mark, so that a record cut short anywhere is told
+    // from a whole one.
+    std::string data = undoing.empty() ? std::string("tolva undo 1") + '\0' + description + '\0'
+                                       : std::string("tolva undo 2") + '\0' + description + '\0' + undoing + '\0';
+    data += std::to_string(items.size()) + '\0';
     for (const UndoItem& item : items)
         data += (item.wasThere ? "+" : "-") + item.path + '\0';
     return data + "end" + '\0';
 }
 
 Result<void> writeUndoRecord(const std::string& entryPath, const std::string& description,
-                             const std::vector<UndoItem>& items, Journal& journal)
+                             const std::vector<UndoItem>& items, Journal& journal, const std::string& undoing)
 {
     const std::string record = joinPath(entryPath, kUndoRecordName);
     const std::string temporary = temporaryName("new", kUndoRecordName);
@@ -41,7 +45,7 @@ Result<void> writeUndoRecord(const std::string& entryPath, const std::string& de
         return Error::fromErrno(errno, "opening " + entryPath);
     UniqueFd fd(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     int error = fd ? 0 : errno;
-    if (!error && (!writeAll(fd.get(), encodeUndoRecord(description, items)) || platform::syncFile(fd.get()) != 0))
+    if (!error && (!writeAll(fd.get(), encodeUndoRecord(description, items, undoing)) || platform::syncFile(fd.get()) != 0))
         error = errno ? errno : EIO;
     fd.reset();
     if (!error && ::renameat(folder.get(), temporary.c_str(), folder.get(), kUndoRecordName.c_str()) != 0)
@@ -109,7 +113,7 @@ std::string UndoKeeper::prepare(const std::string& givenItem, bool wasThere)
         path_ = path;
     }
     noted_.push_back({item, wasThere});
-    if (const Result<void> written = writeUndoRecord(path_, description_, noted_, journal_); !written) {
+    if (const Result<void> written = writeUndoRecord(path_, description_, noted_, journal_, undoing_); !written) {
         noted_.pop_back();
         why_ = written.error().message;
         return {};
@@ -134,7 +138,7 @@ std::vector<Problem> UndoKeeper::finish()
     if (done_.empty()) {
         const std::vector<Problem> removal = removeUndoEntry(path_, journal_);
         problems.insert(problems.end(), removal.begin(), removal.end());
-    } else if (done_.size() < noted_.size()) {
+    } else if (done_.size() < noted_.size() || !undoing_.empty()) {
         if (const Result<void> written = writeUndoRecord(path_, description_, done_, journal_); !written)
             problems.push_back({path_, "listing only what went through: " + written.error().message});
     }

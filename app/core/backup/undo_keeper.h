@@ -17,9 +17,12 @@ class Journal;
 
 // The record's bytes, and the record written under a temporary name
 // recorded in the journal, synced, then renamed into place.
-std::string encodeUndoRecord(const std::string& description, const std::vector<UndoItem>& items);
+// With undoing (UndoEntry::undoing) the record is of the second form, which
+// names the entry an undo is taking back.
+std::string encodeUndoRecord(const std::string& description, const std::vector<UndoItem>& items,
+                             const std::string& undoing = {});
 Result<void> writeUndoRecord(const std::string& entryPath, const std::string& description,
-                             const std::vector<UndoItem>& items, Journal& journal);
+                             const std::vector<UndoItem>& items, Journal& journal, const std::string& undoing = {});
 
 // Removes a whole entry: renamed to a temporary name recorded in the
 // journal, then removed, so that a kill midway leaves no half entry.
@@ -32,6 +35,9 @@ public:
 
     // Nothing is kept from now on, for this reason.
     void disable(const std::string& why);
+    // The entries this keeper makes are marked as filled by an undo of the
+    // entry of that name (UndoEntry::undoing) until finish().
+    void markUndoing(const std::string& entryName) { undoing_ = entryName; }
     // Notes the item before it is touched and answers where its previous
     // version goes. Empty when nothing needs keeping (it lies inside an item
     // already done, whose kept copy holds it) or nothing can be kept
@@ -40,7 +46,7 @@ public:
     // The item's operation went through.
     void done(const std::string& item);
     // Drops the items that did not go through from the record, and the
-    // entry itself when none did.
+    // entry itself when none did; the record loses its undo mark.
     std::vector<Problem> finish();
 
     const std::string& unavailable() const { return why_; }
@@ -55,6 +61,7 @@ private:
     std::vector<UndoItem> noted_;
     std::vector<UndoItem> done_;
     std::string why_;
+    std::string undoing_;
     std::vector<Problem> problems_;
 };
 

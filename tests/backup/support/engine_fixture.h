@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/backup/engine.h"
+#include "core/backup/undo.h"
+#include "core/store/keys.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -19,6 +21,14 @@ inline int countOf(const std::string& text, const std::string& line)
     for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size())
         ++count;
     return count;
+}
+
+// An undo as the store would allow it for the slot: its own listed items.
+inline UndoOptions undoOptionsOf(const SlotContext& slot)
+{
+    ListedItems listed = slot.listed;
+    listed.add(slotBackupFolderName(slot.slotKey), slot.items);
+    return UndoOptions{listed, slot.keepUndo, slot.progress};
 }
 
 class Engine : public ::testing::Test {
@@ -41,6 +51,15 @@ protected:
     SlotContext slot(std::vector<std::string> items, std::string key = "03-/Applications/Safari.app") const
     {
         return SlotContext{install(), std::move(key), std::move(items), home()};
+    }
+
+    // An undo as the store would allow it: everything in the home folder
+    // listed under the slot (tests of the slot's own list give their own).
+    UndoOptions listedHome(std::string slotFolderName = "03-Safari") const
+    {
+        ListedItems listed;
+        listed.add(slotFolderName, {home()});
+        return UndoOptions{listed};
     }
 
     Outcome outcomeOf(const Report& report, const std::string& path) const
