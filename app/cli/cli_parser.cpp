@@ -116,6 +116,11 @@ QString helpText(std::optional<Command> command)
                         "It asks before it goes ahead; --yes goes ahead without asking, "
                         "and is needed when not run from a terminal.")
                 + QLatin1Char('\n');
+        if (spec->options & WithoutUndo)
+            text += QCoreApplication::translate("CommandLine",
+                        "An item whose present version cannot be kept for undo is left as it is; "
+                        "--without-undo replaces or removes it anyway, for good.")
+                + QLatin1Char('\n');
         return text;
     }
     QString text = usage.arg(usageOf(Command::Window)) + QStringLiteral("\n\n")

@@ -36,7 +36,7 @@ TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
         {{"-h"}, "restore SLOT"},
         {{"help"}, "Exit status: 0"},
         {{"help", "save"}, "Usage: tolva [--data-dir DIR] save SLOT [--yes] [--json]"},
-        {{"restore", "--help"}, "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--yes] [--json]"},
+        {{"restore", "--help"}, "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--without-undo] [--yes] [--json]"},
         {{"--version"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
         {{"-v"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
     };

@@ -203,6 +203,52 @@ TEST(CommandLineOperations, DeleteAndUndoPutItBack)
     EXPECT_EQ(test::readFile(f.folder + "/bookmarks"), "b1");
 }
 
+// Where what an item holds cannot be kept for undo (here a file stands where
+// the history folder goes), a delete leaves it and says how to go on; with
+// --without-undo it goes through.
+TEST(CommandLineOperations, ItemsThatCannotBeKeptForUndoWaitForWithoutUndo)
+{
+    SafariFixture f;
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    test::writeFile(f.data + "/SavedPrefs/.tolva-history", "in the way");
+    test::TolvaRun run = f.run({"delete", "3", "--yes"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(has(run.err, "--without-undo")) << run.err;
+    EXPECT_TRUE(has(run.out, "0 of 2 items deleted.\n")) << run.out;
+    EXPECT_EQ(test::readFile(f.file), "v1");
+    run = f.run({"delete", "3", "--yes", "--json"});
+    const QJsonArray items = parsed(run.out).value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0].toObject().value(QStringLiteral("notKeptForUndo")).toBool());
+
+    run = f.run({"delete", "3", "--yes", "--without-undo"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(test::exists(f.file));
+    EXPECT_FALSE(test::exists(f.folder));
+    EXPECT_EQ(f.run({"save", "3", "--without-undo", "--yes"}).status, 2) << "save takes no --without-undo";
+}
+
+// A record is not an order: an undo entry planted in the slot's history that
+// names a file outside the slot's items leaves that file alone.
+TEST(CommandLineOperations, UndoOfAPlantedRecordTouchesNothingOutsideTheItems)
+{
+    SafariFixture f;
+    const std::string secret = f.dir / "elsewhere/secret";
+    ::mkdir((f.dir / "elsewhere").c_str(), 0700);
+    test::writeFile(secret, "the user's");
+    const std::string entry = f.data + "/SavedPrefs/.tolva-history/03-Safari/20261212-225431-123-restore";
+    std::filesystem::create_directories(entry + (f.dir / "elsewhere"));
+    test::writeFile(entry + secret, "planted");
+    const std::string nul(1, '\0');
+    test::writeFile(entry + "/.tolva-undo",
+                    "tolva undo 1" + nul + "Restore of Safari" + nul + "1" + nul + "+" + secret + nul + "end" + nul);
+    const test::TolvaRun run = f.run({"undo", "--yes"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(has(run.out, "refused")) << run.out;
+    EXPECT_EQ(test::readFile(secret), "the user's");
+    EXPECT_EQ(std::filesystem::directory_iterator(f.dir / "elsewhere")->path().string(), secret);
+}
+
 // Sets or clears the immutable flag, as chattr does.
 bool setImmutable(const std::string& path, bool on)
 {

@@ -351,6 +351,39 @@ private slots:
         QVERIFY(exists(f.dir / "SavedPrefs/02-Notes" + items.file));
     }
 
+    // Where what the items hold cannot be kept for undo (a file stands where
+    // the history goes), a delete leaves them and asks whether to go on
+    // without undo: Leave Them keeps them, Go On removes them for good.
+    void deleteThatCannotKeepUndoAsksToGoOnWithoutIt()
+    {
+        WindowFixture f;
+        const std::string key = "03-/Applications/Safari.app";
+        LiveItems items(f.dir, "safari");
+        f.seedSlot(key, items.list());
+        f.start();
+        f.click(SaveTab, 3);
+        writeFile(f.dir / "SavedPrefs/.tolva-history", "in the way");
+        f.dialogs.alerts.clear();
+        f.dialogs.answers = {tolva::Answer::Confirm, tolva::Answer::Cancel};
+        f.click(DeleteTab, 3);
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Go on without undo?"));
+        QVERIFY2(f.dialogs.alerts[1].message.contains(QString::fromStdString(items.file)),
+                 qPrintable(f.dialogs.alerts[1].message));
+        QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("Go On Without Undo"));
+        QVERIFY(exists(items.file) && exists(items.folder));
+        QCOMPARE(f.dialogs.reports.size(), size_t(1));
+        QVERIFY2(f.dialogs.reports[0].details.contains(QStringLiteral("could not be kept for undo")),
+                 qPrintable(f.dialogs.reports[0].details));
+
+        f.dialogs.alerts.clear();
+        f.dialogs.answers = {tolva::Answer::Confirm, tolva::Answer::Confirm};
+        f.click(DeleteTab, 3);
+        QCOMPARE(f.dialogs.alerts.size(), size_t(3));
+        QCOMPARE(f.dialogs.alerts[2].message, QStringLiteral("Preferences deleted."));
+        QVERIFY(!exists(items.file) && !exists(items.folder));
+    }
+
     // Pipes and sockets are saved as cp -a keeps them: nothing is left out,
     // and the plain completion shows.
     void saveKeepsPipesInsideAndListed()

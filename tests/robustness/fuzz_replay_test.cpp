@@ -91,11 +91,12 @@ TEST(FuzzCorpusReplay, StoreFilesAreWrittenWholeAndReadBackByAnotherReader)
     }
 }
 
-TEST(FuzzCorpusReplay, DesktopEntriesNamesAndContentsRecords)
+TEST(FuzzCorpusReplay, DesktopEntriesNamesContentsAndRecordsActedOn)
 {
     const std::pair<const char*, Body> targets[] = {{"desktop_entry", fuzz::desktopEntry},
                                                     {"names", fuzz::namesAndPaths},
-                                                    {"contents", fuzz::contentsRecord}};
+                                                    {"contents", fuzz::contentsRecord},
+                                                    {"records", fuzz::recordsActedOn}};
     for (const auto& [target, body] : targets) {
         const auto files = corpus(target);
         EXPECT_FALSE(files.empty()) << target;

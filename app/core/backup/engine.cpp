@@ -216,7 +216,7 @@ Report deleteSlot(const SlotContext& slot)
         }
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
-    if (!keeper.unavailable().empty() && !slot.items.empty())
+    if (!keeper.unavailable().empty() && tookEffectWithoutUndo(report))
         report.cleanup.push_back("this delete cannot be undone: " + keeper.unavailable());
     addExpiry(report, slot.installFolder, slotFolderName, journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");

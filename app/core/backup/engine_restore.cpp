@@ -149,7 +149,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
             logLine(lcBackup(), "Restore operation.");
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
-    if (!keeper.unavailable().empty())
+    if (!keeper.unavailable().empty() && tookEffectWithoutUndo(report))
         report.cleanup.push_back("this restore cannot be undone: " + keeper.unavailable());
     if (!slot.cleanUpLater) {
         addExpiry(report, slot.installFolder, slotBackupFolderName(slot.slotKey), journal);

@@ -70,6 +70,9 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
 // keepCopy. Reports it Removed, or Failed with the item left as it is.
 bool moveIntoEntry(const std::string& item, const std::string& keepIn, Journal& journal, Report& report);
 
+// True when some item went through while undo could not be kept and none
+// was held back for it: only then does a report say it cannot be undone.
+bool tookEffectWithoutUndo(const Report& report);
 // Reports an item left as it is since its present version cannot be kept
 // for undo (why: the system's words). Going on without undo would act on
 // such an item (ItemReport::notKeptForUndo).

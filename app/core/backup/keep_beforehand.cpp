@@ -66,6 +66,11 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
     return Keeping::Copied;
 }
 
+bool tookEffectWithoutUndo(const Report& report)
+{
+    return report.itemsDone() > 0 && report.itemsNotKeptForUndo().empty();
+}
+
 void reportNotKept(Report& report, const std::string& item, const std::string& why)
 {
     report.add(item, Outcome::Failed,

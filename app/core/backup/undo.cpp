@@ -271,7 +271,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
                 left.push_back(item);
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
-    if (!keeper.unavailable().empty() && options.keepUndo)
+    if (options.keepUndo && !keeper.unavailable().empty() && tookEffectWithoutUndo(report))
         report.cleanup.push_back("this undo cannot be undone: " + keeper.unavailable());
     if (left.empty()) {
         addCleanup(report.cleanup, removeUndoEntry(entry.entry.path, journal), "removing the undone entry: ");
