@@ -25,6 +25,7 @@
 #include "gui/dialogs.h"
 #include "gui/difference_text.h"
 #include "gui/keyboard.h"
+#include "gui/without_undo.h"
 #include "core/backup/reason_text.h"
 
 namespace tolva {
@@ -357,6 +358,13 @@ void CompareWindow::restoreSelected()
         context.progress = progress;
         report = restorePath(context, path);
     });
+    offerToGoOnWithoutUndo(dialogs_, report, tr("Restoring preferences…"),
+                           [&](const std::vector<std::string>&, const ProgressCallback& progress) {
+                               SlotContext again = context;
+                               again.keepUndo = false;
+                               again.progress = progress;
+                               return restorePath(again, path);
+                           });
     setEnabled(true);
     restoring_ = false;
     showCompletion(dialogs_, report, tr("Preferences restored."),
