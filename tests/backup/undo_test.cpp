@@ -3,6 +3,7 @@
 // put back entirely stays, and a record that is not ours is never acted on.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,6 +365,36 @@ TEST_F(PlantedUndo, EntriesOfNoSlotAreNotOfferedAndAListedItemIsPutBack)
     const UndoEntry entry = plant("03-Safari", {{file(), true}});
     EXPECT_TRUE(undo(install(), home(), entry, test::undoOptionsOf(slot({file()}))).allSucceeded());
     EXPECT_EQ(test::readFile(file()), "planted");
+}
+
+// An undo cut off after its first item (here by an exception from its
+// progress, where a kill would leave the same) is rolled back whole by the
+// next operation: the entry it was taking back is the latest again, and
+// undoing it puts back everything.
+TEST_F(Undo, UndoCutOffMidwayIsRolledBackByTheNextOperation)
+{
+    saveThenChange();
+    const std::vector<Tree> before = live();
+    ASSERT_TRUE(restoreSlot(slot(items())).allSucceeded());
+    const std::vector<Tree> restored = live();
+    UndoOptions cutOff = listedHome();
+    cutOff.progress = [](std::size_t number, std::size_t, const std::string&) {
+        if (number == 2)
+            throw std::runtime_error("cut off");
+    };
+    EXPECT_THROW(undo(install(), home(), latest(), cutOff), std::runtime_error);
+    ASSERT_NE(live(), restored) << "the first item went back before the cut";
+    EXPECT_EQ(latest().description, "Restore of Safari") << "a half undo is never offered";
+
+    // Any operation, here a save of another item, with the store's list.
+    SlotContext other = slot({file() + ".other"});
+    other.listed = listedHome().listed;
+    const Report next = saveSlot(other);
+    EXPECT_TRUE(next.cleanup.empty()) << next.cleanup.front();
+    EXPECT_EQ(live(), restored);
+    EXPECT_EQ(listUndoEntries(install()).size(), 1u);
+    EXPECT_TRUE(undo(install(), home(), latest(), listedHome()).allSucceeded());
+    EXPECT_EQ(live(), before);
 }
 
 // With the data folder full, what an item holds cannot be kept for undo: the
