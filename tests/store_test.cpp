@@ -11,9 +11,11 @@
 #include <fstream>
 
 #include "core/backup/plist_file.h"
+#include "core/store/instance_lock.h"
 #include "core/store/keys.h"
 #include "core/store/store.h"
 #include "support/binary_plist.h"
+#include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -217,6 +219,29 @@ TEST_F(Store, UnusableFilesFallBackAndAreKeptAside)
     }
 }
 
+// A pipe in place of a file is never opened to wait on: it is kept aside,
+// moved without being opened, like any file the store cannot use.
+TEST_F(Store, APipeInPlaceOfAFileIsKeptAsideUnopened)
+{
+    for (const auto filePath : {slotFilePath, slotNameFilePath, preferenceListFilePath}) {
+        TempDir fresh;
+        const std::string path = filePath(fresh.path());
+        SCOPED_TRACE(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        StoreData loaded;
+        LoadOutcome outcome;
+        EXPECT_TRUE(test::returnsWithoutWaitingOn(path, [&] { outcome = loadStore(loaded, fresh.path()); }));
+        EXPECT_EQ(loaded.slotKeys, StringList(12, "Unassigned"));
+        ASSERT_EQ(outcome.notes.size(), 1u);
+        EXPECT_NE(outcome.notes[0].find("not a regular file"), std::string::npos) << outcome.notes[0];
+        EXPECT_FALSE(exists(path));
+        EXPECT_TRUE(S_ISFIFO(test::lstatOf(path + ".unreadable").st_mode));
+        // The files written next are new regular ones.
+        EXPECT_TRUE(writeStore(loaded).empty());
+        EXPECT_TRUE(S_ISREG(test::lstatOf(path).st_mode));
+    }
+}
+
 TEST_F(Store, HugeFileIsNotReadButKeptAside)
 {
     {
@@ -346,6 +371,65 @@ TEST(PlistText, WhatAnXmlPropertyListCanCarry)
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error().code, EINVAL);
     }
+}
+
+std::string hostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// What a killed Tolva leaves behind: a lock file made but empty, cut short
+// in its first line, or whole. None of them holds the folder.
+TEST(InstanceLockFile, ALockLeftByAKilledProcessIsTakenAtOnce)
+{
+    const std::pair<const char*, std::string> leftovers[] = {
+        {"empty", ""},
+        {"cut short", "4"},
+        {"whole, of a process that is gone", "999999999\nTolva\n" + hostName() + "\n"},
+    };
+    for (const auto& [what, content] : leftovers) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        writeFile(instanceLockPath(dir.path()), content);
+        {
+            const InstanceLock lock(dir.path());
+            EXPECT_EQ(lock.state(), InstanceLock::State::Held);
+            EXPECT_EQ(readFile(instanceLockPath(dir.path())).rfind(std::to_string(::getpid()) + "\n", 0), 0u);
+        }
+        EXPECT_FALSE(exists(instanceLockPath(dir.path())));
+    }
+}
+
+TEST(InstanceLockFile, AHeldLockIsRefusedUntilItsHolderEnds)
+{
+    TempDir dir;
+    {
+        const InstanceLock first(dir.path());
+        ASSERT_EQ(first.state(), InstanceLock::State::Held);
+        EXPECT_EQ(InstanceLock(dir.path()).state(), InstanceLock::State::HeldByAnother);
+        // The refused one leaves the holder's file alone.
+        EXPECT_EQ(readFile(instanceLockPath(dir.path())).rfind(std::to_string(::getpid()) + "\n", 0), 0u);
+    }
+    EXPECT_EQ(InstanceLock(dir.path()).state(), InstanceLock::State::Held);
+}
+
+TEST(InstanceLockFile, APipeInPlaceOfTheLockIsRefusedInWords)
+{
+    TempDir dir;
+    const std::string path = instanceLockPath(dir.path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    InstanceLock::State state = InstanceLock::State::Held;
+    std::string problem;
+    EXPECT_TRUE(test::returnsWithoutWaitingOn(path, [&] {
+        const InstanceLock lock(dir.path());
+        state = lock.state();
+        problem = lock.problem();
+    }));
+    EXPECT_EQ(state, InstanceLock::State::Unusable);
+    EXPECT_EQ(problem, path + " is not a regular file");
+    EXPECT_TRUE(S_ISFIFO(test::lstatOf(path).st_mode));
 }
 
 }  // namespace

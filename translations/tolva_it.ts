@@ -128,6 +128,10 @@
         <translation>Tolva è già in esecuzione con la cartella dei dati %1 (in una finestra, o in un altro comando tolva). Chiudilo, o lascialo finire, e riprova.</translation>
     </message>
     <message>
+        <source>Tolva cannot lock its data folder: %1. Remove it and try again.</source>
+        <translation>Tolva non può bloccare la sua cartella dei dati: %1. Rimuovilo e riprova.</translation>
+    </message>
+    <message>
         <source>Slot</source>
         <translation>Slot</translation>
     </message>
@@ -519,6 +523,14 @@
     <message>
         <source>Another Tolva is using the settings in &quot;%1&quot;. Switch to it, or quit it before starting Tolva again.</source>
         <translation>Un altro Tolva sta usando le impostazioni in «%1». Passa a quello, oppure chiudilo prima di avviare di nuovo Tolva.</translation>
+    </message>
+    <message>
+        <source>Tolva cannot lock its data folder: %1.
+
+Remove it and start Tolva again.</source>
+        <translation>Tolva non può bloccare la sua cartella dei dati: %1.
+
+Rimuovilo e avvia di nuovo Tolva.</translation>
     </message>
     <message>
         <source>Tolva cannot start</source>

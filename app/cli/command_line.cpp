@@ -47,6 +47,12 @@ int runCommand(const Invocation& invocation)
                        .arg(QFile::decodeName(folder->c_str())));
         return kExitFailed;
     }
+    if (lock.state() == InstanceLock::State::Unusable) {
+        printError(QCoreApplication::translate("CommandLine",
+            "Tolva cannot lock its data folder: %1. Remove it and try again.")
+                       .arg(QString::fromStdString(lock.problem())));
+        return kExitFailed;
+    }
     SlotStore store(*folder);
     store.load();
     const Session session{invocation, store, *folder};

@@ -52,6 +52,15 @@ int runApplication(int argc, char** argv)
                          .arg(QString::fromStdString(folder)));
         return 1;
     }
+    if (lock.state() == InstanceLock::State::Unusable) {
+        logLine("Tolva cannot lock " + folder + ": " + lock.problem());
+        dialogs.tell(QCoreApplication::translate("tolva::Application", "Tolva cannot start"),
+                     QCoreApplication::translate("tolva::Application",
+                                                 "Tolva cannot lock its data folder: %1.\n\nRemove it and "
+                                                 "start Tolva again.")
+                         .arg(QString::fromStdString(lock.problem())));
+        return 1;
+    }
 
     SlotStore store(folder);
     MainWindow window(store, dialogs);

@@ -10,6 +10,8 @@
 #include "core/backup/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/manifest.h"
+#include "core/store/slot_store.h"
+#include "core/store/store.h"
 #include "backup/support/helpers.h"
 #include "backup/support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -297,6 +299,35 @@ TEST_F(Engine, LinksAreSavedAndRestoredAsLinks)
     EXPECT_EQ(test::describeItem(loop).at("."), "link -> loop");
     EXPECT_TRUE(deleteSlot(slot({link})).allSucceeded());
     EXPECT_TRUE(test::exists("/bin") || test::exists("/usr"));  // the link went, not its target
+}
+
+// "linked/" in a list names the link "linked", as the store hands it to an
+// operation: the slash would make the save follow the link, and the restore
+// put a folder in its place.
+TEST_F(Engine, ALinkListedWithATrailingSlashIsSavedAndRestoredAsALink)
+{
+    const std::string target = home() + "/elsewhere";
+    const std::string linked = home() + "/.config/linked";
+    test::makeDirs(target);
+    test::writeFile(target + "/t.txt", "t1");
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+    StoreData files = emptyStore(install());
+    files.slotKeys[2] = "03-/Applications/Safari.app";
+    files.preferenceLists[files.slotKeys[2]] = {linked + "/"};
+    ASSERT_TRUE(writeStore(files).empty());
+    SlotStore store(install());
+    store.load();
+    SlotContext context = store.contextOf(3);
+    context.homeFolder = home();
+
+    ASSERT_TRUE(saveSlot(context).allSucceeded());
+    EXPECT_EQ(test::describeItem(slotFolder() + linked), (std::map<std::string, std::string>{{".", "link -> " + target}}));
+    ASSERT_EQ(::unlink(linked.c_str()), 0);
+    const std::map<std::string, std::string> targetBefore = test::describeItem(target);
+    ASSERT_TRUE(restoreSlot(context).allSucceeded());
+    EXPECT_EQ(test::describeItem(linked).at("."), "link -> " + target);
+    EXPECT_EQ(test::describeItem(target), targetBefore);
+    EXPECT_EQ(test::readFile(target + "/t.txt"), "t1");
 }
 
 // A listed folder holds a link to a folder elsewhere, and an item reached

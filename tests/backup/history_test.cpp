@@ -18,6 +18,7 @@
 #include "core/backup/paths.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
+#include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -152,6 +153,29 @@ TEST_F(History, ExpiryKeepsExactlyTheNewestSavesAndUndoEntries)
         EXPECT_EQ(test::readFile(historyFolder() + "/notes"), "mine");
         expectNoTemporaryNames();
     }
+}
+
+// A pipe in place of the settings file is never opened to wait on: the
+// length read is the default, and a new one is refused in words naming it.
+TEST(HistoryLengthSetting, APipeInPlaceOfTheSettingsFileIsNeverWaitedOn)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(setHistoryLength(dir.path(), 4));
+    const std::string settings = dir.path() + "/TolvaSettings.ini";
+    ASSERT_EQ(::unlink(settings.c_str()), 0);
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+
+    int length = 0;
+    EXPECT_TRUE(test::returnsWithoutWaitingOn(settings, [&] { length = historyLength(dir.path()); }));
+    EXPECT_EQ(length, kDefaultHistoryLength);
+    std::optional<Error> refused;
+    EXPECT_TRUE(test::returnsWithoutWaitingOn(settings, [&] {
+        if (const Result<void> kept = setHistoryLength(dir.path(), 3); !kept)
+            refused = kept.error();
+    }));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->message.find(settings), std::string::npos) << refused->message;
+    EXPECT_TRUE(S_ISFIFO(test::lstatOf(settings).st_mode));
 }
 
 TEST_F(History, AnUnchangedFileIsSharedWithTheEarlierSaveAndAChangedOneIsNot)

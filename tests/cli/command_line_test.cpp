@@ -170,5 +170,45 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     EXPECT_EQ(f.run({"save", "3", "--yes"}).status, 0);
 }
 
+// A pipe in place of one of Tolva's own files is never opened to wait on:
+// the store's files are kept aside as files it cannot use, the settings
+// give way to their defaults, and the lock is refused in words.
+TEST(CommandLineOwnFiles, APipeInPlaceOfOneNeverHangsACommand)
+{
+    struct Case {
+        std::string name;
+        int status;           // of "save 3 --yes"
+        std::string asideAs;  // the pipe's name after the command
+        std::string says;     // in the error output
+    };
+    const Case cases[] = {
+        {"Tolvane.plist", 0, "Tolvane.plist.unreadable", ""},
+        {"TolvaneBtnNames.plist", 0, "TolvaneBtnNames.plist.unreadable", ""},
+        {"TolvaneFiles.plist", 0, "TolvaneFiles.plist.unreadable", ""},
+        {"TolvaSettings.ini", 0, "TolvaSettings.ini", ""},
+        {"Tolva.lock", 1, "Tolva.lock",
+         "Tolva cannot lock its data folder: DATA/Tolva.lock is not a regular file. Remove it and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TolvaFixture f;
+        f.runLimit = std::chrono::seconds(30);
+        const std::string item = f.live + "/app.conf";
+        test::writeFile(item, "v1");
+        f.seed({{3, "03-/Applications/Safari.app"}}, {{"03-/Applications/Safari.app", {item}}});
+        ASSERT_EQ(::unlink((f.data + "/" + c.name).c_str()) == 0 || errno == ENOENT, true);
+        ASSERT_EQ(::mkfifo((f.data + "/" + c.name).c_str(), 0600), 0);
+
+        const test::TolvaRun run = f.run({"save", "3", "--yes"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        struct stat aside {};
+        EXPECT_TRUE(::lstat((f.data + "/" + c.asideAs).c_str(), &aside) == 0 && S_ISFIFO(aside.st_mode));
+        std::string says = c.says;
+        if (const std::size_t at = says.find("DATA"); at != std::string::npos)
+            says.replace(at, 4, f.data);
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace tolva

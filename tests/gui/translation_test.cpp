@@ -38,11 +38,15 @@ tolva::Alert saveConfirmation(WindowFixture& f)
     return f.dialogs.alerts.empty() ? tolva::Alert{} : f.dialogs.alerts.back();
 }
 
+// One fixed moment for the save and the text: two readings of the clock
+// would differ on a slow machine, and 60 s would read as "just now".
+const QDateTime kNow(QDate(2026, 3, 14), QTime(12, 0));
+
 tolva::SlotStatus savedAgo(qint64 seconds)
 {
     tolva::SlotStatus status;
     status.saved = true;
-    status.saveTime = QDateTime::currentDateTime().addSecs(-seconds).toMSecsSinceEpoch();
+    status.saveTime = kNow.addSecs(-seconds).toMSecsSinceEpoch();
     return status;
 }
 
@@ -109,8 +113,8 @@ private slots:
 
     void countsTakeTheirPluralForms()
     {
-        QCOMPARE(tolva::savedText(savedAgo(60), QDateTime::currentDateTime()), u"Salvato 1 minuto fa"_s);
-        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Salvato 5 minuti fa"_s);
+        QCOMPARE(tolva::savedText(savedAgo(60), kNow), u"Salvato 1 minuto fa"_s);
+        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), kNow), u"Salvato 5 minuti fa"_s);
         tolva::SlotStatus changed = savedAgo(10);
         changed.changedFiles = 3;
         QCOMPARE(tolva::changesText(changed), u"3 file cambiati da allora"_s);
@@ -148,8 +152,8 @@ private slots:
             u"Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences."_s);
         QCOMPARE(alert.confirmButton, u"SAVE"_s);
         QCOMPARE(alert.cancelButton, std::optional<QString>(u"Exit"_s));
-        QCOMPARE(tolva::savedText(savedAgo(60), QDateTime::currentDateTime()), u"Saved 1 minute ago"_s);
-        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Saved 5 minutes ago"_s);
+        QCOMPARE(tolva::savedText(savedAgo(60), kNow), u"Saved 1 minute ago"_s);
+        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), kNow), u"Saved 5 minutes ago"_s);
         QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"is the root folder; left as it is"_s);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancel"_s);
@@ -158,7 +162,7 @@ private slots:
     void aLanguageWithoutTranslationStaysEnglish()
     {
         QVERIFY(!tolva::installTranslations(QLocale(QLocale::German, QLocale::Germany)));
-        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), QDateTime::currentDateTime()), u"Saved 5 minutes ago"_s);
+        QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), kNow), u"Saved 5 minutes ago"_s);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancel"_s);
     }

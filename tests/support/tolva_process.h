@@ -3,14 +3,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/store/keys.h"
@@ -80,6 +83,27 @@ inline int waitForExit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The exit status, or -1 when it has not ended within limit: it is then
+// killed, so that a child waiting forever fails the test instead of hanging it.
+inline int waitForExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            waitForExit(pid);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // A data folder with a store of its own, and a place for live items; the
 // child's HOME and XDG_DATA_HOME are the test's, and it has no display.
 class TolvaFixture {
@@ -88,6 +112,9 @@ public:
     const std::string data = dir / "data";
     const std::string live = dir / "live";
     std::string program = TOLVA_APP_PATH;
+    // How long a run may take before it is taken for hung and killed: a
+    // guard, far beyond what any command needs.
+    std::chrono::seconds runLimit{600};
 
     TolvaFixture()
     {
@@ -120,7 +147,7 @@ public:
             arguments.insert(arguments.begin(), {"--data-dir", data});
         const pid_t pid = spawnTolva(program, arguments, environment(changes), dir / "out.txt", dir / "err.txt");
         TolvaRun result;
-        result.status = waitForExit(pid);
+        result.status = waitForExit(pid, runLimit);
         result.out = readFile(dir / "out.txt");
         result.err = readFile(dir / "err.txt");
         return result;

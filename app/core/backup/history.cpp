@@ -1,8 +1,10 @@
 #include "core/backup/history.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QString>
 
@@ -99,6 +101,17 @@ void removeEntry(const std::string& entry, Journal& journal, std::vector<Problem
 QString settingsPath(const std::string& installFolder)
 {
     return QString::fromStdString(installFolder) + QLatin1Char('/') + kSettingsFileName;
+}
+
+// QSettings opens the file as it finds it and would wait forever on a pipe
+// put in its place: only a regular file, or none yet, is handed to it.
+bool settingsFileUsable(const QString& path)
+{
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd)
+        return true;  // missing, or refused: QSettings says which
+    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -255,6 +268,8 @@ std::vector<Problem> expireHistory(const std::string& installFolder, const std::
 
 int historyLength(const std::string& installFolder)
 {
+    if (!settingsFileUsable(settingsPath(installFolder)))
+        return kDefaultHistoryLength;
     const QSettings settings(settingsPath(installFolder), QSettings::IniFormat);
     bool ok = false;
     const int length = settings.value(kHistoryLengthKey, kDefaultHistoryLength).toInt(&ok);
@@ -263,6 +278,8 @@ int historyLength(const std::string& installFolder)
 
 Result<void> setHistoryLength(const std::string& installFolder, int length)
 {
+    if (!settingsFileUsable(settingsPath(installFolder)))
+        return Error{EINVAL, "cannot write " + settingsPath(installFolder).toStdString() + ": it is not a regular file"};
     QSettings settings(settingsPath(installFolder), QSettings::IniFormat);
     settings.setValue(kHistoryLengthKey, std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength));
     settings.sync();

@@ -1,11 +1,12 @@
 #include "core/backup/plist_file.h"
 
+#include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "core/backup/fd.h"
@@ -34,28 +35,38 @@ struct RawFile {
     std::string detail;
 };
 
+// Opened without waiting on a pipe put in the file's place, and taken only
+// when it is a regular file: anything else is unreadable, as a file the
+// system refuses is.
 RawFile readRaw(const std::string& path)
 {
     RawFile raw;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        const int error = errno;
-        raw.status = error == ENOENT ? PlistReadStatus::Missing : PlistReadStatus::Unreadable;
-        raw.detail = errorText(error);
+    auto refuse = [&raw](const std::string& why) {
+        raw.status = PlistReadStatus::Unreadable;
+        raw.detail = why;
+        return raw;
+    };
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd && errno == ENOENT) {
+        raw.status = PlistReadStatus::Missing;
+        raw.detail = errorText(ENOENT);
         return raw;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxPlistFileSize) {
-        raw.status = PlistReadStatus::Unreadable;
-        raw.detail = size < 0 ? "cannot be read" : "file too large";
-        return raw;
-    }
-    raw.bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(raw.bytes.data(), size)) {
-        raw.status = PlistReadStatus::Unreadable;
-        raw.detail = "cannot be read";
-    }
+    if (!fd)
+        return refuse(errorText(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return refuse(errorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return refuse("not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxPlistFileSize)
+        return refuse("file too large");
+    Result<std::string> bytes = readAll(fd.get());
+    if (!bytes)
+        return refuse("cannot be read");
+    if (bytes->size() > kMaxPlistFileSize)
+        return refuse("file too large");
+    raw.bytes = std::move(*bytes);
     return raw;
 }
 

@@ -2,10 +2,9 @@
 // idea of the store over the first one's at quit.
 #pragma once
 
-#include <memory>
 #include <string>
 
-class QLockFile;
+#include "core/backup/fd.h"
 
 namespace tolva {
 
@@ -15,6 +14,7 @@ public:
         Held,           // this process holds the folder
         HeldByAnother,  // another running Tolva holds it
         Unavailable,    // no lock can be made there (a read-only folder)
+        Unusable,       // something other than a file stands at the lock's name
     };
 
     explicit InstanceLock(const std::string& installFolder);
@@ -23,10 +23,14 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     State state() const { return state_; }
+    // Why the lock is Unusable: "<path> is not a regular file".
+    const std::string& problem() const { return problem_; }
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::string path_;
+    UniqueFd fd_;
     State state_ = State::Unavailable;
+    std::string problem_;
 };
 
 // "<install folder>/Tolva.lock"

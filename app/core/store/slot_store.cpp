@@ -4,6 +4,7 @@
 
 #include "core/backup/bundle.h"
 #include "core/backup/log.h"
+#include "core/backup/safety.h"
 #include "core/store/keys.h"
 
 namespace tolva {
@@ -60,7 +61,10 @@ SlotContext SlotStore::contextOf(int slot) const
     SlotContext context;
     context.installFolder = installFolder_;
     context.slotKey = slotKey(slot);
-    context.items = preferenceList(data_, context.slotKey);
+    // "/x/link/" names the link itself: lstat would follow it, and a restore
+    // would put a folder in its place.
+    for (const std::string& item : preferenceList(data_, context.slotKey))
+        context.items.push_back(normalizedPath(item));
     context.homeFolder = homeDirectory();
     context.listed = listedItems();
     return context;
