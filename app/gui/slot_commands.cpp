@@ -196,7 +196,7 @@ void SlotCommands::resetAllSlots()
     if (backgroundCleanup().busy())
         dialogs_.runWithProgress(tr("Finishing the clean-up of the last restore…"),
                                  [](const ProgressCallback&) { backgroundCleanup().awaitIdle(); });
-    std::vector<Problem> problems = recoverInterruptedOperation(folder);
+    std::vector<Problem> problems = recoverInterruptedOperation(folder, store_.listedItems());
     if (interruptedOperationPending(folder)) {
         dialogs_.showReport(tr("Nothing was reset"),
                              tr("An interrupted save or restore still holds settings of yours aside and they "

@@ -119,6 +119,13 @@ protected:
         const Result<void> added = journal.add(r);
         ASSERT_TRUE(added.has_value()) << added.error().message;
     }
+    // What an operation of the slot listing live() and "other" recovers.
+    std::vector<Problem> recover() const
+    {
+        ListedItems listed;
+        listed.add("03-Safari", {live(), dir_ / "other"});
+        return recoverInterruptedOperation(dir_ / "install", listed);
+    }
     TempDir dir_;
 };
 
@@ -129,7 +136,7 @@ TEST_F(Recovery, AsideCopyWhoseLiveItemIsMissingIsPutBack)
     test::makeDirs(r.oldCopy + "/inner");
     test::writeFile(r.oldCopy + "/inner/user-data", "precious");
     test::makeDirs(r.newCopy);
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live() + "/inner/user-data"), "precious");
     EXPECT_FALSE(test::exists(r.oldCopy));
     EXPECT_FALSE(test::exists(r.newCopy));
@@ -142,7 +149,7 @@ TEST_F(Recovery, AsideCopyIsDroppedOnlyOnceTheLiveItemIsInPlace)
     record(r);
     test::writeFile(live(), "restored");
     test::writeFile(r.oldCopy, "previous");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live()), "restored");
     EXPECT_FALSE(test::exists(r.oldCopy));
 }
@@ -156,7 +163,7 @@ TEST_F(Recovery, AsideCopyIsKeptWhenTheLiveItemWasMadeAgainMeanwhile)
     test::writeFile(r.oldCopy, "the user's settings");
     test::writeFile(r.newCopy, "the backup copy");
     test::writeFile(live(), "defaults made since");
-    const auto problems = recoverInterruptedOperation(dir_ / "install");
+    const auto problems = recover();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].reason.find(live() + ".tolva-kept"), std::string::npos) << problems[0].reason;
     EXPECT_EQ(test::readFile(live() + ".tolva-kept"), "the user's settings");
@@ -164,7 +171,7 @@ TEST_F(Recovery, AsideCopyIsKeptWhenTheLiveItemWasMadeAgainMeanwhile)
     EXPECT_FALSE(test::exists(r.oldCopy));
     EXPECT_FALSE(test::exists(r.newCopy));
     // Settled: the next operation has nothing left to say.
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
 }
 
@@ -180,7 +187,7 @@ TEST_F(Recovery, TornRecordDoesNotShiftTheRecordsAfterIt)
     const JournalRecord r{live(), beside("new"), beside("old")};
     record(r);
     test::writeFile(r.oldCopy, "put aside");
-    EXPECT_EQ(recoverInterruptedOperation(dir_ / "install").size(), 1u);  // the record that is not ours
+    EXPECT_EQ(recover().size(), 1u);  // the record that is not ours
     EXPECT_EQ(test::readFile(live()), "put aside");
 }
 
@@ -191,7 +198,7 @@ TEST_F(Recovery, LookAlikeNamesTheEngineDidNotRecordAreNeverTouched)
     const std::string lookAlike = dir_ / ".tolva-tmp-new-0123456789abcdef-prefs";
     test::writeFile(lookAlike, "the user's own");
     test::writeFile(backupFolder() + "/.tolva-tmp-old-user", "also the user's");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(lookAlike), "the user's own");
     EXPECT_EQ(test::readFile(backupFolder() + "/.tolva-tmp-old-user"), "also the user's");
     EXPECT_FALSE(test::exists(backupFolder() + "/.tolva-tmp-journal"));
@@ -201,7 +208,7 @@ TEST_F(Recovery, JournalEntriesThatDoNotNameOurTemporariesAreIgnored)
 {
     test::writeFile(dir_ / "innocent", "keep");
     record({live(), dir_ / "innocent", dir_ / "innocent"});
-    EXPECT_FALSE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_FALSE(recover().empty());
     EXPECT_EQ(test::readFile(dir_ / "innocent"), "keep");
 }
 
@@ -222,7 +229,7 @@ TEST_F(Recovery, PreviousVersionGoesWhereTheRecordKeepsIt)
         r.keepIdentity = identityOf(previous);
         record(r);
         test::writeFile(live(), "restored");
-        EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+        EXPECT_TRUE(recover().empty());
         EXPECT_EQ(test::readFile(keepIn), "the user's settings");
         EXPECT_EQ(test::readFile(live()), "restored");
         EXPECT_TRUE(test::temporaryNamesUnder(dir_.path()).empty());
@@ -239,30 +246,41 @@ TEST_F(Recovery, UnswappedCopyIsNotKept)
     const JournalRecord r{live(), beside("new"), beside("old"), keepIn, identityOf(live())};
     record(r);
     test::writeFile(r.newCopy, "the backup copy");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live()), "the user's settings");
     EXPECT_FALSE(test::exists(keepIn));
     EXPECT_FALSE(test::exists(r.newCopy));
 }
 
-// Whatever a journal says, a copy is kept only inside a history folder and
-// never over something there.
+// Whatever a journal says, a copy is kept only inside this backup folder's
+// history and never over something there.
 TEST_F(Recovery, KeepingOutsideTheHistoryOrOverAnEntryIsRefused)
 {
-    for (const std::string& keepIn : {dir_ / "elsewhere", backupFolder() + "/.tolva-history/taken"}) {
-        SCOPED_TRACE(keepIn);
-        test::makeDirs(backupFolder() + "/.tolva-history");
-        test::writeFile(backupFolder() + "/.tolva-history/taken", "an entry");
-        JournalRecord r{live(), beside("new"), beside("old"), keepIn};
+    struct Case {
+        std::string keepIn;
+        const char* reason;
+        bool copyStaysAside;  // the record is ignored as a whole
+    };
+    const std::string taken = backupFolder() + "/.tolva-history/03-Safari/taken";
+    for (const Case& c : {Case{dir_ / "elsewhere", "journal record ignored", true},
+                          Case{dir_ / "elsewhere/.tolva-history/03-Safari/x", "journal record ignored", true},
+                          Case{backupFolder() + "/.tolva-history/x", "journal record ignored", true},
+                          Case{taken, "could not be kept", false}}) {
+        SCOPED_TRACE(c.keepIn);
+        test::makeDirs(backupFolder() + "/.tolva-history/03-Safari");
+        test::writeFile(taken, "an entry");
+        JournalRecord r{live(), beside("new"), beside("old"), c.keepIn};
         test::writeFile(r.oldCopy, "previous");
         r.keepIdentity = identityOf(r.oldCopy);
         record(r);
         test::writeFile(live(), "restored");
-        const auto problems = recoverInterruptedOperation(dir_ / "install");
+        const auto problems = recover();
         ASSERT_FALSE(problems.empty());
-        EXPECT_NE(problems[0].reason.find("could not be kept"), std::string::npos) << problems[0].reason;
+        EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].reason;
         EXPECT_FALSE(test::exists(dir_ / "elsewhere"));
-        EXPECT_EQ(test::readFile(backupFolder() + "/.tolva-history/taken"), "an entry");
+        EXPECT_EQ(test::readFile(taken), "an entry");
+        EXPECT_EQ(test::exists(r.oldCopy), c.copyStaysAside);
+        (void)::unlink(r.oldCopy.c_str());
     }
 }
 
@@ -281,7 +299,7 @@ TEST_F(Recovery, JournalOfThreeFieldRecordsIsStillRead)
     const JournalRecord other{dir_ / "other", dir_ / temporaryName("new", "other"), dir_ / temporaryName("old", "other")};
     record(other);
     test::writeFile(other.oldCopy, "other put aside");
-    EXPECT_TRUE(recoverInterruptedOperation(dir_ / "install").empty());
+    EXPECT_TRUE(recover().empty());
     EXPECT_EQ(test::readFile(live()), "put aside");
     EXPECT_EQ(test::readFile(dir_ / "other"), "other put aside");
 }

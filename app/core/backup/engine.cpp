@@ -24,6 +24,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo.h"
 #include "core/backup/undo_keeper.h"
 #include "core/platform/platform.h"
 #include "core/store/keys.h"
@@ -45,6 +46,23 @@ std::string summary(const std::vector<Problem>& problems)
     if (problems.size() > 1)
         text += " (and " + std::to_string(problems.size() - 1) + " more problems)";
     return text;
+}
+
+ListedItems listedScope(const SlotContext& slot)
+{
+    ListedItems scope = slot.listed;
+    scope.add(slotBackupFolderName(slot.slotKey), slot.items);
+    return scope;
+}
+
+ListedItems listedScope(const UndoEntry& entry)
+{
+    std::vector<std::string> items;
+    for (const UndoItem& item : entry.items)
+        items.push_back(item.path);
+    ListedItems scope;
+    scope.add(entry.entry.slotFolderName, items);
+    return scope;
 }
 
 void addCleanup(std::vector<std::string>& lines, const std::vector<Problem>& problems, const std::string& context)
@@ -143,14 +161,14 @@ std::string backupCopyPath(const std::string& slotBackupFolder, const std::strin
     return joinPath(slotBackupFolder, item);
 }
 
-std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder)
+std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder, const ListedItems& listed)
 {
     // Its problems stay for the next report: they are lines, not a Problem.
     backgroundCleanup().awaitIdle();
     const std::string backupFolder = backupFolderPath(installFolder);
     if (!pathExists(backupFolder))
         return {};
-    return Journal(backupFolder).recover();
+    return Journal(backupFolder).recover(listed);
 }
 
 bool interruptedOperationPending(const std::string& installFolder)
@@ -164,8 +182,11 @@ Report deleteSlot(const SlotContext& slot)
 {
     Report report;
     settleEarlierCleanup(report);
-    addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder));
+    // Recovered by the journal this delete goes on with, so that its finish
+    // holds records found from before to the same scope.
     Journal journal(backupFolderPath(slot.installFolder));
+    if (pathExists(backupFolderPath(slot.installFolder)))
+        addRecoveryProblems(report, journal.recover(listedScope(slot)));
     const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
     UndoKeeper keeper(slot.installFolder, slotFolderName, EntryKind::Delete, "Delete of " + applicationName(slot.slotKey),
                       journal);

@@ -83,9 +83,10 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
 void deleteItem(const std::string& path, Report& report);
 
 // Rolls back what an operation killed midway left behind (each of the three
-// operations does this first), once the background clean-up has ended.
+// operations does this first), once the background clean-up has ended. Only
+// the listed items given, and the backup tree, are acted on (journal.h).
 // Returns what could not be settled.
-std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder);
+std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder, const ListedItems& listed);
 // True while an interrupted operation still holds a user's item aside (its
 // record could not be settled): the backup tree must not be removed then.
 bool interruptedOperationPending(const std::string& installFolder);

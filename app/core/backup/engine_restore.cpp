@@ -53,7 +53,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     const auto journalShared = std::make_shared<Journal>(backupFolder);
     Journal& journal = *journalShared;
     if (pathExists(backupFolder))
-        addRecoveryProblems(report, journal.recover());
+        addRecoveryProblems(report, journal.recover(listedScope(slot)));
     // An earlier save is read in place of the latest, the slot backup folder.
     const std::optional<std::string> badSave =
         slot.fromSave.empty() ? std::nullopt

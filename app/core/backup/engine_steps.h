@@ -11,7 +11,17 @@
 #include "core/backup/engine.h"
 #include "core/backup/journal.h"
 
+namespace tolva {
+struct UndoEntry;
+}
+
 namespace tolva::engine {
+
+// What recovery may act on for an operation on the slot: every slot's listed
+// items, the operation's own among them.
+ListedItems listedScope(const SlotContext& slot);
+// The same for an undo: the entry's items under its slot.
+ListedItems listedScope(const UndoEntry& entry);
 
 // One line for a list of problems: the first in full, then how many more.
 std::string summary(const std::vector<Problem>& problems);

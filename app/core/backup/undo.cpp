@@ -150,7 +150,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     const std::string backupFolder = backupFolderPath(installFolder);
     Journal journal(backupFolder);
     if (pathExists(backupFolder))
-        addRecoveryProblems(report, journal.recover());
+        addRecoveryProblems(report, journal.recover(listedScope(entry)));  // TODO(scope): journal.recover(listed)
     // Only an entry in this install folder's history, under its own name.
     const std::optional<HistoryEntry> named = parseEntryName(fileNameOf(entry.entry.path));
     const std::string slotFolderName = entry.entry.slotFolderName;
