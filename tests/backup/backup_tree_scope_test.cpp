@@ -4,12 +4,12 @@
 // inside the backup tree are never written through, and a pipe in the
 // journal's place does not hold an operation up.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 
@@ -241,10 +241,9 @@ TEST_F(BackupTreeScope, PipeInTheJournalsPlaceDoesNotHoldAnOperationUp)
     ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
     std::future<Report> saving = std::async(std::launch::async, [&] { return saveSlot(slot({file()})); });
     if (saving.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ADD_FAILURE() << "the save waits on the pipe";
-        // Let it go: a writer and a reader come and leave.
-        const int fd = ::open(journal.c_str(), O_RDWR | O_NONBLOCK);
-        ::close(fd);
+        // A thread stuck on a pipe cannot be let go: the run ends here, failed.
+        std::fprintf(stderr, "the save waits on the pipe %s\n", journal.c_str());
+        std::_Exit(1);
     }
     const Report report = saving.get();
     const std::string text = cleanupText(report);
