@@ -21,6 +21,7 @@
 
 #include "core/backup/background_cleanup.h"
 #include "core/backup/engine.h"
+#include "core/store/keys.h"
 #include "core/backup/history.h"
 #include "core/backup/journal.h"
 #include "core/backup/tempnames.h"
@@ -279,7 +280,10 @@ protected:
 
     void expectCleanAfterRecovery()
     {
-        const Report recovery = deleteSlot(SlotContext{dir_ / "install", "05-/opt/App.app", {}, home()});
+        // The slot's items stay listed, as the store gives them to every operation.
+        SlotContext recovering{dir_ / "install", "05-/opt/App.app", {}, home()};
+        recovering.listed.add(slotBackupFolderName(recovering.slotKey), items());
+        const Report recovery = deleteSlot(recovering);
         std::string said;
         for (const std::string& line : recovery.cleanup)
             said += line + "\n";

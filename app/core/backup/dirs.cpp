@@ -37,7 +37,7 @@ Error notRealFolder(const std::string& at, int code)
 {
     struct stat st {};
     const bool link = ::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    return Error{code, at + (link ? " is a link; nothing is written or read through it" : " is not a folder")};
+    return Error{code, at + (link ? " is a link; nothing is written or read through it" : ": " + errorText(ENOTDIR))};
 }
 
 // Opens part below dir, made first when missing and make is set.
@@ -57,6 +57,9 @@ Result<UniqueFd> walkBelow(const std::string& root, const std::string& path, boo
     const Result<std::vector<std::string>> parts = partsBelow(root, path);
     if (!parts)
         return parts.error();
+    // root itself, and what leads to it, may be made as usual (and be a link).
+    if (make)
+        (void)createWritableDirectory(root);
     UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return Error::fromErrno(errno, "opening " + root);

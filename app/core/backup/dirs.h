@@ -16,7 +16,7 @@ namespace tolva {
 // what Tolva writes elsewhere. root itself may be a link (a backup tree kept
 // on another disk). path must lie below root, with no "." or ".." part.
 
-// The folder at path, opened, each missing level from root down made first.
+// The folder at path, opened, root and each missing level below it made first.
 // ELOOP or ENOTDIR naming the part that is a link or no folder; nothing is
 // made below it.
 Result<UniqueFd> makeRealFolders(const std::string& root, const std::string& path);

@@ -309,10 +309,10 @@ SettledRecord settleRecord(const JournalRecord& record)
 std::vector<Problem> Journal::recover(const ListedItems& listed)
 {
     listed_ = listed;
-    return settleFrom(0);
+    return settleFrom(0, true);
 }
 
-std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
+std::vector<Problem> Journal::settleFrom(std::size_t firstReported, bool recovering)
 {
     std::vector<Problem> problems;
     const Result<std::vector<JournalRecord>> read = this->read();
@@ -328,7 +328,7 @@ std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
     for (std::size_t i = 0; i < records.size(); ++i) {
         // This operation's own records name what it acted on; those found
         // from before may name anything, and are reported whenever refused.
-        if (i < recordsBefore_ || firstReported == 0)
+        if (i < firstReported || recovering)
             if (const std::optional<std::string> why = refusalOfRecord(records[i], backupFolder_, listed_)) {
                 problems.push_back({records[i].live, "journal record ignored: " + *why});
                 continue;
@@ -451,7 +451,7 @@ std::vector<Problem> Journal::finish()
     if (!fd_)
         return problems;
     fd_.reset();
-    return settleFrom(recordsBefore_);
+    return settleFrom(recordsBefore_, false);
 }
 
 namespace {

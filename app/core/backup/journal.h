@@ -70,8 +70,9 @@ public:
 
 private:
     Result<std::vector<JournalRecord>> read() const;
-    // Settles every record; reports the problems of those from firstReported on.
-    std::vector<Problem> settleFrom(std::size_t firstReported);
+    // Settles every record; reports the problems of those from firstReported
+    // on. Those before it (all when recovering) are held to the scope first.
+    std::vector<Problem> settleFrom(std::size_t firstReported, bool recovering);
     Result<void> rewrite(const std::vector<JournalRecord>& records) const;
     Result<void> openForAdding();
 
