@@ -21,6 +21,7 @@
 
 #include "core/backup/background_cleanup.h"
 #include "core/backup/engine.h"
+#include "core/store/keys.h"
 #include "core/backup/history.h"
 #include "core/backup/journal.h"
 #include "core/backup/tempnames.h"
@@ -281,10 +282,10 @@ protected:
 
     void expectCleanAfterRecovery()
     {
-        // A delete of nothing, in a store that lists the slot's items.
-        SlotContext nothing{dir_ / "install", "05-/opt/App.app", {}, home()};
-        nothing.listed.add("05-App", items());
-        const Report recovery = deleteSlot(nothing);
+        // The slot's items stay listed, as the store gives them to every operation.
+        SlotContext recovering{dir_ / "install", "05-/opt/App.app", {}, home()};
+        recovering.listed.add(slotBackupFolderName(recovering.slotKey), items());
+        const Report recovery = deleteSlot(recovering);
         std::string said;
         for (const std::string& line : recovery.cleanup)
             said += line + "\n";

@@ -112,19 +112,19 @@ protected:
     std::string live() const { return dir_ / "prefs"; }
     std::string beside(const std::string& kind) const { return dir_ / temporaryName(kind, "prefs"); }
     std::string backupFolder() const { return dir_ / "install/SavedPrefs"; }
-    // Recovery as an operation runs it: the live item is a listed item.
-    std::vector<Problem> recover() const
-    {
-        ListedItems listed;
-        listed.add("01-App", {live()});
-        return recoverInterruptedOperation(dir_ / "install", listed, dir_ / "home");
-    }
     void record(const JournalRecord& r)
     {
         test::makeDirs(backupFolder());
         Journal journal(backupFolder());
         const Result<void> added = journal.add(r);
         ASSERT_TRUE(added.has_value()) << added.error().message;
+    }
+    // What an operation of the slot listing live() and "other" recovers.
+    std::vector<Problem> recover() const
+    {
+        ListedItems listed;
+        listed.add("03-Safari", {live(), dir_ / "other"});
+        return recoverInterruptedOperation(dir_ / "install", listed, dir_ / "home");
     }
     TempDir dir_;
 };
@@ -252,24 +252,35 @@ TEST_F(Recovery, UnswappedCopyIsNotKept)
     EXPECT_FALSE(test::exists(r.newCopy));
 }
 
-// Whatever a journal says, a copy is kept only inside a history folder and
-// never over something there.
+// Whatever a journal says, a copy is kept only inside this backup folder's
+// history and never over something there.
 TEST_F(Recovery, KeepingOutsideTheHistoryOrOverAnEntryIsRefused)
 {
-    for (const std::string& keepIn : {dir_ / "elsewhere", backupFolder() + "/.tolva-history/taken"}) {
-        SCOPED_TRACE(keepIn);
-        test::makeDirs(backupFolder() + "/.tolva-history");
-        test::writeFile(backupFolder() + "/.tolva-history/taken", "an entry");
-        JournalRecord r{live(), beside("new"), beside("old"), keepIn};
+    struct Case {
+        std::string keepIn;
+        const char* reason;
+        bool copyStaysAside;  // the record is ignored as a whole
+    };
+    const std::string taken = backupFolder() + "/.tolva-history/03-Safari/taken";
+    for (const Case& c : {Case{dir_ / "elsewhere", "journal record ignored", true},
+                          Case{dir_ / "elsewhere/.tolva-history/03-Safari/x", "journal record ignored", true},
+                          Case{backupFolder() + "/.tolva-history/x", "journal record ignored", true},
+                          Case{taken, "could not be kept", false}}) {
+        SCOPED_TRACE(c.keepIn);
+        test::makeDirs(backupFolder() + "/.tolva-history/03-Safari");
+        test::writeFile(taken, "an entry");
+        JournalRecord r{live(), beside("new"), beside("old"), c.keepIn};
         test::writeFile(r.oldCopy, "previous");
         r.keepIdentity = identityOf(r.oldCopy);
         record(r);
         test::writeFile(live(), "restored");
         const auto problems = recover();
         ASSERT_FALSE(problems.empty());
-        EXPECT_NE(problems[0].reason.find("could not be kept"), std::string::npos) << problems[0].reason;
+        EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].reason;
         EXPECT_FALSE(test::exists(dir_ / "elsewhere"));
-        EXPECT_EQ(test::readFile(backupFolder() + "/.tolva-history/taken"), "an entry");
+        EXPECT_EQ(test::readFile(taken), "an entry");
+        EXPECT_EQ(test::exists(r.oldCopy), c.copyStaysAside);
+        (void)::unlink(r.oldCopy.c_str());
     }
 }
 

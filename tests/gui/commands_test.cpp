@@ -20,6 +20,7 @@
 #include "core/backup/journal.h"
 #include "core/backup/log.h"
 #include "core/store/keys.h"
+#include "support/mounts.h"
 #include "support/running_program.h"
 #include "support/window_fixture.h"
 
@@ -500,9 +501,15 @@ private slots:
         const std::string parent = items.folder.substr(0, items.folder.rfind('/'));
         const std::string aside = parent + "/.tolva-tmp-old-00000000000000aa-folder";
         QCOMPARE(::rename(items.folder.c_str(), aside.c_str()), 0);
-        const std::string liveName = canPutBack ? items.folder : f.dir / "vanished/folder";
         tolva::Journal journal(f.dir / "SavedPrefs");
-        QVERIFY(journal.add({liveName, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}).has_value());
+        QVERIFY(journal.add({items.folder, parent + "/.tolva-tmp-new-00000000000000aa-folder", aside}).has_value());
+        // A read-only folder, where the folder put aside cannot go back.
+        Mount readOnly;
+        if (!canPutBack) {
+            if (::geteuid() != 0)
+                QSKIP("a read-only bind mount needs root");
+            QVERIFY2(readOnly.readOnly(parent), readOnly.error().c_str());
+        }
 
         f.dialogs.alerts.clear();
         f.resetAll();

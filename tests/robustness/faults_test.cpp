@@ -131,6 +131,26 @@ TEST_F(Faults, SaveThatDoesNotFitKeepsTheEarlierBackupAndSaysNoSpace)
     EXPECT_EQ(test::readFile(file()), "conf v1");
 }
 
+// With no room left, the journal cannot be written: the operation fails
+// and leaves no empty journal behind; once there is room, it goes through.
+TEST_F(Faults, JournalThatDoesNotFitLeavesNothingBehind)
+{
+    MOUNT_OR_SKIP(mount_.tmpfs(install(), "256k"));
+    ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    ASSERT_TRUE(fillUp(install()));
+    const std::string journal = install() + "/SavedPrefs/.tolva-tmp-journal";
+
+    for (const auto& operation : {saveSlot, restoreSlot}) {
+        const Report report = operation(slot({file()}));
+        EXPECT_FALSE(report.allSucceeded());
+        EXPECT_FALSE(test::exists(journal));
+    }
+
+    ASSERT_EQ(::unlink((install() + "/filler").c_str()), 0);
+    EXPECT_TRUE(saveSlot(slot({file()})).allSucceeded());
+    EXPECT_FALSE(test::exists(journal));
+}
+
 TEST_F(Faults, StoreWriteThatDoesNotFitLeavesTheThreeFilesWhole)
 {
     MOUNT_OR_SKIP(mount_.tmpfs(install(), "256k"));

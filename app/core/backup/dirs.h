@@ -6,7 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/fd.h"
+#include "core/error.h"
+
 namespace tolva {
+
+// Folders below the backup folder are made and entered one level at a time
+// without following a link: a link planted in the backup tree must not lead
+// what Tolva writes elsewhere. root itself may be a link (a backup tree kept
+// on another disk). path must lie below root, with no "." or ".." part.
+
+// The folder at path, opened, root and each missing level below it made first.
+// ELOOP or ENOTDIR naming the part that is a link or no folder; nothing is
+// made below it.
+Result<UniqueFd> makeRealFolders(const std::string& root, const std::string& path);
+// The folder at path, opened the same way; nothing is made.
+Result<UniqueFd> openRealFolders(const std::string& root, const std::string& path);
+// Succeeds when each part of path below root that exists is a real folder;
+// the parts missing do not matter. path may be root itself.
+Result<void> realFoldersBelow(const std::string& root, const std::string& path);
 
 // False when a missing level could not be made, else true. An existing
 // folder, writable or not, and an existing plain file are left as they are.

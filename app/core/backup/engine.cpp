@@ -48,6 +48,13 @@ std::string summary(const std::vector<Problem>& problems)
     return text;
 }
 
+ListedItems listedScope(const SlotContext& slot)
+{
+    ListedItems scope = slot.listed;
+    scope.add(slotBackupFolderName(slot.slotKey), slot.items);
+    return scope;
+}
+
 void addCleanup(std::vector<std::string>& lines, const std::vector<Problem>& problems, const std::string& context)
 {
     for (const Problem& problem : problems)
@@ -94,13 +101,6 @@ bool refuseSlot(const SlotContext& slot, Report& report)
     if (slot.items.empty())
         report.add(slot.slotKey, Outcome::Refused, *why);
     return true;
-}
-
-ListedItems listedWith(const SlotContext& slot)
-{
-    ListedItems listed = slot.listed;
-    listed.add(slotBackupFolderName(slot.slotKey), slot.items);
-    return listed;
 }
 
 std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item)
@@ -160,7 +160,7 @@ std::vector<Problem> recoverInterruptedOperation(const std::string& installFolde
     if (!pathExists(backupFolder))
         return {};
     Journal journal(backupFolder);
-    std::vector<Problem> problems = journal.recover();
+    std::vector<Problem> problems = journal.recover(listed);
     const std::vector<Problem> rolledBack = rollBackInterruptedUndos(installFolder, homeFolder, listed, journal);
     const std::vector<Problem> finished = journal.finish();
     problems.insert(problems.end(), rolledBack.begin(), rolledBack.end());
@@ -179,8 +179,13 @@ Report deleteSlot(const SlotContext& slot)
 {
     Report report;
     settleEarlierCleanup(report);
-    addRecoveryProblems(report, recoverInterruptedOperation(slot.installFolder, listedWith(slot), slot.homeFolder));
+    // Recovered by the journal this delete goes on with, so that its finish
+    // holds records found from before to the same scope.
     Journal journal(backupFolderPath(slot.installFolder));
+    if (pathExists(backupFolderPath(slot.installFolder))) {
+        addRecoveryProblems(report, journal.recover(listedScope(slot)));
+        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedScope(slot), journal));
+    }
     const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
     UndoKeeper keeper(slot.installFolder, slotFolderName, EntryKind::Delete, "Delete of " + applicationName(slot.slotKey),
                       journal);

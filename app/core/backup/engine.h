@@ -85,9 +85,9 @@ void restoreItem(const std::string& path, const std::string& toDestination, Repo
 void deleteItem(const std::string& path, Report& report);
 
 // Rolls back what an operation killed midway left behind (each of the three
-// operations does this first), once the background clean-up has ended.
+// operations does this first), once the background clean-up has ended. Only
+// the listed items given, and the backup tree, are acted on (journal.h).
 // Returns what could not be settled.
-// Records are acted on only within listed (listed_items.h).
 std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder, const ListedItems& listed,
                                                  const std::string& homeFolder);
 // True while an interrupted operation still holds a user's item aside (its

@@ -54,8 +54,8 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     const auto journalShared = std::make_shared<Journal>(backupFolder);
     Journal& journal = *journalShared;
     if (pathExists(backupFolder)) {
-        addRecoveryProblems(report, journal.recover());
-        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedWith(slot), journal));
+        addRecoveryProblems(report, journal.recover(listedScope(slot)));
+        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedScope(slot), journal));
     }
     // An earlier save is read in place of the latest, the slot backup folder.
     const std::optional<std::string> badSave =

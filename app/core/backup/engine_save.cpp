@@ -127,8 +127,8 @@ Report saveSlot(const SlotContext& slot)
     }
     Journal journal(backupFolder);
     if (backupDir) {
-        addRecoveryProblems(report, journal.recover());
-        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedWith(slot), journal));
+        addRecoveryProblems(report, journal.recover(listedScope(slot)));
+        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedScope(slot), journal));
     }
 
     // 2. The earlier backup is not removed first: the new one is built in a
@@ -147,15 +147,26 @@ Report saveSlot(const SlotContext& slot)
         swap.keepIdentity = identityOf(slotFolder);
     }
     int error = backupDir ? 0 : openError;
+    std::string unusable;  // why the backup folder cannot be used, when errorText does not say
+    // A link in the slot backup folder's place leads elsewhere: the earlier
+    // saves and the new one would go there.
+    if (struct stat st {}; !error && ::fstatat(backupDir.get(), folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                           && S_ISLNK(st.st_mode)) {
+        error = ELOOP;
+        unusable = slotFolder + " is a link, not a folder; nothing is written or read through it";
+    }
     if (!error) {
-        if (const Result<void> added = journal.add(swap); !added)
+        if (const Result<void> added = journal.add(swap); !added) {
             error = added.error().code;
+            unusable = added.error().message;
+        }
     }
     if (!error && ::mkdirat(backupDir.get(), staging.c_str(), 0777) != 0)
         error = errno;
     if (error) {
         for (const std::string& item : slot.items)
-            report.add(item, Outcome::Failed, "the backup folder " + backupFolder + " cannot be written: " + errorText(error));
+            report.add(item, Outcome::Failed,
+                       "the backup folder " + backupFolder + " cannot be written: " + (unusable.empty() ? errorText(error) : unusable));
         addCleanup(report.cleanup, journal.finish(), "");
         return report;
     }

@@ -11,7 +11,15 @@
 #include "core/backup/engine.h"
 #include "core/backup/journal.h"
 
+namespace tolva {
+struct UndoEntry;
+}
+
 namespace tolva::engine {
+
+// What recovery may act on for an operation on the slot: every slot's listed
+// items, the operation's own among them.
+ListedItems listedScope(const SlotContext& slot);
 
 // One line for a list of problems: the first in full, then how many more.
 std::string summary(const std::vector<Problem>& problems);
@@ -34,8 +42,6 @@ void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is
 // refused. True when it did.
 bool refuseSlot(const SlotContext& slot, Report& report);
-// Every slot's listed items with the operation's own (SlotContext::listed).
-ListedItems listedWith(const SlotContext& slot);
 // Why the item must not be acted on, or none.
 std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item);
 

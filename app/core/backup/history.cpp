@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/backup/dirs.h"
 #include "core/backup/engine.h"
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
@@ -43,10 +44,16 @@ std::int64_t nowMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// The entries in one slot's history folder, of the kinds wanted.
-void collect(const std::string& folder, const std::string& slotFolderName, bool saves, std::vector<HistoryEntry>& into)
+// The entries in one slot's history folder, of the kinds wanted. A history
+// or slot history folder that is a link lists nothing: it leads elsewhere.
+void collect(const std::string& installFolder, const std::string& slotFolderName, bool saves,
+             std::vector<HistoryEntry>& into)
 {
-    DIR* dir = ::opendir(folder.c_str());
+    const std::string folder = slotHistoryPath(installFolder, slotFolderName);
+    Result<UniqueFd> real = openRealFolders(backupFolderPath(installFolder), folder);
+    if (!real)
+        return;
+    DIR* dir = ::fdopendir(real->release());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -179,8 +186,8 @@ std::string newEntryPath(const std::string& installFolder, const std::string& sl
     // Never older than an entry already there, so that names keep their order
     // even when the clock steps back.
     std::vector<HistoryEntry> all;
-    collect(folder, slotFolderName, true, all);
-    collect(folder, slotFolderName, false, all);
+    collect(installFolder, slotFolderName, true, all);
+    collect(installFolder, slotFolderName, false, all);
     for (const HistoryEntry& entry : all)
         time = std::max(time, entry.time + 1);
     return joinPath(folder, entryName(kind, time));
@@ -189,7 +196,7 @@ std::string newEntryPath(const std::string& installFolder, const std::string& sl
 std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std::string& slotFolderName)
 {
     std::vector<HistoryEntry> saves;
-    collect(slotHistoryPath(installFolder, slotFolderName), slotFolderName, true, saves);
+    collect(installFolder, slotFolderName, true, saves);
     newestFirst(saves);
     const std::string latest = joinPath(backupFolderPath(installFolder), slotFolderName);
     if (const std::int64_t time = saveTimeOf(latest)) {
@@ -216,12 +223,12 @@ std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, cons
 {
     std::vector<HistoryEntry> entries;
     if (!slotFolderName.empty()) {
-        collect(slotHistoryPath(installFolder, slotFolderName), slotFolderName, false, entries);
+        collect(installFolder, slotFolderName, false, entries);
     } else if (DIR* dir = ::opendir(historyFolderPath(installFolder).c_str())) {
         while (const dirent* slot = ::readdir(dir)) {
             const std::string name = slot->d_name;
             if (name != "." && name != "..")
-                collect(slotHistoryPath(installFolder, name), name, false, entries);
+                collect(installFolder, name, false, entries);
         }
         ::closedir(dir);
     }
@@ -250,11 +257,10 @@ std::vector<Problem> expireHistory(const std::string& installFolder, const std::
                                    Journal& journal, std::vector<CopyToDiscard>* removeLater)
 {
     length = std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength);
-    const std::string folder = slotHistoryPath(installFolder, slotFolderName);
     std::vector<HistoryEntry> saves;
     std::vector<HistoryEntry> undoEntries;
-    collect(folder, slotFolderName, true, saves);
-    collect(folder, slotFolderName, false, undoEntries);
+    collect(installFolder, slotFolderName, true, saves);
+    collect(installFolder, slotFolderName, false, undoEntries);
     newestFirst(saves);
     newestFirst(undoEntries);
     std::vector<Problem> problems;

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 
 #include "core/backup/dirs.h"
+#include "core/backup/history.h"
 #include "core/backup/paths.h"
+#include "core/backup/safety.h"
 #include "core/backup/tempnames.h"
 #include "core/platform/platform.h"
 
@@ -22,6 +26,9 @@ const std::string kJournalName = kTemporaryPrefix + "journal";
 const std::string kHeader = std::string("tolva journal 2") + '\0';
 constexpr int kFields = 5;
 constexpr int kLegacyFields = 3;
+// Far more than the records of any operation.
+constexpr std::uint64_t kLargestJournal = 64 << 20;
+const std::string kNotAFile = "not a regular file: no journal can be kept there until it is moved away";
 
 bool exists(const std::string& path)
 {
@@ -120,6 +127,53 @@ bool mayKeepIn(const std::string& keepIn)
            && keepIn.find("/../") == std::string::npos && !exists(keepIn);
 }
 
+// path lies inside folder, not folder itself, and has no "." or ".." part.
+bool isPlainPathBelow(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || path[0] != '/' || (path + "/").find("/./") != std::string::npos
+        || (path + "/").find("/../") != std::string::npos)
+        return false;
+    const std::string wanted = normalizedPath(path);
+    const std::string base = normalizedPath(folder);
+    return wanted != base && isSameOrBelow(wanted, base);
+}
+
+// The part of path inside backupFolder that is a link or no folder, down to
+// path's own folder.
+std::optional<std::string> linkInBackupTree(const std::string& backupFolder, const std::string& path)
+{
+    if (!isPlainPathBelow(path, backupFolder))
+        return std::nullopt;
+    const Result<void> real = realFoldersBelow(normalizedPath(backupFolder), parentPath(normalizedPath(path)));
+    return real ? std::nullopt : std::optional(real.error().message);
+}
+
+// Why recovery must not act on the record, or none: only where the
+// operation that wrote it could have acted (see journal.h).
+std::optional<std::string> refusalOfRecord(const JournalRecord& record, const std::string& backupFolder,
+                                           const ListedItems& listed)
+{
+    const std::string& live = record.live;
+    if (live.empty() || live[0] != '/')
+        return std::nullopt;  // not one of ours: settleRecord says so
+    const std::string folder = parentPath(normalizedPath(live));
+    if (parentPath(normalizedPath(record.newCopy)) != folder || parentPath(normalizedPath(record.oldCopy)) != folder)
+        return "its temporary names are not beside " + live;
+    if (!isPlainPathBelow(live, backupFolder) && !listed.covers(live))
+        return live + " is not a listed item nor inside the backup folder";
+    if (const std::optional<std::string> link = linkInBackupTree(backupFolder, live))
+        return *link;
+    if (!record.keepIn.empty()) {
+        const std::string history = joinPath(backupFolder, kHistoryFolderName);
+        // <history>/<slot>/<entry>[/...]
+        if (!isPlainPathBelow(record.keepIn, history) || parentPath(normalizedPath(record.keepIn)) == normalizedPath(history))
+            return record.keepIn + " is not inside this backup folder's history";
+        if (const std::optional<std::string> link = linkInBackupTree(backupFolder, record.keepIn))
+            return *link;
+    }
+    return std::nullopt;
+}
+
 // The previous version of the record's live item, found at copy.
 bool isKept(const JournalRecord& record, const std::string& copy)
 {
@@ -129,25 +183,22 @@ bool isKept(const JournalRecord& record, const std::string& copy)
 }  // namespace
 
 Journal::Journal(std::string backupFolder)
-    : path_(joinPath(backupFolder, kJournalName))
+    : backupFolder_(std::move(backupFolder))
+    , path_(joinPath(backupFolder_, kJournalName))
 {
 }
 
 Result<std::vector<JournalRecord>> Journal::read() const
 {
-    std::vector<JournalRecord> records;
-    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        if (errno != ENOENT)
-            return Error::fromErrno(errno, "reading " + path_);
-        return records;
-    }
-    const Result<std::string> read = readAll(fd.get());
+    // Not waiting on a pipe put in its place.
+    const Result<std::optional<std::string>> read = readFileIfThere(path_, kLargestJournal);
+    if (!read && read.error().code == EINVAL)
+        return Error{EINVAL, kNotAFile};
     if (!read)
         return read.error();
     // A torn last record is ignored, since its names were not used before
     // the write finished.
-    return parseRecords(*read);
+    return *read ? parseRecords(**read) : std::vector<JournalRecord>();
 }
 
 std::string identityOf(const std::string& path)
@@ -178,9 +229,11 @@ std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& ke
     if (!mayKeepIn(keepIn))
         return notKept(keepIn + " is not a free place in the history");
     const std::string folder = parentPath(keepIn);
-    bool isFolder = false;
-    if (!createWritableDirectory(folder) || !pathExists(folder, isFolder) || !isFolder)
-        return notKept(folder + ": " + errorText(errno ? errno : ENOTDIR));
+    // Made from the backup folder down without following a link: one planted
+    // in the history would lead the copy elsewhere.
+    const std::string backupFolder = keepIn.substr(0, keepIn.find("/" + kHistoryFolderName + "/"));
+    if (const Result<UniqueFd> made = makeRealFolders(backupFolder, folder); !made)
+        return notKept(made.error().message);
     if (::rename(copyPath.c_str(), keepIn.c_str()) != 0) {
         if (errno != EXDEV)
             return notKept(errorText(errno));
@@ -258,17 +311,18 @@ SettledRecord settleRecord(const JournalRecord& record)
     return settled;
 }
 
-std::vector<Problem> Journal::recover()
+std::vector<Problem> Journal::recover(const ListedItems& listed)
 {
-    return settleFrom(0);
+    listed_ = listed;
+    return settleFrom(0, true);
 }
 
-std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
+std::vector<Problem> Journal::settleFrom(std::size_t firstReported, bool recovering)
 {
     std::vector<Problem> problems;
     const Result<std::vector<JournalRecord>> read = this->read();
     if (!read) {
-        problems.push_back({path_, errorText(read.error().code)});
+        problems.push_back({path_, read.error().code == EINVAL ? read.error().message : errorText(read.error().code)});
         return problems;
     }
     const std::vector<JournalRecord>& records = *read;
@@ -277,6 +331,13 @@ std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
     // operation. Only a user's item still put aside stays recorded.
     std::vector<JournalRecord> kept;
     for (std::size_t i = 0; i < records.size(); ++i) {
+        // This operation's own records name what it acted on; those found
+        // from before may name anything, and are reported whenever refused.
+        if (i < firstReported || recovering)
+            if (const std::optional<std::string> why = refusalOfRecord(records[i], backupFolder_, listed_)) {
+                problems.push_back({records[i].live, "journal record ignored: " + *why});
+                continue;
+            }
         SettledRecord settled = settleRecord(records[i]);
         if (settled.keep)
             kept.push_back(records[i]);
@@ -298,9 +359,11 @@ std::vector<Problem> Journal::settleFrom(std::size_t firstReported)
 Result<void> Journal::rewrite(const std::vector<JournalRecord>& records) const
 {
     const std::string next = path_ + "-next";
-    UniqueFd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd)
         return Error::fromErrno(errno, "writing " + next);
+    if (struct stat st {}; ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Error{EINVAL, next + ": " + kNotAFile};
     std::string data = kHeader;
     for (const JournalRecord& record : records)
         data += encoded(record);
@@ -312,45 +375,78 @@ Result<void> Journal::rewrite(const std::vector<JournalRecord>& records) const
     return {};
 }
 
-Result<void> Journal::add(const JournalRecord& record)
+Result<void> Journal::openForAdding()
 {
-    if (!fd_) {
-        fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Not waiting on a pipe put in its place; made here only when missing, so
+    // that a failure can take away what it made.
+    constexpr int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    fd_.reset(::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0600));
+    createdHere_ = static_cast<bool>(fd_);
+    if (!fd_ && errno == EEXIST)
+        fd_.reset(::open(path_.c_str(), flags));
+    if (!fd_)
+        return Error::fromErrno(errno, "opening " + path_);
+    if (struct stat st {}; ::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fd_.reset();
+        return Error{EINVAL, path_ + ": " + kNotAFile};
+    }
+    // A journal kept from before may end in a torn record: cut it off, or
+    // every record appended after it would be read out of step.
+    const Result<std::string> kept = readAll(fd_.get());
+    if (!kept)
+        return kept.error();
+    const std::size_t whole = wholeRecordsLength(*kept);
+    const std::vector<JournalRecord> before = parseRecords(kept->substr(0, whole));
+    // Records kept from before are not this operation's to report.
+    recordsBefore_ = before.size();
+    if (!hasHeader(*kept) && !kept->empty()) {
+        // From before records could keep a copy: written anew in today's form.
+        fd_.reset();
+        if (const Result<void> rewritten = rewrite(before); !rewritten)
+            return rewritten;
+        fd_.reset(::open(path_.c_str(), flags));
         if (!fd_)
             return Error::fromErrno(errno, "opening " + path_);
-        // A journal kept from before may end in a torn record: cut it off, or
-        // every record appended after it would be read out of step.
-        const Result<std::string> kept = readAll(fd_.get());
-        if (!kept) {
+    } else if (kept->empty()) {
+        if (!writeAll(fd_.get(), kHeader))
+            return Error::fromErrno(errno ? errno : EIO, "writing " + path_);
+    } else if (whole < kept->size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0) {
+        return Error::fromErrno(errno, "cutting off a torn record of " + path_);
+    }
+    return {};
+}
+
+Result<void> Journal::add(const JournalRecord& record)
+{
+    // Nothing of ours is written through a link in the backup tree.
+    for (const std::string* path : {&record.live, &record.keepIn})
+        if (const std::optional<std::string> link = linkInBackupTree(backupFolder_, *path))
+            return Error{ELOOP, "not recorded: " + *link};
+    // What a failure leaves is taken away: an empty journal made here, or the
+    // part of a record written, so that records appended later stay in step.
+    const auto undoAttempt = [this](off_t size) {
+        if (createdHere_ && size <= static_cast<off_t>(kHeader.size())) {
             fd_.reset();
-            return kept.error();
+            (void)::unlink(path_.c_str());
+            createdHere_ = false;
+        } else if (fd_ && size >= 0) {
+            (void)::ftruncate(fd_.get(), size);
         }
-        const std::size_t whole = wholeRecordsLength(*kept);
-        const std::vector<JournalRecord> before = parseRecords(kept->substr(0, whole));
-        // Records kept from before are not this operation's to report.
-        recordsBefore_ = before.size();
-        Result<void> ready;
-        if (!hasHeader(*kept) && !kept->empty()) {
-            // From before records could keep a copy: written anew in today's form.
+    };
+    if (!fd_) {
+        if (const Result<void> opened = openForAdding(); !opened) {
+            if (createdHere_)
+                undoAttempt(0);
             fd_.reset();
-            ready = rewrite(before);
-            if (ready)
-                fd_.reset(::open(path_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-            if (ready && !fd_)
-                ready = Error::fromErrno(errno, "opening " + path_);
-        } else if (kept->empty()) {
-            if (!writeAll(fd_.get(), kHeader))
-                ready = Error::fromErrno(errno ? errno : EIO, "writing " + path_);
-        } else if (whole < kept->size() && ::ftruncate(fd_.get(), static_cast<off_t>(whole)) != 0) {
-            ready = Error::fromErrno(errno, "cutting off a torn record of " + path_);
-        }
-        if (!ready) {
-            fd_.reset();
-            return ready.error();
+            return opened;
         }
     }
-    if (!writeAll(fd_.get(), encoded(record)) || platform::syncFileData(fd_.get()) != 0)
-        return Error::fromErrno(errno ? errno : EIO, "writing " + path_);
+    const off_t size = ::lseek(fd_.get(), 0, SEEK_END);
+    if (!writeAll(fd_.get(), encoded(record)) || platform::syncFileData(fd_.get()) != 0) {
+        const Error error = Error::fromErrno(errno ? errno : EIO, "writing " + path_);
+        undoAttempt(size);
+        return error;
+    }
     return {};
 }
 
@@ -360,7 +456,7 @@ std::vector<Problem> Journal::finish()
     if (!fd_)
         return problems;
     fd_.reset();
-    return settleFrom(recordsBefore_);
+    return settleFrom(recordsBefore_, false);
 }
 
 namespace {

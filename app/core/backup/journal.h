@@ -12,6 +12,14 @@
 // renamed "<live>.tolva-leftover" and reported once; a record is kept for
 // the next time only while a user's item is still put aside.
 //
+// Records are not orders: a data folder copied from another machine brings
+// records that name other paths. Recovery acts on a record only where the
+// operation that wrote it could have: its temporary names beside its live
+// path, the live path a listed item (or inside one) or inside this backup
+// folder, and a kept copy going into this backup folder's history, with no
+// link on the way inside the backup folder. Any other record is reported
+// once, dropped, and nothing it names is touched.
+//
 // A record may also name where the previous version is kept (an undo entry,
 // or the history for an earlier save) and which file it is, by its device
 // and inode: that copy, found under either temporary name once the live item
@@ -23,6 +31,7 @@
 
 #include "core/backup/fd.h"
 #include "core/backup/fileops.h"
+#include "core/backup/listed_items.h"
 #include "core/error.h"
 
 namespace tolva {
@@ -41,28 +50,38 @@ public:
     // exist; the journal then stays unusable and records are not kept.
     explicit Journal(std::string backupFolder);
 
-    // Rolls back what an interrupted operation left, then forgets it.
-    std::vector<Problem> recover();
+    // Rolls back what an interrupted operation left, then forgets it. A
+    // record acts only on the listed items given and inside the backup
+    // folder (see above); the scope is kept for finish().
+    std::vector<Problem> recover(const ListedItems& listed);
 
     // Makes a record durable before its temporary names are used. An error
-    // when it could not be written; the caller may go on without it.
+    // when it could not be written (nothing is left of the attempt), or when
+    // a path of it inside the backup folder passes through a link; the caller
+    // may go on without it.
     Result<void> add(const JournalRecord& record);
 
     // Settles this operation's own records the same way and removes the
-    // journal when nothing is left over.
+    // journal when nothing is left over. Records found from before are held
+    // to the scope recover() was given (none: the backup folder only).
     std::vector<Problem> finish();
 
     const std::string& path() const { return path_; }
 
 private:
     Result<std::vector<JournalRecord>> read() const;
-    // Settles every record; reports the problems of those from firstReported on.
-    std::vector<Problem> settleFrom(std::size_t firstReported);
+    // Settles every record; reports the problems of those from firstReported
+    // on. Those before it (all when recovering) are held to the scope first.
+    std::vector<Problem> settleFrom(std::size_t firstReported, bool recovering);
     Result<void> rewrite(const std::vector<JournalRecord>& records) const;
+    Result<void> openForAdding();
 
+    std::string backupFolder_;
     std::string path_;
+    ListedItems listed_;
     UniqueFd fd_;
     std::size_t recordsBefore_ = 0;
+    bool createdHere_ = false;  // the journal file was made by this operation
 };
 
 struct SettledRecord {

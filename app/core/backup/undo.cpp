@@ -239,7 +239,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     const std::string backupFolder = backupFolderPath(installFolder);
     Journal journal(backupFolder);
     if (pathExists(backupFolder)) {
-        addRecoveryProblems(report, journal.recover());
+        addRecoveryProblems(report, journal.recover(options.listed));
         addRecoveryProblems(report, rollBackInterruptedUndos(installFolder, homeFolder, options.listed, journal));
     }
     if (!isEntryOfThisFolder(installFolder, entry.entry)) {

@@ -104,10 +104,9 @@ std::string UndoKeeper::prepare(const std::string& givenItem, bool wasThere)
     }
     if (path_.empty()) {
         const std::string path = newEntryPath(installFolder_, slotFolderName_, kind_);
-        errno = 0;
-        bool isFolder = false;
-        if (!createWritableDirectory(path) || !pathExists(path, isFolder) || !isFolder) {
-            why_ = path + ": " + errorText(errno ? errno : ENOTDIR);
+        // Made without following a link planted in the history.
+        if (const Result<UniqueFd> made = makeRealFolders(parentPath(historyFolderPath(installFolder_)), path); !made) {
+            why_ = made.error().message;
             return {};
         }
         path_ = path;
