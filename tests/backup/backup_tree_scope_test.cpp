@@ -225,7 +225,9 @@ TEST_F(BackupTreeScope, LinksInTheBackupTreeAreNeverWrittenThrough)
                 EXPECT_TRUE(test::exists(file()));
                 EXPECT_TRUE(test::exists(folder() + "/a.txt"));
             }
-            if (std::string(name) == "save") {
+            // Nor is a save read through a link: the live item keeps what it held.
+            if (std::string(name) == "save"
+                || (std::string(name) == "restore" && std::string(place.what) == "the slot backup folder")) {
                 EXPECT_EQ(test::readFile(file()), liveBefore);
             }
         }

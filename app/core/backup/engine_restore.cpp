@@ -62,6 +62,12 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         slot.fromSave.empty() ? std::nullopt
                               : refusalOfSave(slot.installFolder, slotBackupFolderName(slot.slotKey), slot.fromSave);
     const std::string slotFolder = slot.fromSave.empty() || badSave ? slotBackupFolderPath(slot) : slot.fromSave;
+    // Read only from the backup tree itself, never through a link in it.
+    std::optional<std::string> linkedSave = badSave;
+    if (!linkedSave) {
+        if (const Result<void> real = realFoldersBelow(backupFolder, slotFolder); !real)
+            linkedSave = real.error().message;
+    }
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
     const Result<std::optional<Contents>> contents = readContents(slotFolder);
     UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore, undoDescription,
@@ -73,8 +79,8 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
             report.add(item, Outcome::Refused, *why);
             continue;
         }
-        if (badSave) {
-            report.add(item, Outcome::Refused, *badSave + "; left as it is");
+        if (linkedSave) {
+            report.add(item, Outcome::Refused, *linkedSave + "; left as it is");
             continue;
         }
         // 1. The backup copy path.
