@@ -327,13 +327,13 @@ std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const
 {
     std::vector<std::string> kinds;
     if (recorded.mode != now.mode)
-        kinds.push_back(QT_TRANSLATE_NOOP("tolva::Verification", "permissions"));
+        kinds.push_back("permissions");
     if (recorded.uid != now.uid || recorded.gid != now.gid)
-        kinds.push_back(QT_TRANSLATE_NOOP("tolva::Verification", "owner"));
+        kinds.push_back("owner");
     if (recorded.mtimeNs != now.mtimeNs)
-        kinds.push_back(QT_TRANSLATE_NOOP("tolva::Verification", "time"));
+        kinds.push_back("time");
     if (recorded.attributes && now.attributes && *recorded.attributes != *now.attributes)
-        kinds.push_back(QT_TRANSLATE_NOOP("tolva::Verification", "extended attributes"));
+        kinds.push_back("extended attributes");
     return kinds;
 }
 
