@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/backup/copy_walk.h"
