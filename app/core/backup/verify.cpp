@@ -390,11 +390,12 @@ int applyAttributes(int fd, const std::vector<ContentAttribute>& recorded)
     return 0;
 }
 
-// One entry; 0 or the error that stopped it.
-int applyEntry(const ContentEntry& recorded, const std::string& target, bool asRoot)
+// One entry, the name in the open folder dirFd (paths of any depth are
+// never spelt out whole); 0 or the error that stopped it.
+int applyEntry(const ContentEntry& recorded, int dirFd, const char* name, bool asRoot)
 {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0)
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (entryTypeOf(st.st_mode) != recorded.type)
         return 0;  // the copy beside the live item is ours: only a kill leaves it half made
@@ -402,15 +403,15 @@ int applyEntry(const ContentEntry& recorded, const std::string& target, bool asR
     const bool ownerDiffers = asRoot && (st.st_uid != recorded.uid || st.st_gid != recorded.gid);
     // What cannot be opened (a link, pipe, socket or device) is set by name.
     if (recorded.type != EntryType::File && recorded.type != EntryType::Folder) {
-        if (ownerDiffers && ::lchown(target.c_str(), recorded.uid, recorded.gid) != 0)
+        if (ownerDiffers && ::fchownat(dirFd, name, recorded.uid, recorded.gid, AT_SYMLINK_NOFOLLOW) != 0)
             return errno;
         if (recorded.type != EntryType::Link && (st.st_mode & 07777) != recorded.mode
-            && ::fchmodat(AT_FDCWD, target.c_str(), recorded.mode, 0) != 0)
+            && ::fchmodat(dirFd, name, recorded.mode, 0) != 0)
             return errno;
-        return ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        return ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     }
     const int flags = recorded.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
-    const UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
+    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
     if (!fd)
         return errno;
     if (recorded.attributes)
@@ -434,16 +435,33 @@ std::vector<Problem> applyRecordedMetadata(const Result<std::optional<Contents>>
         return problems;
     std::string within = normalizedPath(item);
     within.erase(0, within.find_first_not_of('/'));
+    const Contents& contents = **record;
     const bool asRoot = ::geteuid() == 0;
-    // Deepest first: a folder's time is set after what it holds.
-    const std::vector<ContentEntry>& entries = (**record).entries;
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (!isSameOrInside(entry->path, within))
-            continue;
-        const std::string target = path + entry->path.substr(within.size());
-        if (const int error = applyEntry(*entry, target, asRoot))
-            problems.push_back({target, "putting back the saved metadata: " + errorText(error)});
+    const auto apply = [&](const std::string& below, int dirFd, const char* name) {
+        const ContentEntry* recorded = contents.find(below.empty() ? within : within + "/" + below);
+        if (!recorded)
+            return;
+        if (const int error = applyEntry(*recorded, dirFd, name, asRoot))
+            problems.push_back({joinPath(path, below), "putting back the saved metadata: " + errorText(error)});
+    };
+    // What the item holds, walked by open folders; then the item itself.
+    // Metadata set on an entry leaves its folder's time as it is.
+    std::string parent;
+    std::string name;
+    splitParent(path, parent, name);
+    const UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd) {
+        problems.push_back({parent, errorText(errno)});
+        return problems;
     }
+    if (const UniqueFd itemFd(::openat(parentFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); itemFd)
+        walkTree(itemFd.get(), path,
+                 [&](const std::string& below, int dirFd, const char* entryName, const struct stat& st) {
+                     apply(below, dirFd, entryName);
+                     return S_ISDIR(st.st_mode);
+                 },
+                 problems);
+    apply({}, parentFd.get(), name.c_str());
     return problems;
 }
 
