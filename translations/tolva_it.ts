@@ -1641,6 +1641,10 @@ Trovata in base al nome dell’applicazione</translation>
         <translation>    Danneggiato: %1</translation>
     </message>
     <message>
+        <source>    Changed: %1 (%2)</source>
+        <translation>    Modificato: %1 (%2)</translation>
+    </message>
+    <message>
         <source>Missing</source>
         <translation>Mancante</translation>
     </message>

@@ -329,6 +329,11 @@ int verifySaves(const Session& session)
                 damagedArray.append(QJsonObject{{QStringLiteral("path"), decoded(save.damaged[i])},
                     {QStringLiteral("difference"),
                         i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString()}});
+            QJsonArray changedArray;
+            for (std::size_t i = 0; i < save.metadataChanged.size(); ++i)
+                changedArray.append(QJsonObject{{QStringLiteral("path"), decoded(save.metadataChanged[i])},
+                    {QStringLiteral("difference"), i < save.metadataDifferences.size()
+                            ? QString::fromStdString(save.metadataDifferences[i]) : QString()}});
             QJsonArray unreadable;
             for (const Problem& problem : save.unreadable)
                 unreadable.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
@@ -340,6 +345,7 @@ int verifySaves(const Session& session)
                 {QStringLiteral("recorded"), save.recorded},
                 {QStringLiteral("intact"), save.intact()},
                 {QStringLiteral("damaged"), damagedArray},
+                {QStringLiteral("changed"), changedArray},
                 {QStringLiteral("missing"), pathArray(save.missing)},
                 {QStringLiteral("extra"), pathArray(save.extra)},
                 {QStringLiteral("unreadable"), unreadable},
@@ -352,6 +358,9 @@ int verifySaves(const Session& session)
             for (std::size_t i = 0; i < save.damaged.size(); ++i)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "damaged"), 10, save.damaged[i],
                     i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString());
+            for (std::size_t i = 0; i < save.metadataChanged.size(); ++i)
+                lines << entryLine(QCoreApplication::translate("CommandLine", "changed"), 10, save.metadataChanged[i],
+                    i < save.metadataDifferences.size() ? QString::fromStdString(save.metadataDifferences[i]) : QString());
             for (const std::string& path : save.missing)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "missing"), 10, path);
             for (const std::string& path : save.extra)

@@ -109,6 +109,12 @@ Verification describeVerification(const VerifyReport& report)
                     line += QStringLiteral(" (%1)").arg(QString::fromStdString(save.differences[i]));
                 slotLines << line;
             }
+            for (std::size_t i = 0; i < save.metadataChanged.size(); ++i)
+                slotLines << QCoreApplication::translate("tolva::Verification", "    Changed: %1 (%2)")
+                                 .arg(QFile::decodeName(save.metadataChanged[i].c_str()),
+                                      i < save.metadataDifferences.size()
+                                          ? QString::fromStdString(save.metadataDifferences[i])
+                                          : QString());
             addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Missing"), save.missing);
             addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Extra"), save.extra);
             for (const Problem& problem : save.unreadable)

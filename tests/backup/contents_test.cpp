@@ -119,6 +119,7 @@ Contents sample()
     folder.path = "home";
     folder.type = EntryType::Folder;
     folder.mode = 0755;
+    folder.attributes = std::vector<ContentAttribute>{};
     ContentEntry file;
     file.path = "home/a\nb\xff";
     file.size = 12;
@@ -128,6 +129,7 @@ Contents sample()
     file.mtimeNs = -5;
     file.inode = 77;
     file.hash = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    file.attributes = std::vector<ContentAttribute>{};
     ContentEntry link;
     link.path = "home/l";
     link.type = EntryType::Link;
@@ -182,7 +184,8 @@ TEST(ContentsFormat, HostileRecordsAreErrors)
     ASSERT_TRUE(parseContents(head + entry("a", 'f') + hash + end1)) << "the table's base must parse";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
-        {"another format", "Tolva contents 2\nT" + u64(0) + end0},
+        {"another format", "Tolva contents 3\nT" + u64(0) + end0},
+        {"no format", "Tolva contents \nT" + u64(0) + end0},
         {"no time", "Tolva contents 1\n" + end0},
         {"unknown tag", head + "Q" + end0},
         {"huge path length", head + "E" + u32(0xffffffffu) + "a"},
@@ -206,6 +209,52 @@ TEST(ContentsFormat, HostileRecordsAreErrors)
     };
     for (const auto& [name, bytes] : cases)
         EXPECT_FALSE(parseContents(bytes)) << name;
+}
+
+// The second form adds each entry's change time and a file's or folder's
+// extended attributes, whose values may hold any byte.
+TEST(ContentsFormat, TheSecondFormKeepsChangeTimesAndAttributesAndTheFirstStillReads)
+{
+    Contents contents = sample();
+    for (ContentEntry& entry : contents.entries)
+        entry.ctimeNs = 1765580000123456789;
+    contents.entries[1].attributes = {{"user.a", std::string("\0\xff", 2)}, {"user.b", ""}};
+    const std::string bytes = serializeContents(contents);
+    EXPECT_EQ(bytes.rfind("Tolva contents 2\n", 0), 0u);
+    const Result<Contents> read = parseContents(bytes);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->entries, contents.entries);
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+        EXPECT_FALSE(parseContents(bytes.substr(0, length))) << length;
+
+    // A record of the first form (stored saves hold them): no change times,
+    // no attributes, written back in its own form.
+    Contents first = sample();
+    first.format = 1;
+    for (ContentEntry& entry : first.entries)
+        entry.attributes.reset();
+    const std::string firstBytes = serializeContents(first);
+    EXPECT_EQ(firstBytes.rfind("Tolva contents 1\n", 0), 0u);
+    const Result<Contents> old = parseContents(firstBytes);
+    ASSERT_TRUE(old) << old.error().message;
+    EXPECT_EQ(old->format, 1);
+    EXPECT_EQ(old->entries, first.entries);
+    for (const ContentEntry& entry : old->entries) {
+        EXPECT_EQ(entry.ctimeNs, 0);
+        EXPECT_FALSE(entry.attributes);
+    }
+    EXPECT_EQ(serializeContents(*old), firstBytes);
+
+    const std::string head = "Tolva contents 2\nT" + u64(0);
+    const std::string folder = entry("a", 'd') + u64(0);  // its change time
+    const std::pair<const char*, std::string> hostile[] = {
+        {"attributes past the end", head + folder + u32(0xffffffffu) + "Z" + u64(0) + u64(1)},
+        {"an empty attribute name", head + folder + u32(1) + u32(0) + u32(0) + "Z" + u64(0) + u64(1)},
+        {"nul in an attribute name", head + folder + u32(1) + u32(3) + std::string("a\0b", 3) + u32(0) + "Z" + u64(0) + u64(1)},
+    };
+    ASSERT_TRUE(parseContents(head + folder + u32(0) + "Z" + u64(0) + u64(1))) << "the table's base must parse";
+    for (const auto& [name, bad] : hostile)
+        EXPECT_FALSE(parseContents(bad)) << name;
 }
 
 TEST(ContentsFormat, ARecordThatIsNoFileIsAnError)

@@ -16,6 +16,7 @@
 #include "core/backup/history.h"
 #include "core/backup/journal.h"
 #include "core/backup/paths.h"
+#include "core/backup/verify.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/fifo_guard.h"
@@ -214,6 +215,68 @@ TEST_F(History, AnUnchangedFileIsSharedWithTheEarlierSaveAndAChangedOneIsNot)
     EXPECT_EQ(saves().size(), 1u);
     EXPECT_EQ(test::lstatOf(slotFolder() + kept).st_nlink, 1u);
     expectNoTemporaryNames();
+}
+
+// A copy changed after its save, its time put back, is not what its record
+// says: the next save copies the live file afresh instead of sharing the
+// damage, names the earlier copy, and the new save restores.
+TEST_F(History, ACopyChangedWithItsTimePutBackIsCopiedAfreshNotShared)
+{
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    const std::string damaged = slotFolder() + file();
+    const struct stat before = test::lstatOf(damaged);
+    test::writeFile(damaged, "conf v9");  // as long as "conf v1"
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, damaged.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    const Report report = saveSlot(slot({file(), folder()}));
+    EXPECT_EQ(outcomeOf(report, file()), Outcome::Copied);
+    const std::string named = "the earlier save's copy of " + file() + " no longer matched its record and was copied afresh";
+    for (const ItemReport& item : report.items)
+        EXPECT_EQ(item.cleanup, item.path == file() ? std::vector<std::string>{named} : std::vector<std::string>{})
+            << item.path;
+    const std::string earlier = saves().at(1).path;
+    EXPECT_NE(inodeOf(slotFolder() + file()), inodeOf(earlier + file()));
+    EXPECT_EQ(test::readFile(slotFolder() + file()), "conf v1");
+    // What was unchanged is still shared.
+    const std::string kept = folder() + "/sub/b.txt";
+    EXPECT_TRUE(inodeOf(slotFolder() + kept) == inodeOf(earlier + kept) || sharesExtents(slotFolder() + kept));
+
+    const VerifyReport verified = verifyBackups(install());
+    ASSERT_EQ(verified.slotChecks.size(), 1u);
+    ASSERT_EQ(verified.slotChecks[0].saves.size(), 2u);
+    EXPECT_TRUE(verified.slotChecks[0].saves[0].intact());
+    EXPECT_EQ(verified.slotChecks[0].saves[1].damaged, std::vector<std::string>{file()});
+
+    test::writeFile(file(), "live");
+    EXPECT_EQ(outcomeOf(restoreSlot(slot({file()})), file()), Outcome::Restored);
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+}
+
+// Sharing goes on once the history is full: an expired save's names, and
+// the links of later saves, move a shared copy's change time but not its bytes.
+TEST_F(History, UnchangedFilesStaySharedAcrossExpiries)
+{
+    const std::string kept = folder() + "/sub/b.txt";
+    for (const int length : {2, 1}) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(setHistoryLength(install(), length));
+        letChangesSettle();
+        for (int save = 0; save < 4; ++save) {
+            const bool hadEarlier = test::exists(slotFolder() + kept);
+            const ino_t earlierInode = hadEarlier ? inodeOf(slotFolder() + kept) : 0;
+            const Report report = saveSlot(slot({folder()}));
+            ASSERT_TRUE(report.allSucceeded());
+            for (const ItemReport& item : report.items)
+                EXPECT_EQ(item.cleanup, std::vector<std::string>{}) << item.path;
+            if (hadEarlier) {
+                EXPECT_TRUE(inodeOf(slotFolder() + kept) == earlierInode || sharesExtents(slotFolder() + kept)) << save;
+            }
+        }
+        EXPECT_EQ(saves().size(), static_cast<std::size_t>(length));
+        EXPECT_TRUE(verifyBackups(install()).allIntact());
+    }
 }
 
 // A file written again within the clock tick of the write before keeps its

@@ -2,14 +2,18 @@
 // found where it is, a damaged copy is never restored, and a save made before
 // records existed is left unchecked and restores as before.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <functional>
 
 #include "core/backup/contents.h"
 #include "core/backup/engine.h"
+#include "core/backup/fd.h"
 #include "core/backup/history.h"
 #include "core/backup/verify.h"
 #include "backup/support/engine_fixture.h"
@@ -89,8 +93,6 @@ TEST_F(Verify, EachKindOfDamageIsFoundAndItsCopyIsNeverRestored)
              ASSERT_EQ(::symlink("sub/b.txt", (f + "/link").c_str()), 0);
          },
          "/link", Damage::Damaged, "the link points elsewhere"},
-        {"a changed mode", [](const std::string& f) { ASSERT_EQ(::chmod((f + "/a.txt").c_str(), 0600), 0); },
-         "/a.txt", Damage::Damaged, "permissions differ"},
         {"a file replaced by a folder",
          [](const std::string& f) {
              ASSERT_EQ(::unlink((f + "/sub/b.txt").c_str()), 0);
@@ -131,6 +133,63 @@ TEST_F(Verify, EachKindOfDamageIsFoundAndItsCopyIsNeverRestored)
             }
         test::writeFile(folder() + "/a.txt", "a v1");
         expectNoTemporaryNames();
+    }
+}
+
+// Metadata is no damage: Verify lists each change as one, and a restore
+// puts back what the record says rather than what the copy shows now.
+TEST_F(Verify, ChangedMetadataIsListedAndARestorePutsBackTheRecordedValues)
+{
+    struct Change {
+        const char* kind;
+        std::function<bool(const std::string& copy)> make;  // false: cannot be made here
+        const char* skipped;
+    };
+    const Change changes[] = {
+        {"time",
+         [](const std::string& copy) {
+             const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+             return ::utimensat(AT_FDCWD, copy.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+         },
+         ""},
+        {"permissions", [](const std::string& copy) { return ::chmod(copy.c_str(), 0600) == 0; }, ""},
+        {"owner", [](const std::string& copy) { return ::geteuid() == 0 && ::chown(copy.c_str(), test::kNobody, test::kNobody) == 0; },
+         "needs root, to give a copy another owner"},
+        {"extended attributes",
+         [](const std::string& copy) { return ::setxattr(copy.c_str(), "user.tag", "x", 1, 0) == 0; },
+         "the file system holds no user extended attributes"},
+    };
+    const std::string changed = folder() + "/a.txt";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.kind);
+        // A copy of its own, so that no earlier save shares the change.
+        test::writeFile(changed, "a v1");
+        ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+        const Contents record = **readContents(slotFolder());
+        const ContentEntry& saved = *record.find(changed.substr(1));
+        if (!change.make(copyOf(changed))) {
+            std::cout << "[  SKIPPED ] " << change.kind << ": " << change.skipped << "\n";
+            continue;
+        }
+
+        const SaveCheck save = latestSave(verifyBackups(install()));
+        EXPECT_TRUE(save.damaged.empty());
+        EXPECT_EQ(save.metadataChanged, std::vector<std::string>{changed});
+        ASSERT_EQ(save.metadataDifferences.size(), 1u);
+        EXPECT_EQ(save.metadataDifferences[0], std::string("metadata changed: ") + change.kind);
+        EXPECT_FALSE(save.intact());
+        EXPECT_FALSE(damageOf(slotFolder(), folder()));
+
+        test::writeFile(changed, "a live");
+        const Report report = restoreSlot(slot({folder()}));
+        EXPECT_EQ(outcomeOf(report, folder()), Outcome::Restored);
+        EXPECT_EQ(test::readFile(changed), "a v1");
+        ContentEntry restored = entryOf(saved.path, test::lstatOf(changed));
+        const UniqueFd fd(::open(changed.c_str(), O_RDONLY | O_CLOEXEC));
+        restored.attributes = *attributesOf(fd.get());
+        EXPECT_EQ(metadataDifferences(saved, restored), std::vector<std::string>{});
+        EXPECT_EQ(restored.mtimeNs, saved.mtimeNs);
+        EXPECT_EQ(restored.mode, saved.mode);
     }
 }
 

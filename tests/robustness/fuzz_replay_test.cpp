@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/backup/contents.h"
 #include "core/backup/plist_file.h"
 #include "fuzz_check.h"
 #include "core/store/store.h"
@@ -102,6 +103,21 @@ TEST(FuzzCorpusReplay, DesktopEntriesNamesContentsAndRecordsActedOn)
         EXPECT_FALSE(files.empty()) << target;
         for (const auto& file : files)
             replay(file, body);
+    }
+}
+
+// Saves on disk hold records of every form written so far: the whole
+// record of each form kept in the corpus still reads, in its own form.
+TEST(FuzzCorpusReplay, WholeContentsRecordsOfEveryFormRead)
+{
+    const std::pair<const char*, int> records[] = {{"record", 1}, {"record_attributes", 2}};
+    for (const auto& [name, format] : records) {
+        std::ifstream in(std::filesystem::path(TOLVA_FUZZ_CORPUS) / "contents" / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Result<Contents> read = parseContents(bytes);
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ(read->format, format) << name;
+        EXPECT_FALSE(read->entries.empty()) << name;
     }
 }
 

@@ -4,9 +4,13 @@
 //   'T' time(i64)
 //   'I' saved(u8) path            one per listed item
 //   'E' path type(u8) size(u64) mode uid gid (u32) mtimeNs(i64) inode(u64)
+//       ctimeNs(i64)
 //       then a link's target or a file's 16-byte hash
+//       then, for a file or folder, its attributes: count(u32), each a name
+//       and a value (byte strings; a value may hold NUL)
 //   'Z' items(u64) entries(u64)   last: a record cut short has none
-// where a byte string is its length (u32) then its bytes.
+// where a byte string is its length (u32) then its bytes. The first form
+// ("Tolva contents 1") had no ctimeNs and no attributes; it is still read.
 #include "core/backup/contents.h"
 
 #include <QtGlobal>
@@ -29,7 +33,12 @@
 namespace tolva {
 namespace {
 
-const std::string kHeader = "Tolva contents 1\n";
+const std::string kHeaderStart = "Tolva contents ";
+
+std::string headerOf(int format)
+{
+    return kHeaderStart + std::to_string(format) + "\n";
+}
 // Larger than any record of a settings backup; a bigger file is not one.
 constexpr std::uint64_t kMaximumRecordSize = std::uint64_t(1) << 30;
 // Written out in blocks, so the record is never held whole in memory twice.
@@ -48,7 +57,12 @@ void putBytes(std::string& out, const std::string& bytes)
     out += bytes;
 }
 
-void putEntry(std::string& out, const ContentEntry& entry)
+bool hasAttributes(EntryType type)
+{
+    return type == EntryType::File || type == EntryType::Folder;
+}
+
+void putEntry(std::string& out, const ContentEntry& entry, int format)
 {
     out += 'E';
     putBytes(out, entry.path);
@@ -59,15 +73,26 @@ void putEntry(std::string& out, const ContentEntry& entry)
     put(out, entry.gid);
     put(out, entry.mtimeNs);
     put(out, entry.inode);
+    if (format >= 2)
+        put(out, entry.ctimeNs);
     if (entry.type == EntryType::Link)
         putBytes(out, entry.linkTarget);
     else if (entry.type == EntryType::File)
         out.append(reinterpret_cast<const char*>(entry.hash.data()), entry.hash.size());
+    if (format < 2 || !hasAttributes(entry.type))
+        return;
+    const std::vector<ContentAttribute> none;
+    const std::vector<ContentAttribute>& attributes = entry.attributes ? *entry.attributes : none;
+    put<std::uint32_t>(out, static_cast<std::uint32_t>(attributes.size()));
+    for (const ContentAttribute& attribute : attributes) {
+        putBytes(out, attribute.name);
+        putBytes(out, attribute.value);
+    }
 }
 
 void putHead(std::string& out, const Contents& contents)
 {
-    out += kHeader;
+    out += headerOf(contents.format);
     out += 'T';
     put(out, contents.time);
     for (const ContentItem& item : contents.items) {
@@ -103,14 +128,16 @@ public:
         at_ += sizeof(T);
         return true;
     }
-    bool getBytes(std::string& bytes)
+    bool getBytes(std::string& bytes) { return getAnyBytes(bytes) && bytes.find('\0') == std::string::npos; }
+    // The same, NUL allowed.
+    bool getAnyBytes(std::string& bytes)
     {
         std::uint32_t length = 0;
         if (!get(length) || data_.size() - at_ < length)
             return false;
         bytes.assign(data_.substr(at_, length));
         at_ += length;
-        return bytes.find('\0') == std::string::npos;
+        return true;
     }
     bool getRaw(std::uint8_t* into, std::size_t size)
     {
@@ -148,20 +175,37 @@ bool isInsidePath(const std::string& path)
     return true;
 }
 
-bool getEntry(Reader& in, ContentEntry& entry)
+bool getAttributes(Reader& in, ContentEntry& entry)
+{
+    std::uint32_t count = 0;
+    if (!in.get(count))
+        return false;
+    // Each takes at least 8 bytes of the record: nothing is sized by count.
+    std::vector<ContentAttribute> attributes;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ContentAttribute attribute;
+        if (!in.getBytes(attribute.name) || attribute.name.empty() || !in.getAnyBytes(attribute.value))
+            return false;
+        attributes.push_back(std::move(attribute));
+    }
+    entry.attributes = std::move(attributes);
+    return true;
+}
+
+bool getEntry(Reader& in, ContentEntry& entry, int format)
 {
     char type = 0;
     if (!in.getBytes(entry.path) || !isInsidePath(entry.path) || !in.get(type) || !isKnownType(type))
         return false;
     entry.type = static_cast<EntryType>(type);
     if (!in.get(entry.size) || !in.get(entry.mode) || !in.get(entry.uid) || !in.get(entry.gid)
-        || !in.get(entry.mtimeNs) || !in.get(entry.inode))
+        || !in.get(entry.mtimeNs) || !in.get(entry.inode) || (format >= 2 && !in.get(entry.ctimeNs)))
         return false;
-    if (entry.type == EntryType::Link)
-        return in.getBytes(entry.linkTarget);
-    if (entry.type == EntryType::File)
-        return in.getRaw(entry.hash.data(), entry.hash.size());
-    return true;
+    if (entry.type == EntryType::Link && !in.getBytes(entry.linkTarget))
+        return false;
+    if (entry.type == EntryType::File && !in.getRaw(entry.hash.data(), entry.hash.size()))
+        return false;
+    return format < 2 || !hasAttributes(entry.type) || getAttributes(in, entry);
 }
 
 std::int64_t nowMilliseconds()
@@ -233,7 +277,64 @@ ContentEntry entryOf(const std::string& path, const struct stat& st)
     const timespec mtime = platform::modificationTimeOf(st);
     entry.mtimeNs = static_cast<std::int64_t>(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
     entry.inode = st.st_ino;
+    const timespec ctime = platform::changeTimeOf(st);
+    entry.ctimeNs = static_cast<std::int64_t>(ctime.tv_sec) * 1000000000 + ctime.tv_nsec;
     return entry;
+}
+
+Result<std::vector<ContentAttribute>> attributesOf(int fd)
+{
+    std::vector<ContentAttribute> attributes;
+    ssize_t size = platform::listAttributes(fd, nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return attributes;  // the file system holds none
+    std::string names;
+    // A name added between the two calls: asked again.
+    for (int tries = 0; size > 0 && tries < 3; ++tries) {
+        names.resize(static_cast<std::size_t>(size));
+        size = platform::listAttributes(fd, names.data(), names.size());
+        if (size >= 0 || errno != ERANGE)
+            break;
+        size = platform::listAttributes(fd, nullptr, 0);
+    }
+    if (size < 0)
+        return Error::fromErrno(errno, "reading extended attributes");
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t at = 0; at < names.size();) {
+        ContentAttribute attribute;
+        attribute.name = names.c_str() + at;
+        at += attribute.name.size() + 1;
+        ssize_t length = platform::readAttribute(fd, attribute.name.c_str(), nullptr, 0);
+        if (length >= 0) {
+            attribute.value.resize(static_cast<std::size_t>(length));
+            length = platform::readAttribute(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size());
+        }
+        if (length < 0) {
+            if (errno == ENODATA)
+                continue;  // removed meanwhile
+            return Error::fromErrno(errno, "reading extended attribute " + attribute.name);
+        }
+        attribute.value.resize(static_cast<std::size_t>(length));
+        if (!attribute.name.empty())
+            attributes.push_back(std::move(attribute));
+    }
+    std::sort(attributes.begin(), attributes.end(),
+              [](const ContentAttribute& a, const ContentAttribute& b) { return a.name < b.name; });
+    return attributes;
+}
+
+std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const ContentEntry& now)
+{
+    std::vector<std::string> kinds;
+    if (recorded.mode != now.mode)
+        kinds.push_back("permissions");
+    if (recorded.uid != now.uid || recorded.gid != now.gid)
+        kinds.push_back("owner");
+    if (recorded.mtimeNs != now.mtimeNs)
+        kinds.push_back("time");
+    if (recorded.attributes && now.attributes && *recorded.attributes != *now.attributes)
+        kinds.push_back("extended attributes");
+    return kinds;
 }
 
 std::string serializeContents(const Contents& contents)
@@ -241,7 +342,7 @@ std::string serializeContents(const Contents& contents)
     std::string out;
     putHead(out, contents);
     for (const ContentEntry& entry : contents.entries)
-        putEntry(out, entry);
+        putEntry(out, entry, contents.format);
     putEnd(out, contents);
     return out;
 }
@@ -249,10 +350,13 @@ std::string serializeContents(const Contents& contents)
 Result<Contents> parseContents(std::string_view bytes)
 {
     const Error bad = notARecord(kContentsName);
-    if (bytes.substr(0, kHeader.size()) != kHeader)
-        return bad;
-    Reader in(bytes.substr(kHeader.size()));
     Contents contents;
+    for (contents.format = kContentsFormat; contents.format >= 1; --contents.format)
+        if (bytes.substr(0, headerOf(contents.format).size()) == headerOf(contents.format))
+            break;
+    if (contents.format < 1)
+        return bad;
+    Reader in(bytes.substr(headerOf(contents.format).size()));
     char tag = 0;
     if (!in.get(tag) || tag != 'T' || !in.get(contents.time))
         return bad;
@@ -267,7 +371,7 @@ Result<Contents> parseContents(std::string_view bytes)
     for (; tag == 'E'; tag = 0, (void)in.get(tag)) {
         ContentEntry entry;
         // In strictly rising order: each path once, and found by halving.
-        if (!getEntry(in, entry) || (!contents.entries.empty() && !(contents.entries.back().path < entry.path)))
+        if (!getEntry(in, entry, contents.format) || (!contents.entries.empty() && !(contents.entries.back().path < entry.path)))
             return bad;
         contents.entries.push_back(std::move(entry));
     }
@@ -295,22 +399,28 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     FileHasher hasher;
     std::vector<HashRequest> toHash;  // read once the walk is done, side by side
     std::vector<std::size_t> toHashEntry;  // their entries; toHash takes their paths after the walk
+    const auto failed = [&](const std::string& path, int error) {
+        firstError = firstError ? firstError : error;
+        problems.push_back({joinPath(displayPath, path), errorText(error)});
+    };
+    // Every entry is looked at, a copy shared by a hard link too: its
+    // change time moved when this save linked it, and is noted as it is now.
     walkSave(saveFolderFd, displayPath,
              [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
                  ContentEntry entry = entryOf(path, st);
+                 const ContentEntry* before = previous ? previous->find(path) : nullptr;
+                 // The very copy the previous save recorded (the copy checked
+                 // it against that record before sharing it).
+                 const bool sameCopy = before && before->type == entry.type && before->inode == entry.inode
+                                       && before->size == entry.size && before->mtimeNs == entry.mtimeNs;
                  if (entry.type == EntryType::Link) {
                      Result<std::string> target = linkTargetAt(dirFd, name, static_cast<std::size_t>(st.st_size));
-                     if (target) {
+                     if (target)
                          entry.linkTarget = std::move(*target);
-                     } else {
-                         if (!firstError)
-                             firstError = target.error().code;
-                         problems.push_back({joinPath(displayPath, path), errorText(target.error().code)});
-                     }
+                     else
+                         failed(path, target.error().code);
                  } else if (entry.type == EntryType::File) {
-                     const ContentEntry* before = previous ? previous->find(path) : nullptr;
-                     if (before && before->type == EntryType::File && before->inode == entry.inode
-                         && before->size == entry.size && before->mtimeNs == entry.mtimeNs) {
+                     if (sameCopy) {
                          entry.hash = before->hash;
                      } else if (const std::optional<ContentHash> noted =
                                     known ? known->find(FileId{st.st_dev, st.st_ino}, entry.size, entry.mtimeNs)
@@ -322,24 +432,27 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                      } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
                          entry.hash = *hash;
                      } else {
-                         firstError = firstError ? firstError : hash.error().code;
-                         problems.push_back({joinPath(displayPath, path), errorText(hash.error().code)});
+                         failed(path, hash.error().code);
+                     }
+                 }
+                 if (entry.type == EntryType::File || entry.type == EntryType::Folder) {
+                     if (sameCopy && before->attributes) {
+                         entry.attributes = before->attributes;
+                     } else {
+                         const int flags = entry.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
+                         const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
+                         Result<std::vector<ContentAttribute>> attributes =
+                             fd ? attributesOf(fd.get()) : Result<std::vector<ContentAttribute>>(Error::fromErrno(errno, path));
+                         if (attributes)
+                             entry.attributes = std::move(*attributes);
+                         else
+                             failed(path, attributes.error().code);
                      }
                  }
                  contents.entries.push_back(std::move(entry));
                  return true;
              },
-             problems,
-             // A file that is the previous save's copy itself (shared by a
-             // hard link: the same inode in the same tree, still held there)
-             // is that copy: its entry is taken over without looking at it.
-             [&](const std::string& path, ino_t inode) {
-                 const ContentEntry* before = previous ? previous->find(path) : nullptr;
-                 if (!before || before->type != EntryType::File || before->inode != inode)
-                     return false;
-                 contents.entries.push_back(*before);
-                 return true;
-             });
+             problems);
     for (std::size_t i = 0; i < toHash.size(); ++i)
         toHash[i].path = &contents.entries[toHashEntry[i]].path;
     const std::vector<HashResult> hashes = hashFiles(saveFolderFd, toHash);
@@ -348,8 +461,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
             contents.entries[toHashEntry[i]].hash = hashes[i].hash;
             continue;
         }
-        firstError = firstError ? firstError : hashes[i].error;
-        problems.push_back({joinPath(displayPath, *toHash[i].path), errorText(hashes[i].error)});
+        failed(*toHash[i].path, hashes[i].error);
     }
     if (!problems.empty())
         return Error{firstError ? firstError : EIO, problems.front().path + ": " + problems.front().reason};
@@ -362,7 +474,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     std::string block;
     putHead(block, contents);
     for (const ContentEntry& entry : contents.entries) {
-        putEntry(block, entry);
+        putEntry(block, entry, contents.format);
         if (block.size() >= kWriteBlock) {
             if (!writeAll(fd.get(), block))
                 return Error::fromErrno(errno, "writing the record of the backup's contents");

@@ -28,6 +28,13 @@ struct ContentItem {
     bool operator==(const ContentItem&) const = default;
 };
 
+// An extended attribute of a file or folder, as recorded.
+struct ContentAttribute {
+    std::string name;
+    std::string value;  // any bytes
+    bool operator==(const ContentAttribute&) const = default;
+};
+
 enum class EntryType : char { File = 'f', Folder = 'd', Link = 'l', Pipe = 'p', Socket = 's', CharDevice = 'c', BlockDevice = 'b' };
 
 // One entry below the save folder, as it was when the save was made.
@@ -40,15 +47,26 @@ struct ContentEntry {
     std::uint32_t gid = 0;
     std::int64_t mtimeNs = 0;
     std::uint64_t inode = 0;  // of the backup copy: a copy shared with the next save keeps its hash
+    // The copy's change time when recorded: no one can set it back, so a
+    // copy whose inode still shows it is as recorded. 0: not noted (a
+    // record of the first form).
+    std::int64_t ctimeNs = 0;
     std::string linkTarget = {};
     ContentHash hash = {};  // files only
+    // A file's or folder's extended attributes, sorted by name; none: not
+    // recorded (a link, pipe, socket or device, or a record of the first form).
+    std::optional<std::vector<ContentAttribute>> attributes = {};
     bool operator==(const ContentEntry&) const = default;
 };
+
+// The form a record is written in: 1 had no change times nor attributes.
+inline constexpr int kContentsFormat = 2;
 
 struct Contents {
     std::int64_t time = 0;  // when the save was made, ms since the epoch (UTC)
     std::vector<ContentItem> items;
     std::vector<ContentEntry> entries;  // sorted by path (bytewise), each path once
+    int format = kContentsFormat;  // as read, and written back the same
 
     // The entry at path, or null.
     const ContentEntry* find(std::string_view path) const;
@@ -59,8 +77,14 @@ EntryType entryTypeOf(mode_t mode);
 // The type in a word: "file", "folder", "link", "pipe", "socket", "device".
 // In English, marked for translation in the context "tolva::EntryType".
 std::string entryTypeName(EntryType type);
-// An entry's status as recorded (its hash left empty).
+// An entry's status as recorded (its hash and attributes left empty).
 ContentEntry entryOf(const std::string& path, const struct stat& st);
+// The extended attributes of an open file or folder, sorted by name.
+Result<std::vector<ContentAttribute>> attributesOf(int fd);
+// What of an entry's metadata differs between the record and now (both as
+// entryOf gives them, attributes where recorded): "permissions", "owner",
+// "time", "extended attributes", in that order; empty when none does.
+std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const ContentEntry& now);
 
 // Records every entry below the open save folder into it (O_EXCL, synced).
 // Files whose copy is the very one recorded in previousSave (the same inode,

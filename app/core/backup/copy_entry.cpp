@@ -50,6 +50,8 @@ void CopyWalk::copyFileHere(int srcDir, const char* srcName, int dstDir, const c
     FileTaskResult result;
     copyFile(task, data_, result, false);
     result_.errors.insert(result_.errors.end(), result.errors.begin(), result.errors.end());
+    result_.previousDamaged.insert(result_.previousDamaged.end(), result.previousDamaged.begin(),
+                                   result.previousDamaged.end());
     result_.entriesCopied += result.entriesCopied;
 }
 
@@ -90,7 +92,9 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         return;
     // Unchanged since the previous copy: shared with it, not copied again.
     struct stat previousSt {};
-    UniqueFd previous = earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt) : UniqueFd();
+    const ContentEntry* recorded = nullptr;
+    UniqueFd previous =
+        earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt, recorded, result) : UniqueFd();
     if (previous && !shareByClone_) {
         if (linkPrevious(st, previousSt, task, result))
             return;
@@ -138,6 +142,9 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         return fail("setting times", errno);
     if (sharesSourceBlocks && knownHashes_)
         noteHash(in.get(), st, out.get(), copyBegan);
+    // A reflink of a previous copy proven as recorded holds the recorded bytes.
+    if (cloned && recorded && knownHashes_ && ::fstat(out.get(), &copied) == 0)
+        knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copied.st_size), recorded->mtimeNs, recorded->hash);
     ++result.entriesCopied;
 }
 

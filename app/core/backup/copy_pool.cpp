@@ -85,7 +85,7 @@ void CopyPool::runOne(std::unique_lock<std::mutex>& lock, FileDataCopy& data)
     lock.lock();
     --running_;
     entriesCopied_ += result.entriesCopied;
-    if (result.handBack || !result.errors.empty())
+    if (result.handBack || !result.errors.empty() || !result.previousDamaged.empty())
         finished_.push_back({queued.order, std::move(queued.task), std::move(result)});
     idle_.notify_all();
 }

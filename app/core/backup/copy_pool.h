@@ -36,6 +36,7 @@ struct FileTaskResult {
     // Not a task for a worker after all (no longer a regular file, or a file
     // of several names): the walk copies it itself, in its own thread.
     bool handBack = false;
+    std::vector<std::string> previousDamaged;  // as CopyResult's
 };
 
 // A task that did not simply go through, in the order it was given.

@@ -2,7 +2,10 @@
 // a save of a tree that barely changed then costs a name per file, not its
 // bytes. "Unchanged" is what the copy itself kept of the file: its length,
 // modification time, permission bits, owner and extended attributes, told
-// apart cheaply by when the file last changed at all (below).
+// apart cheaply by when the file last changed at all (below). The previous
+// copy itself must be as its save recorded it: a copy changed since (its
+// time put back) is never shared, so one damaged copy never spreads into
+// later saves; the file is copied afresh and the copy named.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/backup/copy_walk.h"
@@ -141,13 +145,16 @@ bool CopyWalk::linkUnchanged(const FileTask& task, FileTaskResult& result)
     struct stat st {};
     struct stat previous {};
     bool compareAttributes = false;
+    const ContentEntry* recorded = nullptr;
     if (::fstatat(task.srcDir, task.srcName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-        || st.st_nlink != 1 || !looksUnchanged(st, task, previous, compareAttributes) || compareAttributes)
+        || st.st_nlink != 1 || !looksUnchanged(st, task, previous, compareAttributes) || compareAttributes
+        || checkPrevious(task, previous, -1, recorded) != Previous::AsRecorded)
         return false;
     return linkPrevious(st, previous, task, result);
 }
 
-UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous)
+UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous,
+                                     const ContentEntry*& recorded, FileTaskResult& result)
 {
     bool compareAttributes = false;
     if (task.previousDir < 0 || !looksUnchanged(st, task, previous, compareAttributes))
@@ -159,7 +166,47 @@ UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTa
         return UniqueFd();
     if (compareAttributes && !sameAttributes(in, fd.get()))
         return UniqueFd();
-    return fd;
+    const Previous state = checkPrevious(task, previous, fd.get(), recorded);
+    if (state == Previous::Damaged)
+        result.previousDamaged.push_back(task.path);
+    return state == Previous::AsRecorded ? std::move(fd) : UniqueFd();
+}
+
+CopyWalk::Previous CopyWalk::checkPrevious(const FileTask& task, const struct stat& previous, int fd,
+                                           const ContentEntry*& recorded)
+{
+    const std::string below = task.path.substr(std::min(rootPathLength_, task.path.size()));
+    recorded = previousRecord_ ? previousRecord_->find(previousRecordPath_ + below) : nullptr;
+    if (!recorded || recorded->type != EntryType::File)
+        return Previous::NotProven;  // nothing says what the copy should hold
+    // Any change since the record moved the change time, which no one sets back.
+    if (recorded->ctimeNs != 0 && recorded->inode == static_cast<std::uint64_t>(previous.st_ino)
+        && recorded->ctimeNs == nanoseconds(platform::changeTimeOf(previous)))
+        return Previous::AsRecorded;
+    // Another name made or removed (a later save's link, an expired save)
+    // moves it too: then the copy is read against the record.
+    if (fd < 0)
+        return Previous::NotProven;
+    ContentEntry now = entryOf(recorded->path, previous);
+    if (now.size != recorded->size)
+        return Previous::Damaged;
+    if (recorded->attributes) {
+        Result<std::vector<ContentAttribute>> attributes = attributesOf(fd);
+        if (!attributes)
+            return Previous::NotProven;
+        now.attributes = std::move(*attributes);
+    }
+    // Metadata changed is no damage (Verify lists it), but the copy no
+    // longer holds what the file has: it is not shared.
+    if (!metadataDifferences(*recorded, now).empty())
+        return Previous::NotProven;
+    thread_local FileHasher hasher;
+    const Result<ContentHash> hash = hasher.hashOpen(fd);
+    if (!hash)
+        return Previous::NotProven;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return Previous::NotProven;
+    return *hash == recorded->hash ? Previous::AsRecorded : Previous::Damaged;
 }
 
 bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, const FileTask& task,

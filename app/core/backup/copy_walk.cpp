@@ -90,6 +90,8 @@ void CopyWalk::finishFiles()
     result_.entriesCopied += entries;
     for (const FinishedTask& done : finished) {
         result_.errors.insert(result_.errors.end(), done.result.errors.begin(), done.result.errors.end());
+        result_.previousDamaged.insert(result_.previousDamaged.end(), done.result.previousDamaged.begin(),
+                                       done.result.previousDamaged.end());
         if (done.result.handBack)
             copyHandedBack(done.task);
     }
@@ -225,7 +227,7 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
         splitParent(options.previous, parent, name);
         UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (parentFd)
-            walk.sharePrevious(std::move(parentFd), name);
+            walk.sharePrevious(std::move(parentFd), name, options.previousRecord, options.previousRecordPath);
     }
     walk.noteHashesIn(options.knownHashes);
     walk.run(sourceDirFd, sourceName, destDirFd, destName);

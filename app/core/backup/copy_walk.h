@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "core/backup/copy_data.h"
+#include "core/backup/contents.h"
 #include "core/backup/copy_pool.h"
 #include "core/backup/dircursor.h"
 #include "core/backup/fd.h"
@@ -40,11 +41,14 @@ public:
     }
 
     // The previous copy of the source (CopyOptions::previous), as the folder
-    // holding it and its name there.
-    void sharePrevious(UniqueFd parent, const std::string& name)
+    // holding it and its name there, and the record it is checked against
+    // (with its path there) before it is shared.
+    void sharePrevious(UniqueFd parent, const std::string& name, const Contents* record, const std::string& recordPath)
     {
         previousParent_ = std::move(parent);
         previousName_ = name;
+        previousRecord_ = record;
+        previousRecordPath_ = recordPath;
     }
 
     void noteHashesIn(KnownHashes* known) { knownHashes_ = known; }
@@ -100,8 +104,14 @@ private:
     // false when it is to go the whole way.
     bool linkUnchanged(const FileTask& task, FileTaskResult& result);
     // The previous copy of the file in, open, when it is unchanged and may
-    // be shared; none else.
-    UniqueFd unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous);
+    // be shared (recorded: its entry in the previous record); none else.
+    UniqueFd unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous,
+                               const ContentEntry*& recorded, FileTaskResult& result);
+    // Whether the previous copy (its stat; open as fd, or -1) is provably
+    // as the previous save recorded it: the inode and change time noted
+    // then, else (with fd) its bytes and metadata read against the record.
+    enum class Previous { AsRecorded, NotProven, Damaged };
+    Previous checkPrevious(const FileTask& task, const struct stat& previous, int fd, const ContentEntry*& recorded);
     // The task's file as another name of the previous copy; false when it could not be.
     bool linkPrevious(const struct stat& st, const struct stat& previous, const FileTask& task,
                       FileTaskResult& result);
@@ -148,6 +158,8 @@ private:
     KnownHashes* knownHashes_ = nullptr;
     UniqueFd previousParent_;
     std::string previousName_;
+    const Contents* previousRecord_ = nullptr;
+    std::string previousRecordPath_;
     // A reflink shares blocks and keeps files apart; asked once per walk.
     std::atomic<bool> shareByClone_ = true;
     // Previous copies shared, and the source file each stands for: two files

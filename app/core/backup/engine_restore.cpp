@@ -144,9 +144,16 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         }
         const bool swapped = replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string(),
                                          slot.cleanUpLater ? &replaced : nullptr,
-                                         [&damage, &damageText]() -> std::optional<std::string> {
-                                             const std::optional<std::string> damaged = damage.get();
-                                             return damaged ? std::optional(damageText(*damaged)) : std::nullopt;
+                                         [&](const std::string& copyMade) -> std::optional<std::string> {
+                                             if (const std::optional<std::string> damaged = damage.get())
+                                                 return damageText(*damaged);
+                                             // The item as saved: its recorded metadata on the copy.
+                                             const std::vector<Problem> unset =
+                                                 copyMade.empty() ? std::vector<Problem>()
+                                                                  : applyRecordedMetadata(contents, item, copyMade);
+                                             if (unset.empty())
+                                                 return std::nullopt;
+                                             return unset.front().path + ": " + unset.front().reason + "; left as it is";
                                          });
         if (swapped)
             keeper.done(item);
@@ -207,7 +214,7 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
         const int error = errno;
-        if (const std::optional<std::string> refused = refusal ? refusal() : std::nullopt)
+        if (const std::optional<std::string> refused = refusal ? refusal({}) : std::nullopt)
             report.add(toDestination, Outcome::Refused, *refused);
         else
             report.add(toDestination, Outcome::Failed, parent + ": " + errorText(error));
@@ -226,7 +233,8 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
                                            keepIn.empty() ? std::string() : identityOf(toDestination)});
     int error = 0;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
-    if (const std::optional<std::string> refused = refusal ? refusal() : std::nullopt) {
+    if (const std::optional<std::string> refused =
+            refusal ? refusal(copy.ok() ? joinPath(parent, newName) : std::string()) : std::nullopt) {
         report.add(toDestination, Outcome::Refused, *refused);
         (void)removeAt(dir.get(), newName, joinPath(parent, newName));
         return false;

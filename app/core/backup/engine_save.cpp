@@ -260,10 +260,16 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     // Its copy in the backup being replaced, unless a link copied there is on the way.
     CopyOptions options;
     options.knownHashes = knownHashes;
-    if (!previousDestination.empty()) {
+    // Shared only where its record proves the earlier copy intact.
+    const Result<std::optional<Contents>> previousRecord =
+        previousDestination.empty() ? Result<std::optional<Contents>>(std::nullopt) : readContents(previousDestination);
+    if (!previousDestination.empty() && previousRecord && *previousRecord) {
         const std::string previous = backupCopyPath(previousDestination, path);
-        if (!nonFolderOnTheWay(previousDestination, previous))
+        if (!nonFolderOnTheWay(previousDestination, previous)) {
             options.previous = previous;
+            options.previousRecord = &**previousRecord;
+            options.previousRecordPath = previous.substr(std::min(previous.size(), previousDestination.size() + 1));
+        }
     }
     // An earlier item copied a link on this path: the item is saved through
     // that link's own copy, and following it would write outside the backup.
@@ -295,8 +301,12 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
             report.add(path, Outcome::Copied, linkNote(path));
         else
             report.add(path, Outcome::Copied);
+        const std::size_t itemAt = report.items.size() - 1;
         if (copy.entriesCopied > 0)
             addSkipped(report, copy.skipped);
+        for (const std::string& damaged : copy.previousDamaged)
+            report.items[itemAt].cleanup.push_back("the earlier save's copy of " + damaged
+                                                  + " no longer matched its record and was copied afresh");
     }
     // 4. One log line per item, whatever came of it.
     logLine(lcBackup(), "Copy operation.");

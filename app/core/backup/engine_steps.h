@@ -60,8 +60,10 @@ void syncFolder(int fd);
 Report restoreItems(const SlotContext& slot, const std::string& undoDescription);
 
 // Why a backup copy must not be put back (it is damaged), or none; asked
-// once the copy beside the live item is made, before the swap.
-using CopyRefusal = std::function<std::optional<std::string>()>;
+// once the copy beside the live item is made (copyMade, its path; empty
+// when none could be made), before the swap. It may still set that copy's
+// metadata.
+using CopyRefusal = std::function<std::optional<std::string>(const std::string& copyMade)>;
 
 // Copies path beside the live item toDestination, then swaps it into place
 // (restoreItem without its log line). The previous version moves to keepIn

@@ -13,6 +13,7 @@
 namespace tolva {
 
 class KnownHashes;
+struct Contents;
 
 // One thing that went wrong (or was left out) and why, in plain words.
 struct Problem {
@@ -24,6 +25,9 @@ struct CopyResult {
     std::vector<Problem> errors;   // the copy is incomplete when any is here
     std::vector<Problem> skipped;  // what could not be made anew (a device, unless root): left out, not a failure
     std::uint64_t entriesCopied = 0;
+    // Files whose previous copy (CopyOptions::previous) no longer matched its
+    // record: copied afresh instead of shared.
+    std::vector<std::string> previousDamaged;
     bool ok() const { return errors.empty(); }
 };
 
@@ -59,6 +63,11 @@ struct CopyOptions {
     // again, by reflink where the file system can, else as another name of
     // that copy (which must then never be written to), else copied.
     std::string previous;
+    // The record of the save previous is in, and previous's path in it
+    // ("home/u/.config/app"): a previous copy is shared only when it is
+    // provably as recorded there; with no record, never.
+    const Contents* previousRecord = nullptr;
+    std::string previousRecordPath;
     // Where a file copied by sharing its source's blocks gets its hash
     // noted, read from the source (known_hashes.h); none: not noted.
     KnownHashes* knownHashes = nullptr;

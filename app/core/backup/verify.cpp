@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 #include "core/backup/paths.h"
 #include "core/backup/safety.h"
 #include "core/backup/save_walk.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -123,12 +125,32 @@ private:
                     return damaged(*entry, "content differs from the save's record");
             }
         }
-        // A folder's own permissions: what it holds is still checked.
-        if (now.mode != entry->mode) {
-            check_.damaged.push_back(shown(path));
-            check_.differences.push_back("its permissions differ from the save's record");
-        }
+        // Metadata: a folder's own, what it holds is still checked.
+        checkMetadata(*entry, now, dirFd, name);
         return entry->type == EntryType::Folder;
+    }
+
+    void checkMetadata(const ContentEntry& recorded, ContentEntry now, int dirFd, const char* name)
+    {
+        if (recorded.attributes) {
+            const int flags = recorded.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
+            const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
+            Result<std::vector<ContentAttribute>> attributes =
+                fd ? attributesOf(fd.get()) : Result<std::vector<ContentAttribute>>(Error::fromErrno(errno, name));
+            if (!attributes) {
+                check_.unreadable.push_back({shown(recorded.path), errorText(attributes.error().code)});
+                return;
+            }
+            now.attributes = std::move(*attributes);
+        }
+        const std::vector<std::string> kinds = metadataDifferences(recorded, now);
+        if (kinds.empty())
+            return;
+        std::string what = "metadata changed: ";
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            what += (i ? ", " : "") + kinds[i];
+        check_.metadataChanged.push_back(shown(recorded.path));
+        check_.metadataDifferences.push_back(what);
     }
 
     // The files whose size matched, read side by side once the walk is
@@ -338,6 +360,109 @@ std::optional<std::string> damageOf(const std::string& saveFolder, const Result<
     if (!check.unreadable.empty())
         return check.unreadable.front().path + ": " + check.unreadable.front().reason;
     return std::nullopt;
+}
+
+namespace {
+
+timespec timeOf(std::int64_t nanoseconds)
+{
+    const std::int64_t seconds = nanoseconds / 1000000000 - (nanoseconds % 1000000000 < 0 ? 1 : 0);
+    return {static_cast<time_t>(seconds), static_cast<long>(nanoseconds - seconds * 1000000000)};
+}
+
+// The recorded attributes on fd: those not recorded removed, the others set.
+int applyAttributes(int fd, const std::vector<ContentAttribute>& recorded)
+{
+    const Result<std::vector<ContentAttribute>> now = attributesOf(fd);
+    if (!now)
+        return now.error().code;
+    if (*now == recorded)
+        return 0;
+    for (const ContentAttribute& attribute : *now) {
+        const bool kept = std::any_of(recorded.begin(), recorded.end(),
+                                      [&](const ContentAttribute& r) { return r.name == attribute.name; });
+        if (!kept && platform::removeAttribute(fd, attribute.name.c_str()) != 0)
+            return errno;
+    }
+    for (const ContentAttribute& attribute : recorded)
+        if (platform::writeAttribute(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size()) != 0)
+            return errno;
+    return 0;
+}
+
+// One entry, the name in the open folder dirFd (paths of any depth are
+// never spelt out whole); 0 or the error that stopped it.
+int applyEntry(const ContentEntry& recorded, int dirFd, const char* name, bool asRoot)
+{
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (entryTypeOf(st.st_mode) != recorded.type)
+        return 0;  // the copy beside the live item is ours: only a kill leaves it half made
+    const timespec times[2] = {{0, UTIME_OMIT}, timeOf(recorded.mtimeNs)};
+    const bool ownerDiffers = asRoot && (st.st_uid != recorded.uid || st.st_gid != recorded.gid);
+    // What cannot be opened (a link, pipe, socket or device) is set by name.
+    if (recorded.type != EntryType::File && recorded.type != EntryType::Folder) {
+        if (ownerDiffers && ::fchownat(dirFd, name, recorded.uid, recorded.gid, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (recorded.type != EntryType::Link && (st.st_mode & 07777) != recorded.mode
+            && ::fchmodat(dirFd, name, recorded.mode, 0) != 0)
+            return errno;
+        return ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+    const int flags = recorded.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
+    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
+    if (!fd)
+        return errno;
+    if (recorded.attributes)
+        if (const int error = applyAttributes(fd.get(), *recorded.attributes))
+            return error;
+    // The owner before the permissions: a change of owner clears set-id bits.
+    if (ownerDiffers && ::fchown(fd.get(), recorded.uid, recorded.gid) != 0)
+        return errno;
+    if ((st.st_mode & 07777) != recorded.mode && ::fchmod(fd.get(), recorded.mode) != 0)
+        return errno;
+    return ::futimens(fd.get(), times) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::vector<Problem> applyRecordedMetadata(const Result<std::optional<Contents>>& record, const std::string& item,
+                                           const std::string& path)
+{
+    std::vector<Problem> problems;
+    if (!record || !*record)
+        return problems;
+    std::string within = normalizedPath(item);
+    within.erase(0, within.find_first_not_of('/'));
+    const Contents& contents = **record;
+    const bool asRoot = ::geteuid() == 0;
+    const auto apply = [&](const std::string& below, int dirFd, const char* name) {
+        const ContentEntry* recorded = contents.find(below.empty() ? within : within + "/" + below);
+        if (!recorded)
+            return;
+        if (const int error = applyEntry(*recorded, dirFd, name, asRoot))
+            problems.push_back({joinPath(path, below), "putting back the saved metadata: " + errorText(error)});
+    };
+    // What the item holds, walked by open folders; then the item itself.
+    // Metadata set on an entry leaves its folder's time as it is.
+    std::string parent;
+    std::string name;
+    splitParent(path, parent, name);
+    const UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd) {
+        problems.push_back({parent, errorText(errno)});
+        return problems;
+    }
+    if (const UniqueFd itemFd(::openat(parentFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); itemFd)
+        walkTree(itemFd.get(), path,
+                 [&](const std::string& below, int dirFd, const char* entryName, const struct stat& st) {
+                     apply(below, dirFd, entryName);
+                     return S_ISDIR(st.st_mode);
+                 },
+                 problems);
+    apply({}, parentFd.get(), name.c_str());
+    return problems;
 }
 
 }  // namespace tolva

@@ -17,13 +17,22 @@ namespace tolva {
 // as the save nests them.
 struct SaveCheck {
     HistoryEntry save;
-    std::vector<std::string> damaged;  // content, type, size, mode or link target differ
+    // Content differs (type, size, bytes or link target): a restore refuses the copy.
+    std::vector<std::string> damaged;
     std::vector<std::string> differences;  // beside damaged: what differs ("content differs from the save's record")
+    // Metadata differs (permissions, owner, time, extended attributes): a
+    // restore puts back what the record says.
+    std::vector<std::string> metadataChanged;
+    std::vector<std::string> metadataDifferences;  // beside it: what differs ("metadata changed: time, owner")
     std::vector<std::string> missing;  // recorded, not there
     std::vector<std::string> extra;    // there, not recorded
     std::vector<Problem> unreadable;   // could not be checked, with the reason
     bool recorded = true;              // false: made before contents were recorded, not checked
-    bool intact() const { return damaged.empty() && missing.empty() && extra.empty() && unreadable.empty(); }
+    // Everything as recorded: no damage, nothing missing or extra, no metadata changed.
+    bool intact() const
+    {
+        return damaged.empty() && metadataChanged.empty() && missing.empty() && extra.empty() && unreadable.empty();
+    }
 };
 
 struct SlotCheck {
@@ -43,10 +52,18 @@ VerifyReport verifyBackups(const std::string& installFolder,
 
 // Why the copy of item in the save must not be restored (damaged or missing
 // against the record), or none when it matches or the save has no record.
+// Metadata changed is no reason: the restore puts back the recorded metadata.
 std::optional<std::string> damageOf(const std::string& saveFolder, const std::string& item);
 // The same against the save's record read once (readContents), for a caller
 // that checks several items of one save.
 std::optional<std::string> damageOf(const std::string& saveFolder, const Result<std::optional<Contents>>& record,
                                     const std::string& item);
+
+// Gives the entries at and below path, a copy of item made from the save
+// (its record read once), the metadata the record holds for them:
+// permissions, times, extended attributes and, as root, the owner. What
+// could not be set, as problems.
+std::vector<Problem> applyRecordedMetadata(const Result<std::optional<Contents>>& record, const std::string& item,
+                                           const std::string& path);
 
 }  // namespace tolva

@@ -46,10 +46,11 @@ int cloneFileData(int from, int to);
 ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length);
 
 // Extended attributes of an open file: the NUL-separated names, one value,
-// and setting one on another file.
+// and setting or removing one.
 ssize_t listAttributes(int fd, char* names, std::size_t size);
 ssize_t readAttribute(int fd, const char* name, char* value, std::size_t size);
 int writeAttribute(int fd, const char* name, const char* value, std::size_t size);
+int removeAttribute(int fd, const char* name);
 
 // Exchanges the entries first and second of the folder dirFd in one step.
 // Fails with EINVAL, ENOSYS, EOPNOTSUPP or ENOTSUP where the file system cannot.

@@ -95,6 +95,11 @@ int writeAttribute(int fd, const char* name, const char* value, std::size_t size
     return ::fsetxattr(fd, name, value, size, 0);
 }
 
+int removeAttribute(int fd, const char* name)
+{
+    return ::fremovexattr(fd, name);
+}
+
 int exchangeNames(int dirFd, const char* first, const char* second)
 {
     return ::renameat2(dirFd, first, dirFd, second, RENAME_EXCHANGE);

@@ -109,6 +109,11 @@ int writeAttribute(int fd, const char* name, const char* value, std::size_t size
     return ::fsetxattr(fd, name, value, size, 0, 0);
 }
 
+int removeAttribute(int fd, const char* name)
+{
+    return ::fremovexattr(fd, name, 0);
+}
+
 int exchangeNames(int dirFd, const char* first, const char* second)
 {
     return ::renameatx_np(dirFd, first, dirFd, second, RENAME_SWAP);

@@ -75,7 +75,7 @@ std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
     if (tree.count(kManifestName))
         tree[kManifestName] = "record " + readFile(slotFolder + "/" + kManifestName);
     // The contents record without what differs at each save: its time, the
-    // copies' inodes and the times of folders made on the way.
+    // copies' inodes and change times, and the times of folders made on the way.
     if (tree.count(kContentsName)) {
         const Result<std::optional<Contents>> read = readContents(slotFolder);
         std::string described = read && *read ? "contents" : "unreadable contents";
@@ -84,6 +84,7 @@ std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
                 described += (item.saved ? " saved " : " missing ") + item.path;
             for (ContentEntry entry : (*read)->entries) {
                 entry.inode = 0;
+                entry.ctimeNs = 0;
                 if (entry.type == EntryType::Folder)
                     entry.mtimeNs = 0;
                 described += " " + serializeContents(Contents{0, {}, {entry}});
