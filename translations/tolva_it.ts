@@ -391,6 +391,25 @@
         <source>&quot;%1&quot; is the date of %2 saves: %3. Give more of it.</source>
         <translation>«%1» è la data di %2 salvataggi: %3. Indicane una parte più lunga.</translation>
     </message>
+    <message>
+        <source>An item whose present version cannot be kept for undo is left as it is; --without-undo replaces or removes it anyway, for good.</source>
+        <translation>Un elemento la cui versione attuale non può essere conservata per l’annullamento resta com’è; --without-undo lo sostituisce o lo rimuove comunque, per sempre.</translation>
+    </message>
+    <message>
+        <source>restore, delete, undo: go on where what an item holds cannot be kept for undo (the data folder is full); such an item cannot be undone.</source>
+        <translation>restore, delete, undo: procede anche dove il contenuto di un elemento non può essere conservato per l’annullamento (la cartella dei dati è piena); un tale elemento non si può annullare.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) were left as they are: what they hold could not be kept for undo. Make room in the data folder, or run the command again with --without-undo to go on without undo.</source>
+        <translation>
+            <numerusform>%n elemento è stato lasciato com’è: il suo contenuto non poteva essere conservato per l’annullamento. Libera spazio nella cartella dei dati, oppure esegui di nuovo il comando con --without-undo per procedere senza annullamento.</numerusform>
+            <numerusform>%n elementi sono stati lasciati come sono: il loro contenuto non poteva essere conservato per l’annullamento. Libera spazio nella cartella dei dati, oppure esegui di nuovo il comando con --without-undo per procedere senza annullamento.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Without undo: what cannot be kept for undo is replaced or removed for good.</source>
+        <translation>Senza annullamento: ciò che non può essere conservato per l’annullamento viene sostituito o rimosso per sempre.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1100,10 +1119,6 @@ Elemento %2 di %3:
         <translation>non c’era prima, e non c’è ora</translation>
     </message>
     <message>
-        <source>it could not be kept for a later undo; left as it is</source>
-        <translation>non è stato possibile tenerlo per un annullamento successivo; lasciato com’è</translation>
-    </message>
-    <message>
         <source>not an undo entry of this install folder</source>
         <translation>non è una voce di annullamento di questa cartella di installazione</translation>
     </message>
@@ -1142,6 +1157,26 @@ Elemento %2 di %3:
     <message>
         <source>left as it is</source>
         <translation>lasciato com’è</translation>
+    </message>
+    <message>
+        <source>its present version could not be kept for undo</source>
+        <translation>non è stato possibile conservarne la versione attuale per l’annullamento</translation>
+    </message>
+    <message>
+        <source>it is not one of the slot&apos;s listed items now, nor inside one; left as it is</source>
+        <translation>ora non è tra gli elementi elencati dello slot, né dentro uno di essi; lasciato com’è</translation>
+    </message>
+    <message>
+        <source>no slot has this entry&apos;s backup folder now; left as it is</source>
+        <translation>nessuno slot ha ora la cartella di backup di questa voce; lasciata com’è</translation>
+    </message>
+    <message>
+        <source>undo was given up</source>
+        <translation>si è rinunciato all’annullamento</translation>
+    </message>
+    <message>
+        <source>rolling back an interrupted undo</source>
+        <translation>annullamento interrotto in corso di ripristino</translation>
     </message>
 </context>
 <context>
@@ -1662,6 +1697,28 @@ Trovata in base al nome dell’applicazione</translation>
             <numerusform>%n salvataggio su %1 non è integro.</numerusform>
             <numerusform>%n salvataggi su %1 non sono integri.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>tolva::WithoutUndo</name>
+    <message>
+        <source>Go on without undo?</source>
+        <translation>Procedere senza annullamento?</translation>
+    </message>
+    <message numerus="yes">
+        <source>What %n item(s) hold could not be kept for undo, so they were left as they are. Going on replaces or removes them for good: undo cannot put them back.</source>
+        <translation>
+            <numerusform>Il contenuto di %n elemento non poteva essere conservato per l’annullamento, quindi è stato lasciato com’è. Procedendo lo si sostituisce o rimuove per sempre: l’annullamento non potrà rimetterlo a posto.</numerusform>
+            <numerusform>Il contenuto di %n elementi non poteva essere conservato per l’annullamento, quindi sono stati lasciati come sono. Procedendo li si sostituisce o rimuove per sempre: l’annullamento non potrà rimetterli a posto.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Go On Without Undo</source>
+        <translation>Procedi senza annullamento</translation>
+    </message>
+    <message>
+        <source>Leave Them</source>
+        <translation>Lasciali</translation>
     </message>
 </context>
 </TS>
