@@ -399,16 +399,13 @@
         <source>restore, delete, undo: go on where what an item holds cannot be kept for undo (the data folder is full); such an item cannot be undone.</source>
         <translation>restore, delete, undo: procede anche dove il contenuto di un elemento non può essere conservato per l’annullamento (la cartella dei dati è piena); un tale elemento non si può annullare.</translation>
     </message>
-    <message numerus="yes">
-        <source>%n item(s) were left as they are: what they hold could not be kept for undo. Make room in the data folder, or run the command again with --without-undo to go on without undo.</source>
-        <translation>
-            <numerusform>%n elemento è stato lasciato com’è: il suo contenuto non poteva essere conservato per l’annullamento. Libera spazio nella cartella dei dati, oppure esegui di nuovo il comando con --without-undo per procedere senza annullamento.</numerusform>
-            <numerusform>%n elementi sono stati lasciati come sono: il loro contenuto non poteva essere conservato per l’annullamento. Libera spazio nella cartella dei dati, oppure esegui di nuovo il comando con --without-undo per procedere senza annullamento.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Without undo: what cannot be kept for undo is replaced or removed for good.</source>
         <translation>Senza annullamento: ciò che non può essere conservato per l’annullamento viene sostituito o rimosso per sempre.</translation>
+    </message>
+    <message>
+        <source>What the failed items above hold could not be kept for undo, so they were left as they are. Make room in the data folder, or run the command again with --without-undo to go on without undo.</source>
+        <translation>Il contenuto degli elementi non riusciti qui sopra non poteva essere conservato per l’annullamento, quindi sono stati lasciati come sono. Libera spazio nella cartella dei dati, oppure esegui di nuovo il comando con --without-undo per procedere senza annullamento.</translation>
     </message>
 </context>
 <context>
@@ -1705,13 +1702,6 @@ Trovata in base al nome dell’applicazione</translation>
         <source>Go on without undo?</source>
         <translation>Procedere senza annullamento?</translation>
     </message>
-    <message numerus="yes">
-        <source>What %n item(s) hold could not be kept for undo, so they were left as they are. Going on replaces or removes them for good: undo cannot put them back.</source>
-        <translation>
-            <numerusform>Il contenuto di %n elemento non poteva essere conservato per l’annullamento, quindi è stato lasciato com’è. Procedendo lo si sostituisce o rimuove per sempre: l’annullamento non potrà rimetterlo a posto.</numerusform>
-            <numerusform>Il contenuto di %n elementi non poteva essere conservato per l’annullamento, quindi sono stati lasciati come sono. Procedendo li si sostituisce o rimuove per sempre: l’annullamento non potrà rimetterli a posto.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Go On Without Undo</source>
         <translation>Procedi senza annullamento</translation>
@@ -1719,6 +1709,10 @@ Trovata in base al nome dell’applicazione</translation>
     <message>
         <source>Leave Them</source>
         <translation>Lasciali</translation>
+    </message>
+    <message>
+        <source>What the items below hold could not be kept for undo, so they were left as they are. Going on replaces or removes them for good: undo cannot put them back.</source>
+        <translation>Il contenuto degli elementi qui sotto non poteva essere conservato per l’annullamento, quindi sono stati lasciati come sono. Procedendo li si sostituisce o rimuove per sempre: l’annullamento non potrà rimetterli a posto.</translation>
     </message>
 </context>
 </TS>

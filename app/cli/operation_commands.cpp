@@ -72,11 +72,11 @@ int finish(const Session& session, const Report& report, const QString& verb, QJ
     } else {
         printLine(reportLines(report, verb).join(QLatin1Char('\n')));
         // What the user can do about items held back for want of undo.
-        if (const std::size_t held = report.itemsNotKeptForUndo().size(); held > 0)
+        if (!report.itemsNotKeptForUndo().empty())
             printError(QCoreApplication::translate("CommandLine",
-                "%n item(s) were left as they are: what they hold could not be kept for undo. Make room "
-                "in the data folder, or run the command again with --without-undo to go on without undo.",
-                nullptr, int(held)));
+                "What the failed items above hold could not be kept for undo, so they were left as they are. "
+                "Make room in the data folder, or run the command again with --without-undo to go on "
+                "without undo."));
     }
     return everythingWentThrough(report) ? kExitOk : kExitFailed;
 }

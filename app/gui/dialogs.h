@@ -27,6 +27,8 @@ struct Alert {
     QString confirmButton;
     std::optional<QString> alternateButton = std::nullopt;
     std::optional<QString> cancelButton = std::nullopt;
+    // Return presses the cancel button: the confirmation cannot be taken back.
+    bool cancelIsDefault = false;
 };
 
 // Which of an alert's buttons the user pressed; Escape answers Cancel.

@@ -71,7 +71,7 @@ Answer QtDialogs::ask(const Alert& alert)
     QPushButton* alternate =
         alert.alternateButton ? box.addButton(*alert.alternateButton, QMessageBox::ActionRole) : nullptr;
     QPushButton* cancel = alert.cancelButton ? box.addButton(*alert.cancelButton, QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(confirm);
+    box.setDefaultButton(alert.cancelIsDefault && cancel ? cancel : confirm);
     box.setEscapeButton(cancel ? cancel : confirm);
     box.exec();
     if (box.clickedButton() == confirm)

@@ -372,6 +372,7 @@ private slots:
         QVERIFY2(f.dialogs.alerts[1].message.contains(QString::fromStdString(items.file)),
                  qPrintable(f.dialogs.alerts[1].message));
         QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("Go On Without Undo"));
+        QVERIFY2(f.dialogs.alerts[1].cancelIsDefault, "Return must not remove them for good");
         QVERIFY(exists(items.file) && exists(items.folder));
         QCOMPARE(f.dialogs.reports.size(), size_t(1));
         QVERIFY2(f.dialogs.reports[0].details.contains(QStringLiteral("could not be kept for undo")),

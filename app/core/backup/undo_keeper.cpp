@@ -115,6 +115,10 @@ std::string UndoKeeper::prepare(const std::string& givenItem, bool wasThere)
     if (const Result<void> written = writeUndoRecord(path_, description_, noted_, journal_, undoing_); !written) {
         noted_.pop_back();
         why_ = written.error().message;
+        // An entry that never had a record holds nothing: it goes at once,
+        // without the journal, which may be what could not be written.
+        if (noted_.empty() && ::rmdir(path_.c_str()) == 0)
+            path_.clear();
         return {};
     }
     return joinPath(path_, item);
