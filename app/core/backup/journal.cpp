@@ -209,6 +209,11 @@ std::string identityOf(const std::string& path)
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
+std::string backupFolderOfHistoryPath(const std::string& path)
+{
+    return path.substr(0, path.find("/" + kHistoryFolderName + "/"));
+}
+
 std::string keepingName(const std::string& keepIn)
 {
     return joinPath(parentPath(keepIn), kTemporaryPrefix + "keep-" + fileNameOf(keepIn));
@@ -231,29 +236,37 @@ std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& ke
     const std::string folder = parentPath(keepIn);
     // Made from the backup folder down without following a link: one planted
     // in the history would lead the copy elsewhere.
-    const std::string backupFolder = keepIn.substr(0, keepIn.find("/" + kHistoryFolderName + "/"));
-    if (const Result<UniqueFd> made = makeRealFolders(backupFolder, folder); !made)
+    if (const Result<UniqueFd> made = makeRealFolders(backupFolderOfHistoryPath(keepIn), folder); !made)
         return notKept(made.error().message);
     if (::rename(copyPath.c_str(), keepIn.c_str()) != 0) {
         if (errno != EXDEV)
             return notKept(errorText(errno));
         // Another file system: a whole, synced copy first, then the rename.
-        const std::string keeping = keepingName(keepIn);
-        const CopyResult copy = tolva::copyPath(copyPath, keeping);
-        UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        int error = !copy.ok() ? 0 : !folderFd ? errno : platform::syncFileSystemOf(folderFd.get()) != 0 ? errno : 0;
-        if (copy.ok() && !error && ::rename(keeping.c_str(), keepIn.c_str()) != 0)
-            error = errno;
-        if (!copy.ok() || error) {
-            (void)removeTree(keeping);
-            return notKept(!copy.ok() ? copy.errors.front().path + ": " + copy.errors.front().reason : errorText(error));
-        }
-        if (folderFd)
-            (void)platform::syncFile(folderFd.get());
+        if (const Result<void> copied = copyWholeInto(copyPath, keepIn); !copied)
+            return notKept(copied.error().message);
         return discardCopy(copyPath, live);
     }
     if (UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd)
         (void)platform::syncFile(folderFd.get());
+    return {};
+}
+
+Result<void> copyWholeInto(const std::string& source, const std::string& keepIn)
+{
+    const std::string keeping = keepingName(keepIn);
+    const std::string folder = parentPath(keepIn);
+    const CopyResult copy = tolva::copyPath(source, keeping);
+    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int error = !copy.ok() ? 0 : !folderFd ? errno : platform::syncFileSystemOf(folderFd.get()) != 0 ? errno : 0;
+    if (copy.ok() && !error && ::rename(keeping.c_str(), keepIn.c_str()) != 0)
+        error = errno;
+    if (!copy.ok() || error) {
+        (void)removeTree(keeping);
+        if (!copy.ok())
+            return Error{EIO, copy.errors.front().path + ": " + copy.errors.front().reason};
+        return Error::fromErrno(error, keepIn);
+    }
+    (void)platform::syncFile(folderFd.get());
     return {};
 }
 

@@ -115,6 +115,11 @@ std::string identityOf(const std::string& path);
 std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& keepIn, const std::string& live);
 // The temporary name keepCopy copies under, across file systems.
 std::string keepingName(const std::string& keepIn);
+// source copied whole to keepIn (in the history, on another file system):
+// under keepingName first, synced, then renamed; nothing is left on failure.
+Result<void> copyWholeInto(const std::string& source, const std::string& keepIn);
+// The backup folder a path in its history lies in.
+std::string backupFolderOfHistoryPath(const std::string& path);
 
 // Puts newName in place of liveName in the open folder dirFd. Returns the
 // name that now holds the previous live item (newName after an exchange,

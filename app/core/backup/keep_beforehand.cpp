@@ -2,9 +2,7 @@
 // promises undo must not find out after the swap that there is no room for
 // what it replaced (a full data folder, another file system).
 #include <QtGlobal>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -15,7 +13,6 @@
 #include "core/backup/journal.h"
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
-#include "core/platform/platform.h"
 
 namespace tolva::engine {
 namespace {
@@ -33,11 +30,10 @@ bool deviceOf(const std::string& path, dev_t& device)
 
 Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepIn, Journal& journal)
 {
+    // Made from the backup folder down, never through a link.
     const std::string folder = parentPath(keepIn);
-    errno = 0;
-    bool isFolder = false;
-    if (!createWritableDirectory(folder) || !pathExists(folder, isFolder) || !isFolder)
-        return Error::fromErrno(errno ? errno : ENOTDIR, folder);
+    if (const Result<UniqueFd> made = makeRealFolders(backupFolderOfHistoryPath(keepIn), folder); !made)
+        return made.error();
     dev_t itemDevice = 0;
     dev_t entryDevice = 0;
     if (!deviceOf(parentPath(item), itemDevice) || !deviceOf(folder, entryDevice))
@@ -46,23 +42,12 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
         return Keeping::ByRename;
     // Another file system: a whole, synced copy now, under a recorded
     // temporary name, so that a kill midway leaves no half copy.
-    const std::string keeping = keepingName(keepIn);
     if (const Result<void> added =
-            journal.add({keepIn, keeping, joinPath(folder, temporaryName("old", fileNameOf(keepIn)))});
+            journal.add({keepIn, keepingName(keepIn), joinPath(folder, temporaryName("old", fileNameOf(keepIn)))});
         !added)
         return added.error();
-    const CopyResult copy = copyPath(item, keeping);
-    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    int error = !copy.ok() ? 0 : !folderFd ? errno : platform::syncFileSystemOf(folderFd.get()) != 0 ? errno : 0;
-    if (copy.ok() && !error && ::rename(keeping.c_str(), keepIn.c_str()) != 0)
-        error = errno;
-    if (!copy.ok() || error) {
-        (void)removeTree(keeping);
-        if (!copy.ok())
-            return Error{EIO, copy.errors.front().path + ": " + copy.errors.front().reason};
-        return Error::fromErrno(error, keepIn);
-    }
-    (void)platform::syncFile(folderFd.get());
+    if (const Result<void> copied = copyWholeInto(item, keepIn); !copied)
+        return copied.error();
     return Keeping::Copied;
 }
 
