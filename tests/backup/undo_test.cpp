@@ -293,6 +293,36 @@ TEST_F(Undo, AcrossFileSystemsDeleteAndRestoreAreKeptAndUndone)
     expectNoTemporaryNames();
 }
 
+// Across file systems, an item a restore made (it was not there before) is
+// copied into the undo's own entry when the undo removes it, and listed in
+// that entry's record: undoing the undo brings it back.
+TEST_F(Undo, AcrossFileSystemsAnItemTheRestoreMadeIsKeptByItsUndo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a tmpfs for the items";
+    const std::string mounted = home() + "/other";
+    test::makeDirs(mounted);
+    test::Mount mount;
+    if (!mount.tmpfs(mounted, "8m"))
+        GTEST_SKIP() << "this machine does not allow the mount: " << mount.error();
+    const std::string made = mounted + "/made.conf";
+    test::writeFile(made, "saved");
+    ASSERT_TRUE(saveSlot(slot({made})).allSucceeded());
+    ASSERT_EQ(::unlink(made.c_str()), 0);
+    ASSERT_TRUE(restoreSlot(slot({made})).allSucceeded());
+
+    EXPECT_TRUE(undo(install(), home(), latest(), listedHome()).allSucceeded());
+    EXPECT_FALSE(test::exists(made));
+    const UndoEntry undoing = latest();
+    EXPECT_EQ(undoing.description, "Undo Restore of Safari");
+    ASSERT_EQ(undoing.items.size(), 1u);
+    EXPECT_EQ(undoing.items[0].path, made);
+
+    EXPECT_TRUE(undo(install(), home(), undoing, listedHome()).allSucceeded());
+    EXPECT_EQ(test::readFile(made), "saved");
+    expectNoTemporaryNames();
+}
+
 }  // namespace
 }  // namespace tolva
 

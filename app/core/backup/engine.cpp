@@ -209,16 +209,7 @@ Report deleteSlot(const SlotContext& slot)
             report.items.back().cleanup.push_back("it cannot be undone: " + *why);
             continue;
         }
-        const std::string keepIn = slot.keepUndo ? keeper.prepare(item, true) : std::string();
-        if (!keepIn.empty()) {
-            if (moveIntoEntry(item, keepIn, journal, report))
-                keeper.done(item);
-        } else if (slot.keepUndo && !keeper.unavailable().empty()) {
-            // Promised undo: removed for good only when undo is given up.
-            reportNotKept(report, item, keeper.unavailable());
-        } else {
-            deleteItem(item, report);
-        }
+        (void)removeIntoEntry(keeper, item, slot.keepUndo, journal, report);
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty() && tookEffectWithoutUndo(report))

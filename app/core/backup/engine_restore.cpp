@@ -122,27 +122,17 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         // 2 and 3. The live item is replaced only once its copy is complete,
         //    and what it held goes to the undo entry.
         const bool wasThere = pathExists(item);
-        std::string keepIn = slot.keepUndo ? keeper.prepare(item, wasThere) : std::string();
         // What it holds is kept for undo before it is touched; where it
         // cannot be, it is left as it is (unless undo was given up).
-        std::optional<std::string> notKept;
-        if (wasThere && slot.keepUndo && keepIn.empty() && !keeper.unavailable().empty())
-            notKept = keeper.unavailable();
-        if (wasThere && !keepIn.empty() && !notKept) {
-            const Result<Keeping> ready = keepBeforehand(item, keepIn, journal);
-            if (!ready)
-                notKept = ready.error().message;
-            else if (*ready == Keeping::Copied)
-                keepIn.clear();  // the entry holds it already: the replaced version goes
-        }
-        if (notKept) {
+        std::string keepIn;
+        if (const std::optional<std::string> notKept = readyToKeep(keeper, item, wasThere, slot.keepUndo, journal, keepIn)) {
             if (const std::optional<std::string> damaged = damage.get())
                 report.add(item, Outcome::Refused, damageText(*damaged));
             else
                 reportNotKept(report, item, *notKept);
             continue;
         }
-        const bool swapped = replaceItem(copy, item, report, &journal, wasThere ? keepIn : std::string(),
+        const bool swapped = replaceItem(copy, item, report, &journal, keepIn,
                                          slot.cleanUpLater ? &replaced : nullptr,
                                          [&](const std::string& copyMade) -> std::optional<std::string> {
                                              if (const std::optional<std::string> damaged = damage.get())

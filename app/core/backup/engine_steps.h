@@ -13,6 +13,7 @@
 
 namespace tolva {
 struct UndoEntry;
+class UndoKeeper;
 }
 
 namespace tolva::engine {
@@ -96,5 +97,18 @@ enum class Keeping {
 // whole (a kill midway leaves no half copy). An error when it cannot be
 // kept: the item must then be left as it is.
 Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepIn, Journal& journal);
+
+// Notes the item in the keeper's entry and makes its place there ready
+// before the item is touched. keepIn: where its present version goes when
+// it is replaced, empty when nothing is to be kept there (it was not there,
+// undo is given up, it lies inside an item kept already, or it was copied
+// there whole already). The reason when it cannot be kept: the item must
+// then be left as it is.
+std::optional<std::string> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
+                                       Journal& journal, std::string& keepIn);
+// Removes an item that is there, its present version moved into the
+// keeper's entry; where it cannot be kept there it is left as it is, unless
+// undo is given up (keepUndo false). True when it was removed.
+bool removeIntoEntry(UndoKeeper& keeper, const std::string& item, bool keepUndo, Journal& journal, Report& report);
 
 }  // namespace tolva::engine

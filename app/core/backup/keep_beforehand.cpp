@@ -13,6 +13,7 @@
 #include "core/backup/journal.h"
 #include "core/backup/paths.h"
 #include "core/backup/tempnames.h"
+#include "core/backup/undo_keeper.h"
 
 namespace tolva::engine {
 namespace {
@@ -49,6 +50,42 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
     if (const Result<void> copied = copyWholeInto(item, keepIn); !copied)
         return copied.error();
     return Keeping::Copied;
+}
+
+std::optional<std::string> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
+                                       Journal& journal, std::string& keepIn)
+{
+    keepIn = keepUndo ? keeper.prepare(item, wasThere) : std::string();
+    if (!wasThere) {
+        keepIn.clear();
+        return std::nullopt;
+    }
+    if (keepIn.empty())
+        return keepUndo && !keeper.unavailable().empty() ? std::optional(keeper.unavailable()) : std::nullopt;
+    const Result<Keeping> ready = keepBeforehand(item, keepIn, journal);
+    if (!ready)
+        return ready.error().message;
+    if (*ready == Keeping::Copied)
+        keepIn.clear();  // the entry holds it already: the replaced version goes
+    return std::nullopt;
+}
+
+bool removeIntoEntry(UndoKeeper& keeper, const std::string& item, bool keepUndo, Journal& journal, Report& report)
+{
+    const std::string keepIn = keepUndo ? keeper.prepare(item, true) : std::string();
+    if (!keepIn.empty()) {
+        if (!moveIntoEntry(item, keepIn, journal, report))
+            return false;
+        keeper.done(item);
+        return true;
+    }
+    if (keepUndo && !keeper.unavailable().empty()) {
+        // Promised undo: removed for good only when undo is given up.
+        reportNotKept(report, item, keeper.unavailable());
+        return false;
+    }
+    deleteItem(item, report);
+    return wentThrough(report.items.back().outcome);
 }
 
 bool tookEffectWithoutUndo(const Report& report)

@@ -91,30 +91,6 @@ struct UndoRun {
     bool rollingBack = false;  // no log line: recovery, not an operation
 };
 
-// Where the item's present version goes, made ready before it is touched;
-// empty with keepIn.empty() when nothing is kept (undo given up, or it lies
-// in an item kept already). False when it must be left as it is.
-bool readyToKeep(UndoRun& run, const std::string& item, bool live, std::string& keepIn)
-{
-    keepIn = run.keeper.prepare(item, live);
-    if (!live)
-        return true;
-    if (keepIn.empty()) {
-        if (!run.options.keepUndo || run.keeper.unavailable().empty())
-            return true;
-        reportNotKept(run.report, item, run.keeper.unavailable());
-        return false;
-    }
-    const Result<Keeping> ready = keepBeforehand(item, keepIn, run.journal);
-    if (!ready) {
-        reportNotKept(run.report, item, ready.error().message);
-        return false;
-    }
-    if (*ready == Keeping::Copied)
-        keepIn.clear();
-    return true;
-}
-
 // Puts one item back; false when it did not go back and the entry must stay.
 bool undoItem(UndoRun& run, const UndoItem& item)
 {
@@ -146,9 +122,12 @@ bool undoItem(UndoRun& run, const UndoItem& item)
         }
         const bool live = pathExists(item.path);
         std::string keepIn;
-        if (!readyToKeep(run, item.path, live, keepIn))
+        if (const std::optional<std::string> notKept =
+                readyToKeep(run.keeper, item.path, live, run.options.keepUndo, run.journal, keepIn)) {
+            reportNotKept(report, item.path, *notKept);
             return false;
-        if (!replaceItem(copy, item.path, report, &run.journal, live ? keepIn : std::string()))
+        }
+        if (!replaceItem(copy, item.path, report, &run.journal, keepIn))
             return false;
         run.keeper.done(item.path);
         return true;
@@ -162,18 +141,7 @@ bool undoItem(UndoRun& run, const UndoItem& item)
         report.add(item.path, Outcome::Refused, *why + "; left as it is");
         return false;
     }
-    std::string keepIn;
-    if (!readyToKeep(run, item.path, true, keepIn))
-        return false;
-    if (keepIn.empty()) {
-        // Undo given up: removed for good.
-        deleteItem(item.path, report);
-        return wentThrough(report.items.back().outcome);
-    }
-    if (!moveIntoEntry(item.path, keepIn, run.journal, report))
-        return false;
-    run.keeper.done(item.path);
-    return true;
+    return removeIntoEntry(run.keeper, item.path, run.options.keepUndo, run.journal, report);
 }
 
 // The entry's items, each put back; those that did not go back.
