@@ -124,14 +124,13 @@ std::vector<JournalRecord> parseRecords(const std::string& data)
 bool mayKeepIn(const std::string& keepIn)
 {
     return !keepIn.empty() && keepIn[0] == '/' && keepIn.find("/.tolva-history/") != std::string::npos
-           && keepIn.find("/../") == std::string::npos && !exists(keepIn);
+           && !hasDotComponent(keepIn) && !exists(keepIn);
 }
 
 // path lies inside folder, not folder itself, and has no "." or ".." part.
 bool isPlainPathBelow(const std::string& path, const std::string& folder)
 {
-    if (path.empty() || path[0] != '/' || (path + "/").find("/./") != std::string::npos
-        || (path + "/").find("/../") != std::string::npos)
+    if (path.empty() || path[0] != '/' || hasDotComponent(path))
         return false;
     const std::string wanted = normalizedPath(path);
     const std::string base = normalizedPath(folder);

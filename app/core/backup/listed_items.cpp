@@ -13,20 +13,13 @@ bool usable(const std::string& item)
     return item.size() > 1 && item[0] == '/';
 }
 
-// No "." or ".." part: such a path could name anything, whatever it starts with.
-bool plain(const std::string& path)
-{
-    const std::string wrapped = path + "/";
-    return wrapped.find("/./") == std::string::npos && wrapped.find("/../") == std::string::npos;
-}
-
 bool coveredBy(const std::vector<std::string>& items, const std::string& path)
 {
-    if (!usable(path) || !plain(path))
+    if (!usable(path) || hasDotComponent(path))
         return false;
     const std::string wanted = normalizedPath(path);
     return std::any_of(items.begin(), items.end(), [&](const std::string& item) {
-        return usable(item) && plain(item) && isSameOrBelow(wanted, normalizedPath(item));
+        return usable(item) && !hasDotComponent(item) && isSameOrBelow(wanted, normalizedPath(item));
     });
 }
 
@@ -46,7 +39,7 @@ bool ListedItems::covers(const std::string& path) const
 
 bool ListedItems::lists(const std::string& path) const
 {
-    if (!usable(path) || !plain(path))
+    if (!usable(path) || hasDotComponent(path))
         return false;
     const std::string wanted = normalizedPath(path);
     return std::any_of(bySlot.begin(), bySlot.end(), [&](const auto& slot) {

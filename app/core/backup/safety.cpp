@@ -55,6 +55,20 @@ bool isSameOrBelow(const std::string& path, const std::string& folder)
                               && (folder == "/" || path[folder.size()] == '/'));
 }
 
+bool hasDotComponent(const std::string& path)
+{
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::size_t length = end - at;
+        if ((length == 1 || length == 2) && path.compare(at, length, "..", length) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 std::string normalizedPath(const std::string& path)
 {
     std::string result;
@@ -96,15 +110,8 @@ std::optional<std::string> refusalOfItem(const std::string& item, const std::str
         return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "not an absolute path"));
     if (item.find('\0') != std::string::npos)
         return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a NUL character"));
-    for (std::size_t at = 0; at <= item.size();) {
-        std::size_t end = item.find('/', at);
-        if (end == std::string::npos)
-            end = item.size();
-        const std::string component = item.substr(at, end - at);
-        if (component == "." || component == "..")
-            return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a \".\" or \"..\" component"));
-        at = end + 1;
-    }
+    if (hasDotComponent(item))
+        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a \".\" or \"..\" component"));
     const std::string path = normalizedPath(item);
     if (path == "/")
         return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the root folder"));

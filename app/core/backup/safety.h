@@ -20,6 +20,10 @@ std::optional<std::string> refusalOfSlotFolder(const std::string& slotKey, const
 std::optional<std::string> refusalOfItem(const std::string& item, const std::string& homeFolder,
                                          const std::string& backupFolder);
 
+// True when a part of path between slashes is "." or "..": such a path may
+// name anything, whatever it starts with.
+bool hasDotComponent(const std::string& path);
+
 // "/a//b/" gives "/a/b"; relative paths keep no leading "/".
 std::string normalizedPath(const std::string& path);
 

@@ -29,17 +29,7 @@ constexpr std::size_t kMostItems = 100000;
 
 bool isSafeItemPath(const std::string& path)
 {
-    if (path.size() < 2 || path[0] != '/' || normalizedPath(path) != path)
-        return false;
-    for (std::size_t from = 1, end; from <= path.size(); from = end + 1) {
-        end = path.find('/', from);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(from, end - from);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-    }
-    return true;
+    return path.size() >= 2 && path[0] == '/' && normalizedPath(path) == path && !hasDotComponent(path);
 }
 
 Result<UndoEntry> parseRecord(const std::string& data, const HistoryEntry& entry, const std::string& recordPath)
