@@ -55,6 +55,15 @@ ListedItems listedScope(const SlotContext& slot)
     return scope;
 }
 
+std::vector<Problem> recoverWith(Journal& journal, const std::string& installFolder, const std::string& homeFolder,
+                                 const ListedItems& listed)
+{
+    std::vector<Problem> problems = journal.recover(listed);
+    const std::vector<Problem> rolledBack = rollBackInterruptedUndos(installFolder, homeFolder, listed, journal);
+    problems.insert(problems.end(), rolledBack.begin(), rolledBack.end());
+    return problems;
+}
+
 void addCleanup(std::vector<std::string>& lines, const std::vector<Problem>& problems, const std::string& context)
 {
     for (const Problem& problem : problems)
@@ -160,10 +169,8 @@ std::vector<Problem> recoverInterruptedOperation(const std::string& installFolde
     if (!pathExists(backupFolder))
         return {};
     Journal journal(backupFolder);
-    std::vector<Problem> problems = journal.recover(listed);
-    const std::vector<Problem> rolledBack = rollBackInterruptedUndos(installFolder, homeFolder, listed, journal);
+    std::vector<Problem> problems = recoverWith(journal, installFolder, homeFolder, listed);
     const std::vector<Problem> finished = journal.finish();
-    problems.insert(problems.end(), rolledBack.begin(), rolledBack.end());
     problems.insert(problems.end(), finished.begin(), finished.end());
     return problems;
 }
@@ -182,10 +189,8 @@ Report deleteSlot(const SlotContext& slot)
     // Recovered by the journal this delete goes on with, so that its finish
     // holds records found from before to the same scope.
     Journal journal(backupFolderPath(slot.installFolder));
-    if (pathExists(backupFolderPath(slot.installFolder))) {
-        addRecoveryProblems(report, journal.recover(listedScope(slot)));
-        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedScope(slot), journal));
-    }
+    if (pathExists(backupFolderPath(slot.installFolder)))
+        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot)));
     const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
     UndoKeeper keeper(slot.installFolder, slotFolderName, EntryKind::Delete, "Delete of " + applicationName(slot.slotKey),
                       journal);

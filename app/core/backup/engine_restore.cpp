@@ -53,10 +53,8 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     // Shared with the background clean-up, which finishes it when asked to.
     const auto journalShared = std::make_shared<Journal>(backupFolder);
     Journal& journal = *journalShared;
-    if (pathExists(backupFolder)) {
-        addRecoveryProblems(report, journal.recover(listedScope(slot)));
-        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedScope(slot), journal));
-    }
+    if (pathExists(backupFolder))
+        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot)));
     // An earlier save is read in place of the latest, the slot backup folder.
     const std::optional<std::string> badSave =
         slot.fromSave.empty() ? std::nullopt

@@ -126,10 +126,8 @@ Report saveSlot(const SlotContext& slot)
             openError = made.error().code;
     }
     Journal journal(backupFolder);
-    if (backupDir) {
-        addRecoveryProblems(report, journal.recover(listedScope(slot)));
-        addRecoveryProblems(report, rollBackInterruptedUndos(slot.installFolder, slot.homeFolder, listedScope(slot), journal));
-    }
+    if (backupDir)
+        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot)));
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.

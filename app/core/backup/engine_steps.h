@@ -21,6 +21,11 @@ namespace tolva::engine {
 // What recovery may act on for an operation on the slot: every slot's listed
 // items, the operation's own among them.
 ListedItems listedScope(const SlotContext& slot);
+// What every operation does first, on the journal it goes on with: rolls
+// back what an interrupted operation left, then any undo cut off midway,
+// acting only on the listed items given and inside the backup folder.
+std::vector<Problem> recoverWith(Journal& journal, const std::string& installFolder, const std::string& homeFolder,
+                                 const ListedItems& listed);
 
 // One line for a list of problems: the first in full, then how many more.
 std::string summary(const std::vector<Problem>& problems);

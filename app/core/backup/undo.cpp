@@ -196,10 +196,8 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     settleEarlierCleanup(report);
     const std::string backupFolder = backupFolderPath(installFolder);
     Journal journal(backupFolder);
-    if (pathExists(backupFolder)) {
-        addRecoveryProblems(report, journal.recover(options.listed));
-        addRecoveryProblems(report, rollBackInterruptedUndos(installFolder, homeFolder, options.listed, journal));
-    }
+    if (pathExists(backupFolder))
+        addRecoveryProblems(report, recoverWith(journal, installFolder, homeFolder, options.listed));
     if (!isEntryOfThisFolder(installFolder, entry.entry)) {
         report.add(entry.entry.path, Outcome::Refused, QT_TRANSLATE_NOOP("tolva::Reason", "not an undo entry of this install folder"));
         return report;
@@ -255,6 +253,10 @@ std::vector<Problem> rollBackInterruptedUndos(const std::string& installFolder, 
 {
     std::vector<Problem> problems;
     for (const HistoryEntry& found : listUndoEntries(installFolder)) {
+        // Only an undo marks the entry it fills: the records of the others
+        // are not read at every operation.
+        if (found.kind != EntryKind::Undo)
+            continue;
         const Result<UndoEntry> cut = readUndoEntry(found);
         if (!cut || cut->undoing.empty() || !isEntryOfThisFolder(installFolder, found))
             continue;
