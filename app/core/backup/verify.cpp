@@ -400,6 +400,9 @@ int applyEntry(const ContentEntry& recorded, int dirFd, const char* name, bool a
     if (entryTypeOf(st.st_mode) != recorded.type)
         return 0;  // the copy beside the live item is ours: only a kill leaves it half made
     const timespec times[2] = {{0, UTIME_OMIT}, timeOf(recorded.mtimeNs)};
+    // Most copies hold their recorded time already: no write to their inode.
+    const timespec modified = platform::modificationTimeOf(st);
+    const bool timeDiffers = modified.tv_sec != times[1].tv_sec || modified.tv_nsec != times[1].tv_nsec;
     const bool ownerDiffers = asRoot && (st.st_uid != recorded.uid || st.st_gid != recorded.gid);
     // What cannot be opened (a link, pipe, socket or device) is set by name.
     if (recorded.type != EntryType::File && recorded.type != EntryType::Folder) {
@@ -408,7 +411,7 @@ int applyEntry(const ContentEntry& recorded, int dirFd, const char* name, bool a
         if (recorded.type != EntryType::Link && (st.st_mode & 07777) != recorded.mode
             && ::fchmodat(dirFd, name, recorded.mode, 0) != 0)
             return errno;
-        return ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        return !timeDiffers || ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     }
     const int flags = recorded.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
     const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
@@ -422,7 +425,7 @@ int applyEntry(const ContentEntry& recorded, int dirFd, const char* name, bool a
         return errno;
     if ((st.st_mode & 07777) != recorded.mode && ::fchmod(fd.get(), recorded.mode) != 0)
         return errno;
-    return ::futimens(fd.get(), times) == 0 ? 0 : errno;
+    return !timeDiffers || ::futimens(fd.get(), times) == 0 ? 0 : errno;
 }
 
 }  // namespace
