@@ -257,18 +257,30 @@ TEST_F(Undo, RecordThatIsNotOursIsRefusedWhole)
     EXPECT_FALSE(test::exists(file()));
 }
 
+// Items on a file system of their own (a tmpfs at home()/other), apart
+// from the history.
+class UndoAcrossFileSystems : public Undo {
+protected:
+    void SetUp() override
+    {
+        Undo::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to mount a tmpfs for the items";
+        test::makeDirs(mounted);
+        if (!mount_.tmpfs(mounted, "8m"))
+            GTEST_SKIP() << "this machine does not allow the mount: " << mount_.error();
+    }
+    const std::string mounted = home() + "/other";
+
+private:
+    test::Mount mount_;
+};
+
 // Where the history lies on another file system than the items, what a
 // delete removes and a restore replaces is copied there whole, synced, and
 // only then removed; both are undone.
-TEST_F(Undo, AcrossFileSystemsDeleteAndRestoreAreKeptAndUndone)
+TEST_F(UndoAcrossFileSystems, DeleteAndRestoreAreKeptAndUndone)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a tmpfs for the items";
-    const std::string mounted = home() + "/other";
-    test::makeDirs(mounted);
-    test::Mount mount;
-    if (!mount.tmpfs(mounted, "8m"))
-        GTEST_SKIP() << "this machine does not allow the mount: " << mount.error();
     const std::string item = mounted + "/app";
     test::makeDirs(item + "/sub");
     test::writeFile(item + "/sub/b.txt", "b v1");
@@ -296,15 +308,8 @@ TEST_F(Undo, AcrossFileSystemsDeleteAndRestoreAreKeptAndUndone)
 // Across file systems, an item a restore made (it was not there before) is
 // copied into the undo's own entry when the undo removes it, and listed in
 // that entry's record: undoing the undo brings it back.
-TEST_F(Undo, AcrossFileSystemsAnItemTheRestoreMadeIsKeptByItsUndo)
+TEST_F(UndoAcrossFileSystems, AnItemTheRestoreMadeIsKeptByItsUndo)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a tmpfs for the items";
-    const std::string mounted = home() + "/other";
-    test::makeDirs(mounted);
-    test::Mount mount;
-    if (!mount.tmpfs(mounted, "8m"))
-        GTEST_SKIP() << "this machine does not allow the mount: " << mount.error();
     const std::string made = mounted + "/made.conf";
     test::writeFile(made, "saved");
     ASSERT_TRUE(saveSlot(slot({made})).allSucceeded());
