@@ -206,6 +206,8 @@ TEST(ContentsFormat, HostileRecordsAreErrors)
         {"link target past the end", head + entry("a", 'l') + u32(1000) + "x"},
         {"bytes after the end", head + entry("a", 'f') + hash + end1 + "x"},
         {"no end", head + entry("a", 'f') + hash},
+        {"a mode beyond the permission bits",
+         head + "E" + u32(1) + "a" + 'd' + u64(0) + u32(0100755) + u32(0) + u32(0) + u64(0) + u64(0) + end1},
     };
     for (const auto& [name, bytes] : cases)
         EXPECT_FALSE(parseContents(bytes)) << name;

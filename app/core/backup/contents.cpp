@@ -201,6 +201,9 @@ bool getEntry(Reader& in, ContentEntry& entry, int format)
     if (!in.get(entry.size) || !in.get(entry.mode) || !in.get(entry.uid) || !in.get(entry.gid)
         || !in.get(entry.mtimeNs) || !in.get(entry.inode) || (format >= 2 && !in.get(entry.ctimeNs)))
         return false;
+    // Only permission bits are ever recorded, and a restore sets what is.
+    if (entry.mode > 07777)
+        return false;
     if (entry.type == EntryType::Link && !in.getBytes(entry.linkTarget))
         return false;
     if (entry.type == EntryType::File && !in.getRaw(entry.hash.data(), entry.hash.size()))
