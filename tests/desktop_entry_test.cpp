@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "core/desktop/application_names.h"
 #include "core/desktop/desktop_entry.h"
+#include "core/store/keys.h"
+#include "support/scoped_variable.h"
 
 namespace tolva {
 namespace {
@@ -48,6 +51,49 @@ TEST(DesktopEntryReader, ReadsAFile)
     const auto entry = readDesktopEntry(dir / "a.desktop");
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->value("Icon"), "/usr/share/pixmaps/a.png");
+}
+
+TEST(ApplicationNames, LocaleKeysFollowTheSpecificationsOrder)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"sr_RS.UTF-8@latin", {"sr_RS@latin", "sr_RS", "sr@latin", "sr"}},
+        {"it_IT.UTF-8", {"it_IT", "it"}},
+        {"de", {"de"}},
+        {"C.UTF-8", {}},
+        {"POSIX", {}},
+        {"", {}},
+    };
+    for (const auto& [name, keys] : cases)
+        EXPECT_EQ(desktopLocaleKeys(name), keys) << name;
+}
+
+// The Name a user reads on their desktop, in their language; a slot's
+// stored default word gives way to it, a typed name never does.
+TEST(ApplicationNames, SlotShowsTheApplicationsNameInTheUsersLanguage)
+{
+    test::TempDir dir;
+    const std::string entry = dir / "org.example.Editor.desktop";
+    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Text Editor\nName[it]=Editor di testo\n"
+                           "Name[de_AT]=Texteditor\n");
+    const std::string key = slotKeyFor(3, entry);
+    test::ScopedVariable noAll("LC_ALL", "");
+    test::ScopedVariable noMessages("LC_MESSAGES", "");
+    {
+        test::ScopedVariable lang("LANG", "it_IT.UTF-8");
+        EXPECT_EQ(shownSlotName(kUnassigned, key), "Editor di testo");
+        EXPECT_EQ(shownSlotName("My editor", key), "My editor");
+    }
+    {
+        test::ScopedVariable lang("LANG", "fr_FR.UTF-8");
+        EXPECT_EQ(shownSlotName(kUnassigned, key), "Text Editor");
+    }
+    // Not a desktop entry, or one without a name: the file's name.
+    EXPECT_EQ(shownSlotName(kUnassigned, slotKeyFor(4, "/usr/bin/vim")), "vim");
+    test::writeFile(dir / "nameless.desktop", "[Desktop Entry]\nType=Application\n");
+    EXPECT_EQ(shownSlotName(kUnassigned, slotKeyFor(5, dir / "nameless.desktop")), "nameless");
+    // An unassigned slot keeps its word for the caller to translate.
+    EXPECT_EQ(shownSlotName(kUnassigned, kUnassigned), "");
+    EXPECT_EQ(shownSlotName("Kept name", kUnassigned), "Kept name");
 }
 
 }  // namespace
