@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <stdexcept>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,23 @@ TEST_F(Undo, RestoreIsUndoneAndTheUndoIsUndoneInTurn)
     EXPECT_EQ(latest().description, "Undo Undo Restore of Safari");
     EXPECT_EQ(listUndoEntries(install()).size(), 1u);
     expectNoTemporaryNames();
+}
+
+// Each "Undo " of a chain turns the way an entry runs when taken back.
+TEST(UndoDirection, FollowsTheChainOfUndos)
+{
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"Restore of Safari", false, "Restore of Safari"},
+        {"Undo Restore of Safari", true, "Restore of Safari"},
+        {"Undo Undo Restore of Safari", false, "Restore of Safari"},
+        {"Undo Undo Undo Delete of Undo", true, "Delete of Undo"},
+        {"Undo ", false, "Undo "},
+    };
+    for (const auto& [description, redo, what] : cases) {
+        const UndoDirection direction = undoDirectionOf(description);
+        EXPECT_EQ(direction.redo, redo) << description;
+        EXPECT_EQ(direction.what, what) << description;
+    }
 }
 
 TEST_F(Undo, DeleteIsUndoneWhole)

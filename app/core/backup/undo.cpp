@@ -162,6 +162,18 @@ bool isEntryOfThisFolder(const std::string& installFolder, const HistoryEntry& e
 
 }  // namespace
 
+UndoDirection undoDirectionOf(const std::string& description)
+{
+    static const std::string kUndo = "Undo ";
+    UndoDirection direction{false, description};
+    // Each "Undo " turns the direction: an undo of an undo redoes.
+    while (direction.what.size() > kUndo.size() && direction.what.compare(0, kUndo.size(), kUndo) == 0) {
+        direction.what.erase(0, kUndo.size());
+        direction.redo = !direction.redo;
+    }
+    return direction;
+}
+
 Result<UndoEntry> readUndoEntry(const HistoryEntry& entry)
 {
     const std::string path = joinPath(entry.path, kUndoRecordName);

@@ -52,6 +52,15 @@ struct UndoOptions {
 // The newest undo entry of the slots that have listed items, or none.
 // Entries of a slot the store no longer has are passed over.
 std::optional<UndoEntry> latestUndoEntry(const std::string& installFolder, const ListedItems& listed);
+// Which way an entry runs when taken back: an entry of an undo ("Undo Restore
+// of Safari") is redone, any other is undone; what is the operation itself
+// ("Restore of Safari"), with every "Undo " of the chain taken off.
+struct UndoDirection {
+    bool redo = false;
+    std::string what;
+};
+UndoDirection undoDirectionOf(const std::string& description);
+
 // The entry's record; an error when it cannot be read.
 Result<UndoEntry> readUndoEntry(const HistoryEntry& entry);
 

@@ -121,6 +121,23 @@ void SlotStore::setCurrentList(const StringList& list)
     emit currentListChanged();
 }
 
+void SlotStore::unassignSlot(int slot)
+{
+    if (!validSlot(slot) || !isAssigned(data_.slotKeys[slot - 1]))
+        return;
+    const bool wasCurrent = data_.currentKey == data_.slotKeys[slot - 1];
+    data_.slotKeys[slot - 1] = kUnassigned;
+    data_.slotNames[slot - 1] = kUnassigned;
+    if (wasCurrent)
+        data_.currentKey = kUnassigned;
+    write();
+    emit slotChanged(slot);
+    if (wasCurrent) {
+        emit currentSlotChanged();
+        emit currentListChanged();
+    }
+}
+
 void SlotStore::resetSlots()
 {
     data_.slotKeys.assign(kSlotCount, kUnassigned);

@@ -53,6 +53,10 @@ public:
     void renameSlot(int slot, const std::string& name);
     // Replaces the current slot's preference list; nothing without one.
     void setCurrentList(const StringList& list);
+    // The slot has no application any more and its name is the default
+    // again; its saves stay, and its list stays in the list file as another
+    // key's does. The current slot stays current, now without an application.
+    void unassignSlot(int slot);
     // Every slot unassigned, every list gone, no current slot; names stay.
     void resetSlots();
 
