@@ -23,7 +23,9 @@
 #include "core/store/keys.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
+#include "gui/diff_highlighter.h"
 #include "gui/difference_text.h"
+#include "gui/running_guard.h"
 #include "gui/keyboard.h"
 #include "gui/without_undo.h"
 #include "core/backup/reason_text.h"
@@ -121,6 +123,7 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
     diff_->setTabChangesFocus(true);
     diff_->setLineWrapMode(QPlainTextEdit::NoWrap);
     diff_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    new DiffHighlighter(diff_->document());
     diff_->setPlaceholderText(tr("Select a changed text file to see its lines as saved and as they are now."));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -338,6 +341,13 @@ void CompareWindow::restoreSelected()
         return;
     const std::string path = difference->path;
     const QString name = QFileInfo(shown(path)).fileName();
+    // Every question and report of this restore opens over this window and
+    // gives the focus back to it.
+    const DialogParentScope ownDialogs(dialogs_, this);
+    // As before every restore: the application may write its own settings
+    // over the restored ones when it quits.
+    if (!continueDespiteRunning(dialogs_, slot_.slotKey))
+        return;
     // A folder goes back whole: what was added in it since goes too.
     const bool folder = (difference->live && difference->live->type == EntryType::Folder)
                         || (difference->saved && difference->saved->type == EntryType::Folder);

@@ -109,12 +109,30 @@ public:
     virtual std::optional<int> askNumber(const NumberQuestion& question) = 0;
     // The window the dialogs belong to.
     virtual void setParentWindow(QWidget* window) = 0;
+    virtual QWidget* parentWindow() const = 0;
 
     // A notice with one "OK" button.
     void tell(const QString& title, const QString& message)
     {
         ask({title, message, QCoreApplication::translate("tolva::Dialogs", "OK")});
     }
+};
+
+// The dialogs belong to `window` while the scope lives (they open over it
+// and give the focus back to it), then to the window they belonged to.
+class DialogParentScope {
+public:
+    DialogParentScope(Dialogs& dialogs, QWidget* window) : dialogs_(dialogs), before_(dialogs.parentWindow())
+    {
+        dialogs_.setParentWindow(window);
+    }
+    ~DialogParentScope() { dialogs_.setParentWindow(before_); }
+    DialogParentScope(const DialogParentScope&) = delete;
+    DialogParentScope& operator=(const DialogParentScope&) = delete;
+
+private:
+    Dialogs& dialogs_;
+    QWidget* before_;
 };
 
 }  // namespace tolva

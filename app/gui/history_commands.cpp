@@ -21,12 +21,13 @@ HistoryCommands::HistoryCommands(SlotStore& store, Dialogs& dialogs, QObject* pa
 {
 }
 
-std::optional<QString> HistoryCommands::undoDescription() const
+std::optional<HistoryCommands::Step> HistoryCommands::latestStep() const
 {
     const std::optional<UndoEntry> entry = latestUndoEntry(store_.installFolder(), store_.listedItems());
     if (!entry)
         return std::nullopt;
-    return QString::fromStdString(entry->description);
+    const UndoDirection direction = undoDirectionOf(entry->description);
+    return Step{QString::fromStdString(direction.what), direction.redo, entry->entry.time};
 }
 
 void HistoryCommands::undoLatest()
@@ -43,22 +44,30 @@ void HistoryCommands::undoLatest()
         emit finished();
         return;
     }
-    const QString what = QString::fromStdString(entry->description);
-    const Alert confirmation{tr("Are you sure to UNDO %1 ?").arg(what),
-                             tr("Please close the application, if it's currently open.\n"
-                                "Press UNDO to put back what it changed."),
-                             tr("UNDO"), std::nullopt, tr("Exit")};
+    // Each text names the way this one runs: an undo of an undo redoes.
+    const UndoDirection direction = undoDirectionOf(entry->description);
+    const QString what = QString::fromStdString(direction.what);
+    const Alert confirmation = direction.redo
+        ? Alert{tr("Are you sure to REDO %1 ?").arg(what),
+                tr("Please close the application, if it's currently open.\n"
+                   "Press REDO to make the change again that Undo took back."),
+                tr("REDO"), std::nullopt, tr("Exit")}
+        : Alert{tr("Are you sure to UNDO %1 ?").arg(what),
+                tr("Please close the application, if it's currently open.\n"
+                   "Press UNDO to put back what it changed."),
+                tr("UNDO"), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm) {
         emit finished();
         return;
     }
+    const QString progressText = direction.redo ? tr("Redoing %1…").arg(what) : tr("Undoing %1…").arg(what);
     Report report;
     const std::string home = homeDirectory();
-    dialogs_.runWithProgress(tr("Undoing %1…").arg(what), [&](const ProgressCallback& progress) {
+    dialogs_.runWithProgress(progressText, [&](const ProgressCallback& progress) {
         report = undo(folder, home, *entry, UndoOptions{store_.listedItems(), true, progress});
     });
     // The entry now lists what did not go back; only the held items go on.
-    offerToGoOnWithoutUndo(dialogs_, report, tr("Undoing %1…").arg(what),
+    offerToGoOnWithoutUndo(dialogs_, report, progressText,
                            [&](const std::vector<std::string>& items, const ProgressCallback& progress) {
                                Result<UndoEntry> left = readUndoEntry(entry->entry);
                                if (!left)
@@ -68,8 +77,12 @@ void HistoryCommands::undoLatest()
                                });
                                return undo(folder, home, *left, UndoOptions{store_.listedItems(), false, progress});
                            });
-    showCompletion(dialogs_, report, tr("%1 undone.").arg(what),
-                   QStringLiteral(QT_TRANSLATE_N_NOOP("tolva::Completion", "put back")));
+    if (direction.redo)
+        showCompletion(dialogs_, report, tr("%1 redone.").arg(what),
+                       QStringLiteral(QT_TRANSLATE_N_NOOP("tolva::Completion", "changed again")));
+    else
+        showCompletion(dialogs_, report, tr("%1 undone.").arg(what),
+                       QStringLiteral(QT_TRANSLATE_N_NOOP("tolva::Completion", "put back")));
     emit finished();
 }
 

@@ -20,9 +20,17 @@ class HistoryCommands : public QObject {
 public:
     HistoryCommands(SlotStore& store, Dialogs& dialogs, QObject* parent = nullptr);
 
-    // What Undo would take back now ("Restore of Safari"), or none.
-    std::optional<QString> undoDescription() const;
-    // Asks, then puts back what the latest restore, delete or undo changed.
+    // The latest restore, delete or undo that can be taken back: what it is
+    // ("Restore of Safari"), whether taking it back redoes it (it is an
+    // undo), and when it ran (ms since the epoch).
+    struct Step {
+        QString what;
+        bool redo = false;
+        qint64 time = 0;
+    };
+    std::optional<Step> latestStep() const;
+    // Asks, then takes back the latest restore, delete or undo: undoes the
+    // first two, redoes what an undo took back.
     void undoLatest();
     // Checks every save of every slot and reports what is not intact.
     void verifySaves();

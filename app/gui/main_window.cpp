@@ -21,7 +21,9 @@
 #include "gui/application_icon.h"
 #include "gui/cleanup_notice.h"
 #include "gui/compare_window.h"
+#include "core/desktop/application_names.h"
 #include "gui/dialogs.h"
+#include "gui/edit_history.h"
 #include "gui/history_commands.h"
 #include "gui/item_paths.h"
 #include "gui/keyboard.h"
@@ -53,6 +55,18 @@ QStringList appendToCurrentList(SlotStore& store, const QStringList& paths)
     return refused;
 }
 
+enum class Change { Addition, Removal };
+
+// What Edit › Undo calls a change of a list: "Removal of 2 Items".
+QString itemsChange(Change change, qsizetype count)
+{
+    if (change == Change::Addition)
+        return count == 1 ? QCoreApplication::translate("tolva::MainWindow", "Addition of 1 Item")
+                          : QCoreApplication::translate("tolva::MainWindow", "Addition of %1 Items").arg(count);
+    return count == 1 ? QCoreApplication::translate("tolva::MainWindow", "Removal of 1 Item")
+                      : QCoreApplication::translate("tolva::MainWindow", "Removal of %1 Items").arg(count);
+}
+
 void tellNotAdded(Dialogs& dialogs, const QStringList& refused)
 {
     if (!refused.isEmpty())
@@ -71,6 +85,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       dialogs_(dialogs),
       commands_(new SlotCommands(store, dialogs, this)),
       history_(new HistoryCommands(store, dialogs, this)),
+      edits_(new EditHistory(store, *history_, this)),
       cleanupNotice_(new CleanupNotice(dialogs, this)),
       slots_(new SlotListModel(store, this)),
       statuses_(new SlotStatusWatcher(store, this)),
@@ -122,13 +137,36 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     };
     connect(&store_, &SlotStore::currentListChanged, this, offerSuggestions);
     connect(ui_->suggestions, &SuggestionList::addRequested, this, [this](const QStringList& paths) {
-        if (store_.currentKey())
-            tellNotAdded(dialogs_, appendToCurrentList(store_, paths));
+        if (!store_.currentKey())
+            return;
+        QStringList refused;
+        edits_->change(itemsChange(Change::Addition, paths.size()),
+                       [&] { refused = appendToCurrentList(store_, paths); });
+        tellNotAdded(dialogs_, refused);
     });
     offerSuggestions();
     connect(ui_->actionResetAllButtons, &QAction::triggered, commands_, &SlotCommands::resetAllSlots);
     ui_->actionUndo->setShortcut(QKeySequence::Undo);
-    connect(ui_->actionUndo, &QAction::triggered, history_, &HistoryCommands::undoLatest);
+    // Ctrl+Shift+Z first, whatever else the desktop binds to Redo.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(key))
+            redoKeys << key;
+    ui_->actionRedo->setShortcuts(redoKeys);
+    connect(ui_->actionUndo, &QAction::triggered, this, [this] {
+        edits_->undo();
+        refreshUndo();
+    });
+    connect(ui_->actionRedo, &QAction::triggered, this, [this] {
+        edits_->redo();
+        refreshUndo();
+    });
+    connect(ui_->actionCompareWithBackup, &QAction::triggered, this, [this] {
+        if (const int slot = currentAssignedSlot())
+            compareWithBackup(slot);
+    });
+    // An undone change of the configuration may touch every slot.
+    connect(&store_, &SlotStore::configurationReplaced, slots_, &SlotListModel::showStoredSlots);
     connect(ui_->actionRestoreEarlierSave, &QAction::triggered, this, &MainWindow::restoreEarlierSave);
     connect(ui_->actionVerifyBackups, &QAction::triggered, history_, &HistoryCommands::verifySaves);
     connect(ui_->actionKeepEarlierSaves, &QAction::triggered, history_, &HistoryCommands::chooseHistoryLength);
@@ -140,6 +178,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     // Read again as the menu opens too: what it costs is one folder listing.
     connect(ui_->menuEdit, &QMenu::aboutToShow, this, &MainWindow::refreshUndo);
     offerEarlierSaves();
+    offerSlotActions();
     // The desktop's own Quit key; Ctrl+Q where it names none (Windows' habit).
     const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     ui_->actionQuit->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
@@ -231,10 +270,12 @@ void MainWindow::chooseApplication(int slot)
                        tr("Its path holds characters that Tolva cannot store:\n%1").arg(chosen->front()));
         return;
     }
-    store_.assignApplication(slot, *path);
+    edits_->change(tr("Assignment of %1 to Slot %2").arg(QString::fromStdString(applicationDisplayName(*path))).arg(slot),
+                   [&] { store_.assignApplication(slot, *path); });
     // The field shows the application's own name; the stored name changes
     // only when the user edits it.
-    slots_->showApplication(slot, QString::fromStdString(applicationName(*path)), *path);
+    slots_->showApplication(slot, QString::fromStdString(applicationDisplayName(*path)), *path);
+    refreshUndo();
 }
 
 void MainWindow::renameSlot(int slot, const QString& name)
@@ -252,8 +293,9 @@ void MainWindow::renameSlot(int slot, const QString& name)
         slots_->showName(slot, QString::fromStdString(store_.slotName(slot)));
         return;
     }
-    store_.renameSlot(slot, bytes);
+    edits_->change(tr("Rename of Slot %1").arg(slot), [&] { store_.renameSlot(slot, bytes); });
     slots_->showName(slot, name);
+    refreshUndo();
 }
 
 void MainWindow::addItems()
@@ -264,7 +306,11 @@ void MainWindow::addItems()
     const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
     if (!chosen)
         return;
-    tellNotAdded(dialogs_, appendToCurrentList(store_, *chosen));
+    QStringList refused;
+    edits_->change(itemsChange(Change::Addition, chosen->size()),
+                   [&] { refused = appendToCurrentList(store_, *chosen); });
+    refreshUndo();
+    tellNotAdded(dialogs_, refused);
 }
 
 void MainWindow::removeSelectedItem()
@@ -279,7 +325,8 @@ void MainWindow::removeSelectedItem()
     for (const QModelIndex& row : selected)
         if (row.row() < int(list.size()))
             list.erase(list.begin() + row.row());
-    store_.setCurrentList(list);
+    edits_->change(itemsChange(Change::Removal, selected.size()), [&] { store_.setCurrentList(list); });
+    refreshUndo();
 }
 
 void MainWindow::removeOnDeleteKey()
@@ -317,9 +364,11 @@ void MainWindow::showCurrentSlot()
 {
     const std::optional<std::string>& key = store_.currentKey();
     // A group box reads "&" as a mnemonic marker; a key shows it as it is.
+    // The store's word for no application reads in the user's language.
     ui_->selectedApp->setTitle(
-        key ? QString::fromStdString(*key).replace(QLatin1Char('&'), QStringLiteral("&&"))
-            : tr("Select Preferences files and folders for ..."));
+        !key ? tr("Select Preferences files and folders for ...")
+             : isAssigned(*key) ? QString::fromStdString(*key).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                : tr("Unassigned"));
     ui_->addItemsButton->setEnabled(key.has_value());
     ui_->removeItemButton->setEnabled(key.has_value());
 }
@@ -433,11 +482,63 @@ void MainWindow::watchStatuses()
 
 void MainWindow::refreshUndo()
 {
-    const std::optional<QString> what = history_->undoDescription();
-    ui_->actionUndo->setEnabled(what.has_value());
     // A menu reads "&" as a mnemonic marker; a name shows it as it is.
-    ui_->actionUndo->setText(what ? tr("Undo %1").arg(QString(*what).replace(QLatin1Char('&'), QStringLiteral("&&")))
-                                  : tr("Undo"));
+    const auto shown = [](QString what) { return what.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    const std::optional<QString> undo = edits_->undoText();
+    ui_->actionUndo->setEnabled(undo.has_value());
+    ui_->actionUndo->setText(undo ? tr("Undo %1").arg(shown(*undo)) : tr("Undo"));
+    const std::optional<QString> redo = edits_->redoText();
+    ui_->actionRedo->setEnabled(redo.has_value());
+    ui_->actionRedo->setText(redo ? tr("Redo %1").arg(shown(*redo)) : tr("Redo"));
+    ui_->actionCompareWithBackup->setEnabled(currentAssignedSlot() != 0);
+}
+
+int MainWindow::currentAssignedSlot() const
+{
+    const std::optional<std::string>& key = store_.currentKey();
+    if (!key || !isAssigned(*key))
+        return 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        if (store_.slotKey(slot) == *key)
+            return slot;
+    return 0;
+}
+
+void MainWindow::offerSlotActions()
+{
+    SlotGrid* const grid = ui_->tabConfigure;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        QToolButton* button = grid->button(slot);
+        const QString number = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
+        auto* compare = new QAction(tr("Compare with Backup…"), button);
+        compare->setObjectName(QStringLiteral("actionCompareWithBackup%1configure").arg(number));
+        connect(compare, &QAction::triggered, this, [this, slot] { compareWithBackup(slot); }, Qt::QueuedConnection);
+        auto* clear = new QAction(tr("Clear Slot"), button);
+        clear->setObjectName(QStringLiteral("actionClearSlot%1").arg(number));
+        clear->setStatusTip(tr("The slot forgets its application; its saves are kept"));
+        connect(clear, &QAction::triggered, this, [this, slot] { unassignSlot(slot); }, Qt::QueuedConnection);
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, [this, button, compare, clear, slot](const QPoint& at) {
+            const bool assigned = isAssigned(store_.slotKey(slot));
+            compare->setEnabled(assigned);
+            clear->setEnabled(assigned);
+            QMenu menu(button);
+            menu.addAction(compare);
+            menu.addSeparator();
+            menu.addAction(clear);
+            menu.exec(button->mapToGlobal(at));
+        });
+        contextMenuOnShiftF10(button);
+    }
+}
+
+void MainWindow::unassignSlot(int slot)
+{
+    if (!isAssigned(store_.slotKey(slot)))
+        return;
+    edits_->change(tr("Clearing of Slot %1").arg(slot), [&] { store_.unassignSlot(slot); });
+    slots_->showStoredSlots();
+    refreshUndo();
 }
 
 }  // namespace tolva

@@ -15,6 +15,7 @@ namespace tolva {
 
 class CleanupNotice;
 class Dialogs;
+class EditHistory;
 class HistoryCommands;
 class PreferenceListModel;
 class SlotCommands;
@@ -54,6 +55,11 @@ private:
     void compareWithBackup(int slot);
     void restoreEarlierSave();
     void refreshUndo();
+    // The current slot, when it has an application; else 0.
+    int currentAssignedSlot() const;
+    // The Configure tab's context menus: compare, clear the slot.
+    void offerSlotActions();
+    void unassignSlot(int slot);
     void watchStatuses();
 
     std::unique_ptr<Ui::MainWindow> ui_;
@@ -61,6 +67,7 @@ private:
     Dialogs& dialogs_;
     SlotCommands* commands_ = nullptr;
     HistoryCommands* history_ = nullptr;
+    EditHistory* edits_ = nullptr;
     CleanupNotice* cleanupNotice_ = nullptr;
     SlotListModel* slots_ = nullptr;
     SlotStatusWatcher* statuses_ = nullptr;

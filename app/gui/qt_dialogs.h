@@ -19,6 +19,7 @@ public:
     std::optional<ChosenSave> chooseSave(const SaveChoice& choice) override;
     std::optional<int> askNumber(const NumberQuestion& question) override;
     void setParentWindow(QWidget* window) override { parent_ = window; }
+    QWidget* parentWindow() const override { return parent_; }
 
 private:
     QPointer<QWidget> parent_;

@@ -99,6 +99,15 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
 {
     store_.makeCurrent(slot);
     const CommandTexts& texts = textsOf(command);
+    // Nothing to save, restore or delete: say so, and where to begin.
+    if (!isAssigned(store_.slotKey(slot))) {
+        dialogs_.tell(tr("Slot %1 has no application yet").arg(slot),
+                      tr("To give it one, open the Configure tab and click slot %1, then choose the application "
+                         "whose settings it keeps and add its settings files and folders.")
+                          .arg(slot));
+        emit finished();
+        return;
+    }
     if (!continueDespiteRunning(dialogs_, store_.slotKey(slot))) {
         emit finished();
         return;
@@ -200,14 +209,20 @@ void SlotCommands::resetAllSlots()
     if (dialogs_.ask(confirmation) != Answer::Confirm)
         return;
     // An operation cut off midway may have left a live item aside in the
-    // backup tree's journal: put it back first, or remove nothing.
+    // backup tree's journal: put it back first, or remove nothing. The
+    // clean-up of a restore still at work ends before that. All of it on a
+    // worker: the window repaints meanwhile.
     const QString backupFolder = QString::fromStdString(tree);
-    // The clean-up of a restore still at work ends first, the window responsive meanwhile.
-    if (backgroundCleanup().busy())
-        dialogs_.runWithProgress(tr("Finishing the clean-up of the last restore…"),
-                                 [](const ProgressCallback&) { backgroundCleanup().awaitIdle(); });
-    std::vector<Problem> problems = recoverInterruptedOperation(folder, store_.listedItems(), homeDirectory());
-    if (interruptedOperationPending(folder)) {
+    const ListedItems listed = store_.listedItems();
+    const std::string home = homeDirectory();
+    std::vector<Problem> problems;
+    bool pending = false;
+    dialogs_.runWithProgress(tr("Resetting all Buttons…"), [&](const ProgressCallback&) {
+        backgroundCleanup().awaitIdle();
+        problems = recoverInterruptedOperation(folder, listed, home);
+        pending = interruptedOperationPending(folder);
+    });
+    if (pending) {
         dialogs_.showReport(tr("Nothing was reset"),
                              tr("An interrupted save or restore still holds settings of yours aside and they "
                                 "could not be put back, so the slots and the backups in %1 were kept. "
@@ -219,7 +234,9 @@ void SlotCommands::resetAllSlots()
     store_.resetSlots();
     if (toTrash) {
         // Promised the Trash: a tree that cannot go there stays where it is.
-        const Result<std::string> moved = moveToTrash(tree);
+        Result<std::string> moved = Error{0, std::string()};
+        dialogs_.runWithProgress(tr("Moving the backups to the Trash…"),
+                                 [&](const ProgressCallback&) { moved = moveToTrash(tree); });
         if (moved) {
             logLine("Backups moved to the Trash: " + tree + " is now " + *moved);
         } else {
@@ -237,7 +254,10 @@ void SlotCommands::resetAllSlots()
         emit finished();
         return;
     }
-    for (const Problem& problem : removeTree(tree).problems()) {
+    std::vector<Problem> notRemoved;
+    dialogs_.runWithProgress(tr("Removing the backups…"),
+                             [&](const ProgressCallback&) { notRemoved = removeTree(tree).problems(); });
+    for (const Problem& problem : notRemoved) {
         logLine("Not removed: " + problem.path + ": " + problem.reason);
         problems.push_back(problem);
     }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/icon_reader.h"
@@ -39,16 +40,16 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        // The store's word for a slot without an application, in the user's language.
-        if (names_[row] == QLatin1String(kUnassigned.c_str()) && !isAssigned(store_.slotKey(row + 1)))
-            return tr("Unassigned");
-        return names_[row];
+        return shownName(row + 1);
     case Qt::EditRole:
         return names_[row];
     case Qt::DecorationRole:
         return icons_[row];
-    case Qt::ToolTipRole:
-        return names_[row] + QLatin1Char('\n') + QString::fromStdString(store_.slotKey(row + 1));
+    case Qt::ToolTipRole: {
+        const std::string& key = store_.slotKey(row + 1);
+        return isAssigned(key) ? shownName(row + 1) + QLatin1Char('\n') + QString::fromStdString(key)
+                               : shownName(row + 1);
+    }
     case SavedRole:
         return statuses_[row] ? savedText(*statuses_[row], QDateTime::currentDateTime()) : QString();
     case ChangesRole:
@@ -89,7 +90,12 @@ void SlotListModel::showName(int slot, const QString& name)
 
 QString SlotListModel::shownName(int slot) const
 {
-    return slot >= 1 && slot <= kSlotCount ? names_[slot - 1] : QString();
+    if (slot < 1 || slot > kSlotCount)
+        return {};
+    // The store's default word gives way to the application's name; on a
+    // slot without one, it reads in the user's language.
+    const std::string shown = shownSlotName(names_[slot - 1].toStdString(), store_.slotKey(slot));
+    return shown.empty() ? tr("Unassigned") : QString::fromStdString(shown);
 }
 
 void SlotListModel::setStatus(int slot, const SlotStatus& status)

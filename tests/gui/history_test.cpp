@@ -73,7 +73,9 @@ private slots:
         QCOMPARE(f.window->menuBar()->actions().size(), qsizetype(3));
         QCOMPARE(f.window->menuBar()->actions()[1], edit->menuAction());
         QCOMPARE(f.window->menuBar()->actions()[2], f.find<QMenu>(u"menuHelp"_s)->menuAction());
-        QCOMPARE(accessibleItems(edit), QStringList({u"Undo"_s, QString(), u"Restore an Earlier Save…"_s}));
+        QCOMPARE(accessibleItems(edit), QStringList({u"Undo"_s, u"Redo"_s, QString(), u"Restore an Earlier Save…"_s,
+                                                     u"Compare with Backup…"_s}));
+        QCOMPARE(f.action("actionRedo")->shortcuts().value(0), QKeySequence(u"Ctrl+Shift+Z"_s));
         QCOMPARE(accessibleItems(tolvaMenu), QStringList({u"Verify Backups"_s, u"Keep Earlier Saves…"_s, QString(),
                                                           u"Reset All Buttons…"_s, QString(), u"Quit"_s}));
     }
@@ -101,14 +103,81 @@ private slots:
         QCOMPARE(f.dialogs.alerts[0].cancelButton, std::optional<QString>(u"Exit"_s));
         QCOMPARE(f.dialogs.alerts[1].message, u"Restore of Safari undone."_s);
         QCOMPARE(readFile(slot.file), std::string("edited"));
-        // The undo can itself be undone.
-        QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+        // What the undo took back is redone, and says so.
+        QAction* redo = f.action("actionRedo");
+        QCOMPARE(undo->text(), u"Undo"_s);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(redo->text(), u"Redo Restore of Safari"_s);
+        QVERIFY(redo->isEnabled());
 
         // Exit leaves everything as it is.
+        f.dialogs.alerts.clear();
         f.dialogs.answers.push_back(tolva::Answer::Cancel);
-        undo->trigger();
+        redo->trigger();
+        QCOMPARE(f.dialogs.alerts[0].title, u"Are you sure to REDO Restore of Safari ?"_s);
         QCOMPARE(readFile(slot.file), std::string("edited"));
-        QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+        QCOMPARE(redo->text(), u"Redo Restore of Safari"_s);
+
+        f.dialogs.alerts.clear();
+        redo->trigger();
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QCOMPARE(f.dialogs.alerts[0].confirmButton, u"REDO"_s);
+        QCOMPARE(f.dialogs.alerts[1].message, u"Restore of Safari redone."_s);
+        QCOMPARE(readFile(slot.file), std::string("v1"));
+        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        QVERIFY(!redo->isEnabled());
+    }
+
+    // An assignment, a rename, items added or removed: each taken back by
+    // Undo and made again by Redo, in the order they were made among the
+    // restores.
+    void configurationChangesAreUndoneAndRedoneInTurn()
+    {
+        WindowFixture f;
+        SavedSlot slot(f, {"v1"}, "edited");
+        QAction* undo = f.action("actionUndo");
+        QAction* redo = f.action("actionRedo");
+        const StringList list{slot.file};
+
+        // The same application chosen again empties the list, as ever.
+        f.dialogs.choices.push_back(QStringList{u"/Applications/Safari.app"_s});
+        f.click(ConfigureTab, 3);
+        QCOMPARE(f.held().preferenceLists.at(kSafari), StringList{});
+        QCOMPARE(undo->text(), u"Undo Assignment of Safari to Slot 3"_s);
+        undo->trigger();
+        QCOMPARE(f.held().preferenceLists.at(kSafari), list);
+        QCOMPARE(f.onDisk().preferenceLists.at(kSafari), list);
+        QCOMPARE(redo->text(), u"Redo Assignment of Safari to Slot 3"_s);
+        redo->trigger();
+        QCOMPARE(f.onDisk().preferenceLists.at(kSafari), StringList{});
+        undo->trigger();
+        QCOMPARE(f.onDisk().preferenceLists.at(kSafari), list);
+
+        f.rename(3, u"Browser"_s);
+        QCOMPARE(undo->text(), u"Undo Rename of Slot 3"_s);
+        QVERIFY(!redo->isEnabled());  // a new change forgets what was undone
+        // A restore after the rename is taken back first.
+        f.click(RestoreTab, 3);
+        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        f.dialogs.alerts.clear();
+        undo->trigger();
+        QCOMPARE(f.dialogs.alerts[0].title, u"Are you sure to UNDO Restore of Safari ?"_s);
+        QCOMPARE(readFile(slot.file), std::string("edited"));
+        QCOMPARE(undo->text(), u"Undo Rename of Slot 3"_s);
+        QCOMPARE(redo->text(), u"Redo Restore of Safari"_s);
+        undo->trigger();
+        QCOMPARE(f.onDisk().slotNames[2], tolva::kUnassigned);
+        QCOMPARE(f.nameField(ConfigureTab, 3)->text(), u"Safari"_s);
+
+        // Removed items come back.
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        f.list()->selectRow(0);
+        f.removeButton()->click();
+        QCOMPARE(f.held().preferenceLists.at(kSafari), StringList{});
+        QCOMPARE(undo->text(), u"Undo Removal of 1 Item"_s);
+        undo->trigger();
+        QCOMPARE(f.onDisk().preferenceLists.at(kSafari), list);
+        QVERIFY(f.dialogs.reports.empty());
     }
 
     // An undo and the restore of an earlier save write the application's

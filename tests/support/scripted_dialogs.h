@@ -39,10 +39,14 @@ public:
     std::vector<NumberQuestion> numberQuestions;
     std::vector<QString> progressTitles;
     ProgressCallback onProgress;  // told the work's progress, on its thread
+    QWidget* parent = nullptr;
+    std::vector<QWidget*> alertParents;   // the window each alert belonged to
+    std::vector<QWidget*> reportParents;  // and each report
 
     Answer ask(const Alert& alert) override
     {
         alerts.push_back(alert);
+        alertParents.push_back(parent);
         if (answers.empty())
             return Answer::Confirm;
         const Answer answer = answers.front();
@@ -63,6 +67,7 @@ public:
     void showReport(const QString& title, const QString& summary, const QString& details) override
     {
         reports.push_back({title, summary, details});
+        reportParents.push_back(parent);
     }
 
     // Runs the work on a worker thread too, so that it meets the same
@@ -112,7 +117,8 @@ public:
         return answer;
     }
 
-    void setParentWindow(QWidget*) override {}
+    void setParentWindow(QWidget* window) override { parent = window; }
+    QWidget* parentWindow() const override { return parent; }
 };
 
 }  // namespace tolva::test

@@ -138,6 +138,35 @@ void SlotStore::unassignSlot(int slot)
     }
 }
 
+Configuration SlotStore::configuration() const
+{
+    return {data_.slotKeys, data_.slotNames, data_.preferenceLists, data_.currentKey};
+}
+
+void SlotStore::replaceConfiguration(const Configuration& configuration)
+{
+    if (configuration.slotKeys.size() != std::size_t(kSlotCount)
+        || configuration.slotNames.size() != std::size_t(kSlotCount))
+        return;
+    const Configuration before = this->configuration();
+    const auto listOf = [](const Configuration& held, const std::string& key) {
+        const auto found = held.preferenceLists.find(key);
+        return found == held.preferenceLists.end() ? StringList{} : found->second;
+    };
+    data_.slotKeys = configuration.slotKeys;
+    data_.slotNames = configuration.slotNames;
+    data_.preferenceLists = configuration.preferenceLists;
+    data_.currentKey = configuration.currentKey;
+    write();
+    emit configurationReplaced();
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        if (before.slotKeys[slot - 1] != data_.slotKeys[slot - 1] || before.slotNames[slot - 1] != data_.slotNames[slot - 1]
+            || listOf(before, data_.slotKeys[slot - 1]) != listOf(configuration, data_.slotKeys[slot - 1]))
+            emit slotChanged(slot);
+    emit currentSlotChanged();
+    emit currentListChanged();
+}
+
 void SlotStore::resetSlots()
 {
     data_.slotKeys.assign(kSlotCount, kUnassigned);

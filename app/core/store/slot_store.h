@@ -15,6 +15,17 @@
 
 namespace tolva {
 
+// What the user configured: every slot's key and name, the lists, the
+// current slot. Kept before a change so the change can be taken back.
+struct Configuration {
+    StringList slotKeys;
+    StringList slotNames;
+    StringListMap preferenceLists;
+    std::optional<std::string> currentKey;
+
+    bool operator==(const Configuration&) const = default;
+};
+
 class SlotStore : public QObject {
     Q_OBJECT
 
@@ -57,12 +68,18 @@ public:
     // again; its saves stay, and its list stays in the list file as another
     // key's does. The current slot stays current, now without an application.
     void unassignSlot(int slot);
+    // The configuration as it stands, and one put in its place (written at
+    // once, each changed slot told, then configurationReplaced).
+    Configuration configuration() const;
+    void replaceConfiguration(const Configuration& configuration);
     // Every slot unassigned, every list gone, no current slot; names stay.
     void resetSlots();
 
 signals:
     void slotChanged(int slot);
     void slotsReset();
+    // Keys and names may all have changed: show every slot afresh.
+    void configurationReplaced();
     void currentSlotChanged();
     // The current slot's list changed, or another slot became current.
     void currentListChanged();

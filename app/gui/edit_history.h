@@ -1,0 +1,54 @@
+// Edit › Undo and Edit › Redo over both kinds of change: a change of the
+// configuration (an assignment, a rename, items added or removed), kept here
+// for the session, and a restore, delete or undo on disk, kept by the
+// engine in the slot's history. Each menu item takes back the newest of
+// the two kinds, so that steps come back in the order they were made.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/store/slot_store.h"
+
+namespace tolva {
+
+class HistoryCommands;
+
+class EditHistory : public QObject {
+    Q_OBJECT
+
+public:
+    EditHistory(SlotStore& store, HistoryCommands& commands, QObject* parent = nullptr);
+
+    // Runs `change` on the store; when it changed the configuration, the
+    // change can be undone as `description` ("Assignment of vim to slot 3").
+    void change(const QString& description, const std::function<void()>& change);
+
+    // What Undo and Redo would take back now, or none.
+    std::optional<QString> undoText() const;
+    std::optional<QString> redoText() const;
+    void undo();
+    void redo();
+
+private:
+    struct ConfigurationStep {
+        QString description;
+        Configuration before;
+        Configuration after;
+        qint64 time = 0;  // when it was made, or undone (ms since the epoch)
+    };
+    // Whether the configuration step is newer than the engine's step that
+    // goes the same way.
+    bool configurationFirst(const std::vector<ConfigurationStep>& steps, bool redo) const;
+
+    SlotStore& store_;
+    HistoryCommands& commands_;
+    std::vector<ConfigurationStep> undoable_;
+    std::vector<ConfigurationStep> redoable_;
+};
+
+}  // namespace tolva
