@@ -46,9 +46,12 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         return icons_[row];
     case Qt::ToolTipRole: {
+        // The name, then the application's path, or the word for none.
         const std::string& key = store_.slotKey(row + 1);
-        return isAssigned(key) ? shownName(row + 1) + QLatin1Char('\n') + QString::fromStdString(key)
-                               : shownName(row + 1);
+        if (isAssigned(key))
+            return shownName(row + 1) + QLatin1Char('\n') + QString::fromStdString(key);
+        return names_[row] == QLatin1String(kUnassigned.c_str()) ? tr("Unassigned")
+                                                                 : names_[row] + QLatin1Char('\n') + tr("Unassigned");
     }
     case SavedRole:
         return statuses_[row] ? savedText(*statuses_[row], QDateTime::currentDateTime()) : QString();

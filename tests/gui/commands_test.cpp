@@ -321,6 +321,24 @@ private slots:
         QVERIFY(exists(f.dir / "SavedPrefs/UnaUnassigned" + items.file));
     }
 
+    // A slot with no application and nothing listed has nothing to work on:
+    // each command says so and how to give it one, and makes nothing.
+    void commandsOnASlotWithoutApplicationSaySo()
+    {
+        for (Tab tab : {SaveTab, RestoreTab, DeleteTab}) {
+            WindowFixture f;
+            f.seed(StringList(12, "Unassigned"), StringList(12, "Unassigned"));
+            f.start();
+            f.click(tab, 9);
+            QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+            QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Slot 9 has no application yet"));
+            QVERIFY(f.dialogs.alerts[0].message.contains(QStringLiteral("Configure tab")));
+            QVERIFY(f.dialogs.progressTitles.empty());
+            QVERIFY(f.dialogs.reports.empty());
+            QVERIFY(!exists(f.dir / "SavedPrefs"));
+        }
+    }
+
     void applicationNameWithPercentShowsUnchanged()
     {
         WindowFixture f;
@@ -548,6 +566,11 @@ private slots:
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
         QCOMPARE(f.dialogs.alerts[0].message, QStringLiteral("Press RESET to reset all Buttons info."));
         QVERIFY(f.dialogs.reports.empty());
+        // The recovery and the move ran on a worker, the window repainting.
+        const std::vector<QString>& titles = f.dialogs.progressTitles;
+        QVERIFY(titles.size() >= 2);
+        QCOMPARE(titles[titles.size() - 2], QStringLiteral("Resetting all Buttons…"));
+        QCOMPARE(titles.back(), QStringLiteral("Moving the backups to the Trash…"));
         QCOMPARE(f.held().slotKeys, StringList(12, "Unassigned"));
         QVERIFY(!exists(f.dir / "SavedPrefs"));
         const std::string inTrash = f.trash() + "/files/SavedPrefs";

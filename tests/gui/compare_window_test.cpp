@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -16,6 +18,8 @@
 
 #include "core/backup/log.h"
 #include "gui/compare_window.h"
+#include "gui/diff_highlighter.h"
+#include "support/running_program.h"
 #include "support/scoped_variable.h"
 #include "support/window_fixture.h"
 
@@ -142,7 +146,11 @@ private slots:
             QVERIFY(!unassigned.isEmpty());
             QCOMPARE(unassigned.back(), std::make_pair(compare, false));
         }
-        QVERIFY(f.button(ConfigureTab, 3)->contextMenuPolicy() != Qt::CustomContextMenu);
+        // The Configure tab's offer it too, and the clearing of the slot.
+        QCOMPARE(contextMenuOf(f.button(ConfigureTab, 3)),
+                 (QList<std::pair<QString, bool>>{{compare, true}, {QString(), true}, {u"Clear Slot"_s, true}}));
+        QCOMPARE(contextMenuOf(f.button(ConfigureTab, 5)),
+                 (QList<std::pair<QString, bool>>{{compare, false}, {QString(), true}, {u"Clear Slot"_s, false}}));
 
         CompareWindow* window = openFromMenu(f, DeleteTab, 3);
         QVERIFY(window);
@@ -297,6 +305,64 @@ private slots:
         QVERIFY(settled(window));
         QCOMPARE(readFile(d + "/gone.txt"), std::string("gone\n"));
         QCOMPARE(rowsOf(window).size(), before - 2);
+    }
+
+    // Restore This Item asks first when the application runs, as every
+    // restore does; its questions and reports belong to the Compare window,
+    // and the window's own dialogs go back to the main window after.
+    void restoreOfOneItemMindsTheRunningApplicationAndItsWindow()
+    {
+        WindowFixture f;
+        const std::string program = copyProgram(f.dir / "bin/guard-pad");
+        const std::string entry = f.dir / "GuardPad.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + "\n");
+        const std::string file = f.dir / "prefs.txt";
+        writeFile(file, "one\ntwo\n");
+        f.seedSlot("06-" + entry, {file});
+        f.start();
+        f.dialogs.setParentWindow(f.window.get());
+        f.click(SaveTab, 6);
+        writeFile(file, "one\n2\n");
+        f.store->makeCurrent(6);
+        f.action("actionCompareWithBackup")->trigger();  // from the menu bar too
+        QCoreApplication::processEvents();
+        auto* window = f.window->findChild<CompareWindow*>();
+        QVERIFY(window && settled(window));
+        auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
+        list->setCurrentItem(rowOf(window, file));
+        QVERIFY(settled(window));
+
+        // The diff's added and removed lines are coloured.
+        auto* diff = window->findChild<QPlainTextEdit*>(u"unifiedDiff"_s);
+        QTRY_VERIFY(diff->toPlainText().contains(u"+2"_s));
+        const auto backgroundOf = [diff](const QString& line) {
+            for (QTextBlock block = diff->document()->begin(); block.isValid(); block = block.next())
+                if (block.text() == line && !block.layout()->formats().isEmpty())
+                    return block.layout()->formats().front().format.background().color();
+            return QColor();
+        };
+        QCOMPARE(backgroundOf(u"+2"_s), tolva::DiffHighlighter::addedBackground());
+        QCOMPARE(backgroundOf(u"-two"_s), tolva::DiffHighlighter::removedBackground());
+
+        RunningProgram application(program);
+        f.dialogs.alerts.clear();
+        f.dialogs.answers = {tolva::Answer::Cancel};
+        window->findChild<QPushButton*>(u"restoreThisItem"_s)->click();
+        QVERIFY(settled(window));
+        QCOMPARE(f.dialogs.alerts.size(), size_t(1));
+        QVERIFY2(f.dialogs.alerts[0].title.contains(u"running"_s), qPrintable(f.dialogs.alerts[0].title));
+        QCOMPARE(readFile(file), std::string("one\n2\n"));
+
+        f.dialogs.alerts.clear();
+        f.dialogs.alertParents.clear();
+        window->findChild<QPushButton*>(u"restoreThisItem"_s)->click();  // Continue, RESTORE
+        QVERIFY(settled(window));
+        QCOMPARE(readFile(file), std::string("one\ntwo\n"));
+        QCOMPARE(f.dialogs.alerts.size(), size_t(3));
+        for (QWidget* parent : f.dialogs.alertParents)
+            QCOMPARE(parent, static_cast<QWidget*>(window));
+        QCOMPARE(f.dialogs.parentWindow(), static_cast<QWidget*>(f.window.get()));
+        window->close();
     }
 
     // The window alone on a hand-made comparison: its empty states.

@@ -80,6 +80,24 @@ private slots:
         QCOMPARE(alert.cancelButton, std::optional<QString>(u"Esci"_s));
     }
 
+    // No English word of the store shows through: an assigned slot with the
+    // default name reads its application's Italian name, and the list of a
+    // slot without one is titled in Italian.
+    void noEnglishDefaultWordShows()
+    {
+        WindowFixture f;
+        const std::string entry = f.dir / "org.example.Pad.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Note Pad\nName[it]=Blocco note\n");
+        tolva::StringList keys(12, "Unassigned");
+        keys[2] = "03-" + entry;
+        f.seed(keys, tolva::StringList(12, "Unassigned"));
+        f.start();
+        QCOMPARE(f.nameField(SaveTab, 3)->text(), u"Blocco note"_s);
+        QCOMPARE(f.nameField(SaveTab, 4)->text(), u"Non assegnato"_s);
+        f.store->makeCurrent(4);
+        QCOMPARE(f.listBox()->title(), u"Non assegnato"_s);
+    }
+
     // The default name reads Italian but stays stored in the store's word
     // when its field is left as shown; a name typed in is kept as typed.
     void defaultNameStaysStoredAsItWas()

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -86,6 +87,60 @@ private slots:
         QVERIFY(f.button(ConfigureTab, 2)->toolTip().contains(QStringLiteral("Slot 2")));
         QVERIFY(f.button(ConfigureTab, 2)->toolTip().contains(QString::fromStdString("02-" + (f.dir / "red.png"))));
         QVERIFY(!f.drawer()->isHidden());
+    }
+
+    // After a restart, a slot whose stored name is still the default word
+    // reads as its application; a typed name wins; nothing is written.
+    void assignedSlotShowsItsApplicationsName()
+    {
+        WindowFixture f;
+        const std::string entry = f.dir / "org.example.Pad.desktop";
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Note Pad\nExec=true\n");
+        StringList stored(12, "Unassigned");
+        stored[4] = "My pad";
+        f.seed(keysWith({{3, "03-" + entry}, {5, "05-" + entry}}), stored);
+        const std::string namesBefore = readFile(tolva::slotNameFilePath(f.dir.path()));
+        f.start();
+        for (Tab tab : {SaveTab, RestoreTab, DeleteTab, ConfigureTab}) {
+            QCOMPARE(f.nameField(tab, 3)->text(), QStringLiteral("Note Pad"));
+            QCOMPARE(f.nameField(tab, 5)->text(), QStringLiteral("My pad"));
+            QCOMPARE(f.nameField(tab, 1)->text(), QStringLiteral("Unassigned"));
+        }
+        QVERIFY(f.button(ConfigureTab, 3)->toolTip().startsWith(QStringLiteral("Note Pad\n")));
+        // The field left as it shows keeps the stored default.
+        emit f.nameField(ConfigureTab, 3)->editingFinished();
+        QCOMPARE(f.held().slotNames[2], tolva::kUnassigned);
+        QCOMPARE(readFile(tolva::slotNameFilePath(f.dir.path())), namesBefore);
+    }
+
+    // Clear Slot in the Configure tab's context menu: the slot forgets its
+    // application, its saves stay, and Edit › Undo gives it back.
+    void clearSlotKeepsTheSavesAndCanBeUndone()
+    {
+        WindowFixture f;
+        const std::string file = f.dir / "prefs";
+        writeFile(file, "v1");
+        const std::string key = "04-/Applications/Mail.app";
+        f.seedSlot(key, {file});
+        f.start();
+        f.click(SaveTab, 4);
+        QAction* compare = f.action("actionCompareWithBackup");
+        QVERIFY(compare->isEnabled());  // slot 4 is current and assigned
+        auto* clear = f.button(ConfigureTab, 4)->findChild<QAction*>(QStringLiteral("actionClearSlot04"));
+        QVERIFY(clear);
+        QVERIFY(f.button(ConfigureTab, 4)->findChild<QAction*>(QStringLiteral("actionCompareWithBackup04configure")));
+        clear->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.onDisk().slotKeys[3], tolva::kUnassigned);
+        QCOMPARE(f.nameField(SaveTab, 4)->text(), QStringLiteral("Unassigned"));
+        QVERIFY(exists(f.dir / "SavedPrefs/04-Mail" + file));
+        f.window->findChild<QMenu*>(QStringLiteral("menuEdit"))->aboutToShow();
+        QVERIFY(!compare->isEnabled());
+        QCOMPARE(f.action("actionUndo")->text(), QStringLiteral("Undo Clearing of Slot 4"));
+        f.action("actionUndo")->trigger();
+        QCOMPARE(f.onDisk().slotKeys[3], key);
+        QCOMPARE(f.onDisk().preferenceLists.at(key), StringList{file});
+        QCOMPARE(f.nameField(SaveTab, 4)->text(), QStringLiteral("Mail"));
     }
 
     // One model feeds the four tabs: an edited name shows on each at once.
@@ -385,6 +440,7 @@ private slots:
     void accessiblePressReturnsBeforeTheConfirmation()
     {
         WindowFixture f;
+        f.seedSlot("04-/Applications/Mail.app", {});
         f.start();
         f.window->show();
         f.dialogs.answers = {tolva::Answer::Cancel};
@@ -395,7 +451,7 @@ private slots:
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(f.dialogs.alerts.empty());
         QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Unassigned ?"));
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Mail ?"));
     }
 };
 
