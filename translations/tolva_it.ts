@@ -510,6 +510,18 @@
         <source>About &amp;Qt</source>
         <translation>Informazioni su &amp;Qt</translation>
     </message>
+    <message>
+        <source>Redo</source>
+        <translation>Ripeti</translation>
+    </message>
+    <message>
+        <source>Compare with Backup…</source>
+        <translation>Confronta con il backup…</translation>
+    </message>
+    <message>
+        <source>See what changed in the current slot&apos;s items since its latest save</source>
+        <translation>Vedi cosa è cambiato negli elementi dello slot attuale dall’ultimo salvataggio</translation>
+    </message>
 </context>
 <context>
     <name>tolva::AboutTolva</name>
@@ -798,6 +810,13 @@ Modifica › Annulla la rimette com’era.</translation>
             <numerusform>eliminati</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>changed again</source>
+        <translation>
+            <numerusform>cambiato di nuovo</numerusform>
+            <numerusform>cambiati di nuovo</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tolva::Dialogs</name>
@@ -953,6 +972,28 @@ Premi ANNULLA per rimettere com’era ciò che ha cambiato.</translation>
         <source>The number of saves to keep was not changed</source>
         <translation>Il numero di salvataggi da tenere non è stato cambiato</translation>
     </message>
+    <message>
+        <source>Are you sure to REDO %1 ?</source>
+        <translation>Vuoi davvero RIPETERE %1?</translation>
+    </message>
+    <message>
+        <source>Please close the application, if it&apos;s currently open.
+Press REDO to make the change again that Undo took back.</source>
+        <translation>Chiudi l’applicazione, se è aperta.
+Premi RIPETI per rifare la modifica che Annulla ha tolto.</translation>
+    </message>
+    <message>
+        <source>REDO</source>
+        <translation>RIPETI</translation>
+    </message>
+    <message>
+        <source>Redoing %1…</source>
+        <translation>Ripetizione di %1…</translation>
+    </message>
+    <message>
+        <source>%1 redone.</source>
+        <translation>%1 ripetuto.</translation>
+    </message>
 </context>
 <context>
     <name>tolva::MainWindow</name>
@@ -1027,6 +1068,54 @@ Premi ANNULLA per rimettere com’era ciò che ha cambiato.</translation>
     <message>
         <source>The folder &quot;%1&quot; cannot be written. Slot assignments, names and lists changed now will be lost when Tolva quits, and no backup can be saved there.</source>
         <translation>Non si può scrivere nella cartella «%1». Le assegnazioni degli slot, i nomi e gli elenchi cambiati ora andranno persi alla chiusura di Tolva, e lì non si può salvare alcun backup.</translation>
+    </message>
+    <message>
+        <source>Addition of 1 Item</source>
+        <translation>Aggiunta di 1 elemento</translation>
+    </message>
+    <message>
+        <source>Addition of %1 Items</source>
+        <translation>Aggiunta di %1 elementi</translation>
+    </message>
+    <message>
+        <source>Removal of 1 Item</source>
+        <translation>Rimozione di 1 elemento</translation>
+    </message>
+    <message>
+        <source>Removal of %1 Items</source>
+        <translation>Rimozione di %1 elementi</translation>
+    </message>
+    <message>
+        <source>Assignment of %1 to Slot %2</source>
+        <translation>Assegnazione di %1 allo slot %2</translation>
+    </message>
+    <message>
+        <source>Rename of Slot %1</source>
+        <translation>Cambio di nome dello slot %1</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Non assegnato</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Ripeti %1</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Ripeti</translation>
+    </message>
+    <message>
+        <source>Clear Slot</source>
+        <translation>Svuota lo slot</translation>
+    </message>
+    <message>
+        <source>The slot forgets its application; its saves are kept</source>
+        <translation>Lo slot dimentica la sua applicazione; i suoi salvataggi restano</translation>
+    </message>
+    <message>
+        <source>Clearing of Slot %1</source>
+        <translation>Svuotamento dello slot %1</translation>
     </message>
 </context>
 <context>
@@ -1406,8 +1495,24 @@ Premi ELIMINA per eliminarle.</translation>
         <translation>Non è stato possibile rimuovere alcune impostazioni salvate in %1.</translation>
     </message>
     <message>
-        <source>Finishing the clean-up of the last restore…</source>
-        <translation>Completamento della pulizia dopo l’ultimo ripristino…</translation>
+        <source>Slot %1 has no application yet</source>
+        <translation>Lo slot %1 non ha ancora un’applicazione</translation>
+    </message>
+    <message>
+        <source>To give it one, open the Configure tab and click slot %1, then choose the application whose settings it keeps and add its settings files and folders.</source>
+        <translation>Per dargliene una, apri la scheda Configura e fai clic sullo slot %1, poi scegli l’applicazione di cui conserva le impostazioni e aggiungi i suoi file e cartelle di impostazioni.</translation>
+    </message>
+    <message>
+        <source>Resetting all Buttons…</source>
+        <translation>Azzeramento di tutti i pulsanti…</translation>
+    </message>
+    <message>
+        <source>Moving the backups to the Trash…</source>
+        <translation>Spostamento dei backup nel Cestino…</translation>
+    </message>
+    <message>
+        <source>Removing the backups…</source>
+        <translation>Rimozione dei backup…</translation>
     </message>
 </context>
 <context>
