@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -87,11 +88,11 @@ ProgressLine::~ProgressLine()
 
 void ProgressLine::item(std::size_t number, std::size_t count, const std::string& path)
 {
-    show(QStringLiteral("%1 %2/%3: %4")
-             .arg(title_)
-             .arg(number)
-             .arg(count)
-             .arg(shortened(QFile::decodeName(path.c_str()), 50)));
+    // The engine tells the listed items, one by one: the count is of those.
+    const QLocale locale;
+    show(QCoreApplication::translate("CommandLine", "%1 item %2 of %3: %4")
+             .arg(title_, locale.toString(qulonglong(number)), locale.toString(qulonglong(count)),
+                 shortened(QFile::decodeName(path.c_str()), 50)));
 }
 
 void ProgressLine::fraction(std::uint64_t done, std::uint64_t total)

@@ -33,7 +33,8 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // "Saving 2/5: /home/u/.config/app"
+    // "Saving item 2 of 5: /home/u/.config/app", the numbers as the locale
+    // writes them ("1,234 of 20,000")
     void item(std::size_t number, std::size_t count, const std::string& path);
     // "Verifying backups… 40%"
     void fraction(std::uint64_t done, std::uint64_t total);
