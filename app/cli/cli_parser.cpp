@@ -108,7 +108,8 @@ QString unknownCommand(const QString& name)
     }
     if (nearest.isEmpty())
         return QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(name);
-    return QCoreApplication::translate("CommandLine", "Unknown command \"%1\". Did you mean \"%2\"?").arg(name, nearest);
+    return QCoreApplication::translate("CommandLine", "Unknown command \"%1\". Did you mean \"%2\"?")
+        .arg(name, nearest);
 }
 
 Invocation failed(Invocation invocation, const QString& error, std::optional<Command> about = std::nullopt)

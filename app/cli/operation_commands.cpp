@@ -190,6 +190,7 @@ int runSlotOperation(const Session& session)
     Report report;
     {
         ProgressLine progress(translated(texts.progress));
+        progress.countCopies();
         context.progress = [&progress](std::size_t number, std::size_t count, const std::string& item) {
             progress.item(number, count, item);
         };
@@ -223,6 +224,7 @@ int undoLatest(const Session& session)
     {
         ProgressLine progress(direction.redo ? QCoreApplication::translate("CommandLine", "Redoing")
                                              : QCoreApplication::translate("CommandLine", "Undoing"));
+        progress.countCopies();
         report = undo(session.dataFolder, homeDirectory(), *entry,
             UndoOptions{session.store.listedItems(), !session.invocation.withoutUndo,
                 [&progress](std::size_t number, std::size_t count, const std::string& item) {
@@ -270,7 +272,8 @@ int unassignSlot(const Session& session)
             {QStringLiteral("application"), application}, {QStringLiteral("ok"), problems.isEmpty()},
             {QStringLiteral("problems"), QJsonArray::fromStringList(problems)}});
     } else if (problems.isEmpty()) {
-        printLine(QCoreApplication::translate("CommandLine", "Slot %1 has no application now; its saves stay in the data folder.")
+        printLine(QCoreApplication::translate(
+            "CommandLine", "Slot %1 has no application now; its saves stay in the data folder.")
                       .arg(choice.slot));
     } else {
         for (const QString& problem : problems)

@@ -123,15 +123,17 @@ namespace {
 // in the local form the history shows; any other text as it is.
 QString localDateText(const QString& date)
 {
-    static const QRegularExpression zoned(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d{3})?)(Z|[+-]\\d\\d:\\d\\d)$"));
+    static const QRegularExpression zoned(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d{3})?)(Z|[+-]\\d\\d:\\d\\d)$"));
     const QRegularExpressionMatch match = zoned.match(date);
     if (!match.hasMatch())
         return date;
     const QDateTime moment = QDateTime::fromString(date, Qt::ISODateWithMs);
     if (!moment.isValid())
         return date;
-    return moment.toLocalTime().toString(
-        match.capturedLength(2) > 0 ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const bool withMilliseconds = match.capturedLength(2) > 0;
+    return moment.toLocalTime().toString(withMilliseconds ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                          : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
 }  // namespace

@@ -134,5 +134,24 @@ TEST(CommandLineTerminal, QuestionsNameWhatRuns)
     EXPECT_EQ(test::readFile(file), "g1");
 }
 
+// A long item shows its way: the entries its copy reaches are counted on
+// the progress line, for a save and for a restore.
+TEST(CommandLineTerminal, ProgressCountsWhatAnItemsCopyReaches)
+{
+    test::TolvaFixture f;
+    const std::string folder = f.live + "/profile";
+    ::mkdir(folder.c_str(), 0700);
+    for (int i = 0; i < 250; ++i)
+        test::writeFile(folder + "/file" + std::to_string(i), "x");
+    const std::string key = "02-/Applications/Notes.app";
+    f.seed({{2, key}}, {{key, {folder}}});
+    for (const char* command : {"save", "restore"}) {
+        const TerminalRun run = runOnTerminal(f, {command, "2", "--yes"}, "");
+        EXPECT_EQ(run.status, 0) << run.terminal;
+        const std::string title = std::string(command) == "save" ? "Saving" : "Restoring";
+        EXPECT_TRUE(has(run.terminal, "\r\033[K" + title + " item 1 of 1, 200 copied: " + folder)) << run.terminal;
+    }
+}
+
 }  // namespace
 }  // namespace tolva
