@@ -89,6 +89,48 @@ TEST(Trash, HomeTrashTakesTheTreeWithItsRecordAndKeepsEarlierOnes)
     EXPECT_FALSE(exists(dir / "cwd/files"));
 }
 
+// A home without ~/.local/share (or without $XDG_DATA_HOME) gets it, each
+// folder made for the user alone, and the Trash in it: Qt 6.4 would make the
+// Trash with a single mkdir, which fails without its parent.
+TEST(Trash, MissingDataFolderIsMadeForTheUserAlone)
+{
+    struct Case {
+        const char* name;
+        std::string dataHome;  // relative to the test's folder; empty: unset, ~/.local/share
+        std::string made;      // the folders made, from the outermost
+    };
+    const Case cases[] = {
+        {"default", "", "home/.local"},
+        {"set", "xdg/data/home", "xdg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        makeFolder(dir / "home");
+        makeFolder(dir / "cwd");
+        makeFolder(dir / "install");
+        const std::string tree = dir / "install/SavedPrefs";
+        makeTree(tree);
+        const std::string dataHome = c.dataHome.empty() ? dir / "home/.local/share" : dir / c.dataHome;
+        const Surroundings surroundings(dir / "home", c.dataHome.empty() ? std::string() : dataHome, dir / "cwd");
+        const mode_t oldMask = ::umask(022);
+
+        EXPECT_EQ(trashFolderFor(tree), std::optional<std::string>(dataHome + "/Trash"));
+        const Result<std::string> moved = moveToTrash(tree);
+        ::umask(oldMask);
+        ASSERT_TRUE(moved.has_value()) << moved.error().message;
+        EXPECT_EQ(*moved, dataHome + "/Trash/files/SavedPrefs");
+        EXPECT_EQ(readFile(*moved + "/03-Safari/prefs.plist"), "saved");
+        for (std::string folder = dataHome; folder.size() >= (dir / c.made).size();
+             folder = folder.substr(0, folder.rfind('/'))) {
+            struct stat st {};
+            ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+        }
+        EXPECT_FALSE(exists(dir / "cwd/files"));
+    }
+}
+
 // Where no Trash can take the tree, it says so and nothing moves: not even
 // into the current folder, which Qt takes for the Trash when it finds none.
 TEST(Trash, NoTrashMovesNothing)
@@ -100,7 +142,6 @@ TEST(Trash, NoTrashMovesNothing)
         std::string item = "install/SavedPrefs";
     };
     const Case cases[] = {
-        {"data folder not there", "no/such/data", [](const TempDir&) {}},
         {"data folder under a file", "plain/data", [](const TempDir& dir) { writeFile(dir / "plain", "x"); }},
         {"Trash is a file", "data",
          [](const TempDir& dir) {

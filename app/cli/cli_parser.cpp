@@ -3,6 +3,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <vector>
+
 namespace tolva::cli {
 namespace {
 
@@ -37,6 +40,8 @@ const CommandSpec kCommands[] = {
         QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
     {"undo", Command::Undo, 0, 0, Json | Yes | WithoutUndo, "",
         QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
+    {"unassign", Command::Unassign, 1, 1, Json | Yes, "SLOT",
+        QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder.")},
 };
 
 const CommandSpec* specOf(Command command)
@@ -60,6 +65,53 @@ QString translated(const char* text)
     return QCoreApplication::translate("CommandLine", text);
 }
 
+QString slotArgumentText()
+{
+    return QCoreApplication::translate(
+        "CommandLine", "SLOT is a slot's number (1-12), its name or its application's name.");
+}
+
+// The number of single-character edits from one word to the other.
+qsizetype editDistance(const QString& from, const QString& to)
+{
+    std::vector<qsizetype> row(std::size_t(to.size()) + 1);
+    for (qsizetype j = 0; j <= to.size(); ++j)
+        row[std::size_t(j)] = j;
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= to.size(); ++j) {
+            const qsizetype above = row[std::size_t(j)];
+            const qsizetype replaced = diagonal + (from.at(i - 1) == to.at(j - 1) ? 0 : 1);
+            row[std::size_t(j)] = std::min({above + 1, row[std::size_t(j - 1)] + 1, replaced});
+            diagonal = above;
+        }
+    }
+    return row[std::size_t(to.size())];
+}
+
+// "Unknown command", with the known one nearest to it when one is close
+// enough to be a slip of the fingers.
+QString unknownCommand(const QString& name)
+{
+    QString nearest;
+    qsizetype best = 3;
+    QStringList known{QStringLiteral("help")};
+    for (const CommandSpec& spec : kCommands)
+        known << QLatin1String(spec.name);
+    for (const QString& word : known) {
+        const qsizetype distance = editDistance(name.toLower(), word);
+        if (distance < best) {
+            best = distance;
+            nearest = word;
+        }
+    }
+    if (nearest.isEmpty())
+        return QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(name);
+    return QCoreApplication::translate("CommandLine", "Unknown command \"%1\". Did you mean \"%2\"?")
+        .arg(name, nearest);
+}
+
 Invocation failed(Invocation invocation, const QString& error, std::optional<Command> about = std::nullopt)
 {
     invocation.error = error;
@@ -79,7 +131,7 @@ QString usageOf(Command command)
 {
     const CommandSpec* spec = specOf(command);
     if (!spec)
-        return QStringLiteral("tolva [--data-dir DIR] [COMMAND] [--help] [--version]");
+        return QStringLiteral("tolva [--data-dir DIR] [COMMAND] [--verbose] [--help] [--version]");
     QString usage = QStringLiteral("tolva [--data-dir DIR] ") + QLatin1String(spec->name);
     if (*spec->operands)
         usage += QLatin1Char(' ') + QLatin1String(spec->operands);
@@ -102,8 +154,7 @@ QString helpText(std::optional<Command> command)
             = usage.arg(usageOf(*command)) + QStringLiteral("\n\n") + translated(spec->summary) + QLatin1Char('\n');
         if (spec->minOperands > 0 || spec->maxOperands > 0)
             text += QLatin1Char('\n')
-                + QCoreApplication::translate(
-                    "CommandLine", "SLOT is a slot's number (1-12) or its application's name.")
+                + slotArgumentText()
                 + QLatin1Char('\n');
         if (spec->options & From)
             text += QCoreApplication::translate("CommandLine",
@@ -136,6 +187,9 @@ QString helpText(std::optional<Command> command)
         {"--data-dir DIR", QT_TRANSLATE_NOOP("CommandLine", "Keep the settings and backups in DIR (made if missing).")},
         {"--json", QT_TRANSLATE_NOOP("CommandLine", "Print the result as one JSON document.")},
         {"-y, --yes", QT_TRANSLATE_NOOP("CommandLine", "Go ahead without asking.")},
+        {"--verbose", QT_TRANSLATE_NOOP("CommandLine",
+             "Show the log lines on a terminal too; without a terminal (a timer's journal) they are always "
+             "written.")},
         {"--from DATE", QT_TRANSLATE_NOOP("CommandLine", "restore: the save to put back, by its date.")},
         {"--without-undo", QT_TRANSLATE_NOOP("CommandLine",
              "restore, delete, undo: go on where what an item holds cannot be kept for undo (the data "
@@ -146,7 +200,7 @@ QString helpText(std::optional<Command> command)
     for (const auto& [option, what] : options)
         text += QStringLiteral("  %1  %2\n").arg(QLatin1String(option), -15).arg(translated(what));
     text += QLatin1Char('\n')
-        + QCoreApplication::translate("CommandLine", "SLOT is a slot's number (1-12) or its application's name.")
+        + slotArgumentText()
         + QLatin1Char('\n')
         + QCoreApplication::translate("CommandLine",
             "Exit status: 0 when every item went through, 1 when some did not or the "
@@ -198,7 +252,8 @@ Invocation parseArguments(const QStringList& givenArguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption withoutUndo(QStringLiteral("without-undo"));
-    parser.addOptions({dataDir, json, yes, from, withoutUndo, help, version});
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    parser.addOptions({dataDir, json, yes, from, withoutUndo, verbose, help, version});
 
     Invocation invocation;
     if (!parser.parse(arguments))
@@ -208,6 +263,7 @@ Invocation parseArguments(const QStringList& givenArguments)
     invocation.yes = parser.isSet(yes);
     invocation.from = parser.value(from);
     invocation.withoutUndo = parser.isSet(withoutUndo);
+    invocation.verbose = parser.isSet(verbose);
     if (parser.isSet(dataDir) && invocation.dataDir.isEmpty())
         return failed(invocation, QCoreApplication::translate("CommandLine", "--data-dir needs a folder."));
     if (parser.isSet(version)) {
@@ -221,7 +277,7 @@ Invocation parseArguments(const QStringList& givenArguments)
             invocation.command = Command::Help;
             return invocation;
         }
-        for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo}) {
+        for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo, &verbose}) {
             if (parser.isSet(*option))
                 return failed(invocation,
                     QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
@@ -239,14 +295,13 @@ Invocation parseArguments(const QStringList& givenArguments)
             return invocation;
         const CommandSpec* spec = specNamed(words.constFirst());
         if (!spec)
-            return failed(invocation,
-                QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(words.constFirst()));
+            return failed(invocation, unknownCommand(words.constFirst()));
         invocation.helpAbout = spec->command;
         return invocation;
     }
     const CommandSpec* spec = specNamed(name);
     if (!spec)
-        return failed(invocation, QCoreApplication::translate("CommandLine", "Unknown command \"%1\".").arg(name));
+        return failed(invocation, unknownCommand(name));
     if (parser.isSet(help)) {
         invocation.command = Command::Help;
         invocation.helpAbout = spec->command;

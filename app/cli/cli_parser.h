@@ -9,7 +9,7 @@
 
 namespace tolva::cli {
 
-enum class Command { Window, Help, Version, List, Status, Save, Restore, Delete, Verify, History, Undo };
+enum class Command { Window, Help, Version, List, Status, Save, Restore, Delete, Verify, History, Undo, Unassign };
 
 struct Invocation {
     Command command = Command::Window;
@@ -19,6 +19,7 @@ struct Invocation {
     bool json = false;                  // --json
     bool yes = false;                   // --yes
     bool withoutUndo = false;           // --without-undo: restore, delete and undo
+    bool verbose = false;               // --verbose: log lines on a terminal too
     std::optional<Command> helpAbout;   // Help: the command asked about; none for all
     QString error;                      // a usage error; empty when none
     std::optional<Command> errorAbout;  // the command the error is about, for its usage line

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
@@ -30,6 +31,33 @@ std::string absoluteDataDir(const QString& dataDir)
     return QFile::encodeName(QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath())).toStdString();
 }
 
+// list, status, history and verify read and change nothing, so they run
+// beside the window or another command. What they read is whole: the store's
+// files are replaced atomically, a save is made aside and renamed into place,
+// and neither journal recovery nor an undo roll-back runs for them. A save
+// moved into the history while verify reads it may be told as unreadable,
+// which the next verify settles.
+bool changesNothing(Command command)
+{
+    return command == Command::List || command == Command::Status || command == Command::History
+        || command == Command::Verify;
+}
+
+int runReadingCommand(const Invocation& invocation, const std::string& folder)
+{
+    SlotStore store(folder);
+    store.load(UnusableFile::LeaveInPlace);
+    const Session session{invocation, store, folder};
+    switch (invocation.command) {
+    case Command::List: return listSlots(session);
+    case Command::Status: return showStatus(session);
+    case Command::History: return showHistory(session);
+    case Command::Verify: return verifySaves(session);
+    default: break;
+    }
+    return kExitFailed;
+}
+
 int runCommand(const Invocation& invocation)
 {
     const Result<std::string> folder = dataFolder();
@@ -37,6 +65,8 @@ int runCommand(const Invocation& invocation)
         printError(QString::fromStdString(folder.error().message));
         return kExitFailed;
     }
+    if (changesNothing(invocation.command))
+        return runReadingCommand(invocation, *folder);
     // The window's lock, for the length of the command: the window writes
     // its idea of the store at quit, and no two operations may overlap.
     const InstanceLock lock(*folder);
@@ -57,19 +87,24 @@ int runCommand(const Invocation& invocation)
     store.load();
     const Session session{invocation, store, *folder};
     switch (invocation.command) {
-    case Command::List: return listSlots(session);
-    case Command::Status: return showStatus(session);
-    case Command::History: return showHistory(session);
-    case Command::Verify: return verifySaves(session);
     case Command::Save:
     case Command::Restore:
     case Command::Delete: return runSlotOperation(session);
     case Command::Undo: return undoLatest(session);
-    case Command::Window:
-    case Command::Help:
-    case Command::Version: break;
+    case Command::Unassign: return unassignSlot(session);
+    default: break;
     }
     return kExitFailed;
+}
+
+// On a terminal a person reads the results, and the log lines are for
+// --verbose. Without one (a timer's journal) they are the record, and stay.
+// QT_LOGGING_RULES is read after these rules, and wins over them.
+void quietLogOnTerminal(const Invocation& invocation)
+{
+    if (invocation.verbose || !standardErrorIsTerminal())
+        return;
+    QLoggingCategory::setFilterRules(QStringLiteral("tolva.info=false\ntolva.*.info=false"));
 }
 
 }  // namespace
@@ -110,6 +145,7 @@ std::optional<int> runCommandLine(int argc, char** argv)
     case Command::Version: printLine(QStringLiteral("tolva ") + QCoreApplication::applicationVersion()); return kExitOk;
     default: break;
     }
+    quietLogOnTerminal(invocation);
     return runCommand(invocation);
 }
 

@@ -32,6 +32,8 @@ int verifySaves(const Session& session);
 // save, restore and delete
 int runSlotOperation(const Session& session);
 int undoLatest(const Session& session);
+// The slot loses its application; its saves stay.
+int unassignSlot(const Session& session);
 
 // The usage error on standard error, with the command's usage line.
 int usageError(const Session& session, const QString& error);

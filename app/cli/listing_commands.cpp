@@ -13,6 +13,7 @@
 #include "core/backup/compare.h"
 #include "core/backup/reason_text.h"
 #include "core/backup/verify.h"
+#include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 
@@ -57,7 +58,22 @@ QString entryLine(const QString& word, int width, const std::string& path, const
 
 QJsonValue dateJson(const std::vector<DatedSave>& saves)
 {
-    return saves.empty() ? QJsonValue() : QJsonValue(saves.front().date);
+    return saves.empty() ? QJsonValue() : QJsonValue(jsonDate(saves.front()));
+}
+
+// The slot's name as the window shows it; the store's own default word is
+// shown in the user's language. Only shown: the name file is left as it is.
+QString shownName(const SlotStore& store, int slot)
+{
+    const std::string shown = shownSlotName(store.slotName(slot), store.slotKey(slot));
+    return shown.empty() ? QCoreApplication::translate("CommandLine", "Unassigned") : QString::fromStdString(shown);
+}
+
+// The name for scripts: the shown one, or the stored default word.
+QString shownNameJson(const SlotStore& store, int slot)
+{
+    const std::string shown = shownSlotName(store.slotName(slot), store.slotKey(slot));
+    return QString::fromStdString(shown.empty() ? store.slotName(slot) : shown);
 }
 
 // The rows as aligned columns, numbers to the right.
@@ -103,13 +119,14 @@ int listSlots(const Session& session)
             itemArray.append(decoded(item));
         slotArray.append(QJsonObject{
             {QStringLiteral("slot"), slot},
-            {QStringLiteral("name"), QString::fromStdString(session.store.slotName(slot))},
+            {QStringLiteral("name"), shownNameJson(session.store, slot)},
+            {QStringLiteral("storedName"), QString::fromStdString(session.store.slotName(slot))},
             {QStringLiteral("application"), applicationJson(key)},
             {QStringLiteral("key"), QString::fromStdString(key)},
             {QStringLiteral("items"), itemArray},
             {QStringLiteral("lastSave"), dateJson(saves)},
         });
-        rows << QStringList{QString::number(slot), QString::fromStdString(session.store.slotName(slot)),
+        rows << QStringList{QString::number(slot), shownName(session.store, slot),
             applicationText(key), QString::number(items.size()),
             saves.empty() ? QStringLiteral("-") : saves.front().date};
     }
@@ -140,6 +157,16 @@ QString kindWords(ChangeKind kind)
     case ChangeKind::Changed: return QCoreApplication::translate("CommandLine", "changed");
     }
     return {};
+}
+
+// "Browser (Safari)", or "Safari" alone where the name is the application's.
+QString nameWithApplication(const SlotStore& store, int slot)
+{
+    const QString name = shownName(store, slot);
+    const QString application = applicationText(store.slotKey(slot));
+    return name.compare(application, Qt::CaseInsensitive) == 0
+        ? name
+        : QStringLiteral("%1 (%2)").arg(name, application);
 }
 
 // "saved 2026-12-13T04:30:00, 2 files changed since"
@@ -208,10 +235,11 @@ int showStatus(const Session& session)
         }
         slotArray.append(QJsonObject{
             {QStringLiteral("slot"), slot},
+            {QStringLiteral("name"), shownNameJson(session.store, slot)},
             {QStringLiteral("application"), applicationJson(context.slotKey)},
             {QStringLiteral("saved"), status.saved},
             {QStringLiteral("lastSave"),
-                status.saved && status.saveTime ? QJsonValue(dateText(status.saveTime)) : QJsonValue()},
+                status.saved && status.saveTime ? QJsonValue(jsonDate(status.saveTime)) : QJsonValue()},
             {QStringLiteral("changedFiles"), qint64(status.changedFiles)},
             {QStringLiteral("added"), qint64(status.added)},
             {QStringLiteral("removed"), qint64(status.removed)},
@@ -223,7 +251,7 @@ int showStatus(const Session& session)
             rows << QStringList{QString::number(slot), QCoreApplication::translate("CommandLine", "no application")};
             continue;
         }
-        rows << QStringList{QString::number(slot), applicationText(context.slotKey), statusText(status)};
+        rows << QStringList{QString::number(slot), nameWithApplication(session.store, slot), statusText(status)};
         if (one)
             details = differenceLines;
     }
@@ -271,7 +299,7 @@ int showHistory(const Session& session)
         }
         lines << line;
         saveArray.append(QJsonObject{
-            {QStringLiteral("date"), save.date},
+            {QStringLiteral("date"), jsonDate(save)},
             {QStringLiteral("latest"), save.entry.latest},
             {QStringLiteral("items"), save.summary ? QJsonValue(qint64(save.summary->itemsSaved)) : QJsonValue()},
             {QStringLiteral("bytes"), save.summary ? QJsonValue(qint64(save.summary->bytes)) : QJsonValue()},
@@ -321,7 +349,12 @@ int verifySaves(const Session& session)
     std::size_t damaged = 0;
     std::size_t unrecorded = 0;
     for (const SlotCheck& slot : report.slotChecks) {
+        // Two saves of the slot within one second are told apart by their milliseconds.
+        QStringList seconds;
+        for (const SaveCheck& save : slot.saves)
+            seconds << dateText(save.save.time);
         for (const SaveCheck& save : slot.saves) {
+            const bool sharesItsSecond = seconds.count(dateText(save.save.time)) > 1;
             ++total;
             unrecorded += !save.recorded;
             QJsonArray damagedArray;
@@ -340,7 +373,7 @@ int verifySaves(const Session& session)
                     {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
             saveArray.append(QJsonObject{
                 {QStringLiteral("slotFolder"), QString::fromStdString(slot.slotFolderName)},
-                {QStringLiteral("date"), dateText(save.save.time)},
+                {QStringLiteral("date"), jsonDate(save.save.time, sharesItsSecond)},
                 {QStringLiteral("latest"), save.save.latest},
                 {QStringLiteral("recorded"), save.recorded},
                 {QStringLiteral("intact"), save.intact()},

@@ -1,9 +1,10 @@
 // save, restore, delete and undo: each asks (or needs --yes), warns of the
 // slot's application running, runs the same core operation as the window
-// and reports item by item.
+// and reports item by item. unassign asks as they do.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QObject>
 
 #include "cli/commands.h"
 #include "cli/report_output.h"
@@ -99,6 +100,17 @@ int finishAfterCleanup(const Session& session, Report& report, const QString& ve
     return lines.empty() ? status : kExitFailed;
 }
 
+// A slot without an application has nothing to save, restore or delete: it
+// is told how to give it one, and nothing is asked.
+int noApplication(int slot)
+{
+    printError(QCoreApplication::translate("CommandLine",
+        "Slot %1 has no application yet. Give it one in the window's Configure tab: click the slot and "
+        "choose its application.")
+                   .arg(slot));
+    return kExitUsage;
+}
+
 // Told with the question when --without-undo is given.
 QString withoutUndoNote()
 {
@@ -141,6 +153,8 @@ int runSlotOperation(const Session& session)
     const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
     if (!choice.error.isEmpty())
         return usageError(session, choice.error);
+    if (!isAssigned(session.store.slotKey(choice.slot)))
+        return noApplication(choice.slot);
     // The key and the list are taken now, as the window takes them.
     SlotContext context = session.store.contextOf(choice.slot);
     const QString application = QString::fromStdString(applicationName(context.slotKey));
@@ -164,7 +178,7 @@ int runSlotOperation(const Session& session)
         // The latest save is the slot backup folder itself, as the window passes it.
         context.fromSave = save->entry.latest ? std::string() : save->entry.path;
         question = question.arg(save->date);
-        document.insert(QStringLiteral("from"), save->date);
+        document.insert(QStringLiteral("from"), jsonDate(*save));
     }
     context.keepUndo = !session.invocation.withoutUndo;
     if (!context.keepUndo && command != Command::Save)
@@ -176,6 +190,7 @@ int runSlotOperation(const Session& session)
     Report report;
     {
         ProgressLine progress(translated(texts.progress));
+        progress.countCopies();
         context.progress = [&progress](std::size_t number, std::size_t count, const std::string& item) {
             progress.item(number, count, item);
         };
@@ -193,9 +208,13 @@ int undoLatest(const Session& session)
         printError(QCoreApplication::translate("CommandLine", "There is nothing to undo."));
         return kExitFailed;
     }
-    const QString what = QString::fromStdString(entry->description);
-    QString question
-        = QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
+    // An entry of an undo is taken back by doing its operation again: every
+    // text names the way this one runs.
+    const UndoDirection direction = undoDirectionOf(entry->description);
+    const QString what = QString::fromStdString(direction.what);
+    QString question = direction.redo
+        ? QCoreApplication::translate("CommandLine", "Redo %1? What the undo put back is changed again.").arg(what)
+        : QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
     if (session.invocation.withoutUndo)
         question += QLatin1Char(' ') + withoutUndoNote();
     const QString warning = runningWarning(session.store.slotKeyWithBackupFolder(entry->entry.slotFolderName));
@@ -203,15 +222,64 @@ int undoLatest(const Session& session)
         return *status;
     Report report;
     {
-        ProgressLine progress(QCoreApplication::translate("CommandLine", "Undoing"));
+        ProgressLine progress(direction.redo ? QCoreApplication::translate("CommandLine", "Redoing")
+                                             : QCoreApplication::translate("CommandLine", "Undoing"));
+        progress.countCopies();
         report = undo(session.dataFolder, homeDirectory(), *entry,
             UndoOptions{session.store.listedItems(), !session.invocation.withoutUndo,
                 [&progress](std::size_t number, std::size_t count, const std::string& item) {
                     progress.item(number, count, item);
                 }});
     }
-    return finish(session, report, QCoreApplication::translate("CommandLine", "put back"),
-        {{QStringLiteral("command"), QStringLiteral("undo")}, {QStringLiteral("undone"), what}});
+    const int status = finish(session, report,
+        direction.redo ? QCoreApplication::translate("CommandLine", "redone")
+                       : QCoreApplication::translate("CommandLine", "undone"),
+        {{QStringLiteral("command"), QStringLiteral("undo")},
+            {QStringLiteral("undone"), QString::fromStdString(entry->description)},
+            {QStringLiteral("direction"), direction.redo ? QStringLiteral("redo") : QStringLiteral("undo")},
+            {QStringLiteral("what"), what}});
+    if (!session.invocation.json && status == kExitOk)
+        printLine(direction.redo ? QCoreApplication::translate("CommandLine", "%1 redone.").arg(what)
+                                 : QCoreApplication::translate("CommandLine", "%1 undone.").arg(what));
+    return status;
+}
+
+int unassignSlot(const Session& session)
+{
+    if (const std::optional<int> status = missingYes(session))
+        return *status;
+    const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
+    if (!choice.error.isEmpty())
+        return usageError(session, choice.error);
+    const std::string key = session.store.slotKey(choice.slot);
+    if (!isAssigned(key)) {
+        printError(QCoreApplication::translate("CommandLine", "Slot %1 has no application to take away.")
+                       .arg(choice.slot));
+        return kExitUsage;
+    }
+    const QString application = QString::fromStdString(applicationName(key));
+    const QString question = QCoreApplication::translate("CommandLine",
+        "Take %1 away from slot %2? The slot's name goes back to the default; its saves stay in the data folder.")
+                                 .arg(application, QString::number(choice.slot));
+    if (const std::optional<int> status = refusal(session, question, {}))
+        return *status;
+    QStringList problems;
+    QObject::connect(&session.store, &SlotStore::writeFailed,
+        [&problems](const QString& problem) { problems << problem; });
+    session.store.unassignSlot(choice.slot);
+    if (session.invocation.json) {
+        printJson({{QStringLiteral("command"), QStringLiteral("unassign")}, {QStringLiteral("slot"), choice.slot},
+            {QStringLiteral("application"), application}, {QStringLiteral("ok"), problems.isEmpty()},
+            {QStringLiteral("problems"), QJsonArray::fromStringList(problems)}});
+    } else if (problems.isEmpty()) {
+        printLine(QCoreApplication::translate(
+            "CommandLine", "Slot %1 has no application now; its saves stay in the data folder.")
+                      .arg(choice.slot));
+    } else {
+        for (const QString& problem : problems)
+            printError(QCoreApplication::translate("CommandLine", "The change could not be written: %1").arg(problem));
+    }
+    return problems.isEmpty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace tolva::cli

@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdlib>
+
+#include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 
@@ -25,28 +28,39 @@ SlotChoice chooseSlot(const SlotStore& store, const QString& argument)
         }
         return choice;
     }
-    // Only assigned slots have an application to be named by.
+    // A slot is named by its name as shown, or by its application's name
+    // (only an assigned slot has one).
     QStringList matches;
+    QStringList named;  // "3 (Browser)"
+    bool allByApplication = true;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const std::string& key = store.slotKey(slot);
-        if (isAssigned(key)
-            && QString::fromStdString(applicationName(key)).compare(argument, Qt::CaseInsensitive) == 0) {
-            matches << QString::number(slot);
-            choice.slot = slot;
-        }
+        const QString shown = QString::fromStdString(shownSlotName(store.slotName(slot), key));
+        const bool byName = !shown.isEmpty() && shown.compare(argument, Qt::CaseInsensitive) == 0;
+        const bool byApplication = isAssigned(key)
+            && QString::fromStdString(applicationName(key)).compare(argument, Qt::CaseInsensitive) == 0;
+        if (!byName && !byApplication)
+            continue;
+        allByApplication = allByApplication && byApplication;
+        matches << QString::number(slot);
+        named << QStringLiteral("%1 (%2)").arg(QString::number(slot), shown);
+        choice.slot = slot;
     }
     if (matches.size() == 1)
         return choice;
     choice.slot = 0;
     if (matches.isEmpty())
         choice.error = QCoreApplication::translate("CommandLine",
-            "No slot has an application named \"%1\"; \"tolva list\" shows "
-            "the slots.")
+            "No slot is called \"%1\" or has an application of that name; \"tolva list\" shows the slots.")
                            .arg(argument);
-    else
+    else if (allByApplication)
         choice.error = QCoreApplication::translate(
             "CommandLine", "\"%1\" is the application of slots %2: give the slot's number.")
                            .arg(argument, matches.join(QStringLiteral(", ")));
+    else
+        choice.error = QCoreApplication::translate(
+            "CommandLine", "\"%1\" names slots %2: give the slot's number.")
+                           .arg(argument, named.join(QStringLiteral(", ")));
     return choice;
 }
 
@@ -84,9 +98,50 @@ QString dateText(std::int64_t time)
     return QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& date)
+QString jsonDate(std::int64_t time, bool withMilliseconds)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).toLocalTime();
+    // A local time prints no offset, and Qt writes UTC's as "Z": the offset
+    // is written here, "+00:00" included, so every date has the same form.
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(withMilliseconds ? Qt::ISODateWithMs : Qt::ISODate)
+        + QStringLiteral("%1%2:%3")
+              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString jsonDate(const DatedSave& save)
+{
+    return jsonDate(save.time, save.date.size() > QStringLiteral("yyyy-MM-ddTHH:mm:ss").size());
+}
+
+namespace {
+
+// A date as the JSON gives it ("2026-12-13T10:25:00+01:00", or UTC's "Z")
+// in the local form the history shows; any other text as it is.
+QString localDateText(const QString& date)
+{
+    static const QRegularExpression zoned(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d{3})?)(Z|[+-]\\d\\d:\\d\\d)$"));
+    const QRegularExpressionMatch match = zoned.match(date);
+    if (!match.hasMatch())
+        return date;
+    const QDateTime moment = QDateTime::fromString(date, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return date;
+    const bool withMilliseconds = match.capturedLength(2) > 0;
+    return moment.toLocalTime().toString(withMilliseconds ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                          : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+}  // namespace
+
+SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& given)
 {
     SaveMatch match;
+    const QString date = localDateText(given);
     QStringList dates;
     for (const DatedSave& save : saves) {
         const QString& text = save.date;
@@ -101,10 +156,10 @@ SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& date)
     if (dates.isEmpty())
         match.error = QCoreApplication::translate(
             "CommandLine", "No save is dated \"%1\"; \"tolva history SLOT\" shows the dates.")
-                          .arg(date);
+                          .arg(given);
     else
         match.error = QCoreApplication::translate("CommandLine", "\"%1\" is the date of %2 saves: %3. Give more of it.")
-                          .arg(date, QString::number(dates.size()), dates.join(QStringLiteral(", ")));
+                          .arg(given, QString::number(dates.size()), dates.join(QStringLiteral(", ")));
     return match;
 }
 

@@ -24,8 +24,9 @@ struct SlotChoice {
     QString error;
 };
 
-// "3", or "safari" for the one assigned slot whose application is Safari
-// (case-insensitive). Ambiguous, unknown or out of range: an error.
+// "3", "browser" for the one slot shown with that name, or "safari" for the
+// one whose application is Safari (case-insensitive). Ambiguous, unknown or
+// out of range: an error that names the slots it could be.
 SlotChoice chooseSlot(const SlotStore& store, const QString& argument);
 
 // A slot's save as the history shows it.
@@ -46,7 +47,14 @@ std::vector<DatedSave> datedSaves(const std::string& dataFolder, const std::stri
 // "2026-12-13T04:30:00".
 QString dateText(std::int64_t time);
 
+// The moment as JSON gives dates: ISO 8601 at the local offset,
+// "2026-12-13T04:30:00+01:00", with milliseconds when asked.
+QString jsonDate(std::int64_t time, bool withMilliseconds = false);
+// A save's date in JSON, to the millisecond where its shown date is.
+QString jsonDate(const DatedSave& save);
+
 // The save whose date is `date` or begins with it; the usage error otherwise.
+// A date as JSON gives it (with its offset) is taken too.
 struct SaveMatch {
     const DatedSave* save = nullptr;
     QString error;

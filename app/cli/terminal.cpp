@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include "core/backup/fileops.h"
 
 namespace tolva::cli {
 namespace {
@@ -79,6 +82,8 @@ ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(s
 
 ProgressLine::~ProgressLine()
 {
+    if (counting_)
+        setCopyEntryObserver(nullptr);
     if (!shown_)
         return;
     write(stderr, QStringLiteral("\r\033[K"));
@@ -87,11 +92,42 @@ ProgressLine::~ProgressLine()
 
 void ProgressLine::item(std::size_t number, std::size_t count, const std::string& path)
 {
-    show(QStringLiteral("%1 %2/%3: %4")
-             .arg(title_)
-             .arg(number)
-             .arg(count)
-             .arg(shortened(QFile::decodeName(path.c_str()), 50)));
+    number_ = number;
+    count_ = count;
+    path_ = shortened(QFile::decodeName(path.c_str()), 50);
+    copied_ = 0;
+    showItem();
+}
+
+void ProgressLine::countCopies()
+{
+    if (!enabled_ || counting_)
+        return;
+    counting_ = true;
+    setCopyEntryObserver([this] { entryReached(); });
+}
+
+void ProgressLine::entryReached()
+{
+    ++copied_;
+    // Often enough to show the way, seldom enough to cost nothing.
+    const auto now = std::chrono::steady_clock::now();
+    if (copied_ % 100 == 0 || now - lastShown_ >= std::chrono::milliseconds(200))
+        showItem();
+}
+
+void ProgressLine::showItem()
+{
+    // The engine tells the listed items, one by one: the count is of those.
+    const QLocale locale;
+    const QString number = locale.toString(qulonglong(number_));
+    const QString count = locale.toString(qulonglong(count_));
+    lastShown_ = std::chrono::steady_clock::now();
+    if (copied_ == 0)
+        show(QCoreApplication::translate("CommandLine", "%1 item %2 of %3: %4").arg(title_, number, count, path_));
+    else
+        show(QCoreApplication::translate("CommandLine", "%1 item %2 of %3, %4 copied: %5")
+                 .arg(title_, number, count, locale.toString(qulonglong(copied_)), path_));
 }
 
 void ProgressLine::fraction(std::uint64_t done, std::uint64_t total)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,17 +34,30 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // "Saving 2/5: /home/u/.config/app"
+    // "Saving item 2 of 5: /home/u/.config/app", the numbers as the locale
+    // writes them ("1,234 of 20,000")
     void item(std::size_t number, std::size_t count, const std::string& path);
     // "Verifying backups… 40%"
     void fraction(std::uint64_t done, std::uint64_t total);
+    // From now until the line goes, the entries the copies reach are counted
+    // within the item: "Saving item 1 of 2, 1,200 copied: /home/u/.mozilla",
+    // so that a long item shows its way.
+    void countCopies();
 
 private:
     void show(const QString& text);
+    void showItem();
+    void entryReached();
 
     QString title_;
     bool shown_ = false;
     bool enabled_ = false;
+    bool counting_ = false;
+    std::size_t number_ = 0;
+    std::size_t count_ = 0;
+    QString path_;
+    std::uint64_t copied_ = 0;
+    std::chrono::steady_clock::time_point lastShown_;
 };
 
 }  // namespace tolva::cli

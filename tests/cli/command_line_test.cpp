@@ -36,6 +36,8 @@ TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
         {{"-h"}, "restore SLOT"},
         {{"help"}, "Exit status: 0"},
         {{"help", "save"}, "Usage: tolva [--data-dir DIR] save SLOT [--yes] [--json]"},
+        {{"help"}, "  unassign SLOT    Take the slot's application away"},
+        {{"help"}, "  --verbose  "},
         {{"restore", "--help"}, "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--without-undo] [--yes] [--json]"},
         {{"--version"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
         {{"-v"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
@@ -83,7 +85,13 @@ TEST(CommandLineUsage, MistakesExitTwoAndChangeNothing)
         {{"undo"}, "undo changes files: add --yes"},
         {{"save", "13", "--yes"}, "There is no slot 13: slots go from 1 to 12."},
         {{"save", "0", "--yes"}, "There is no slot 0"},
-        {{"history", "Firefox"}, "No slot has an application named \"Firefox\"; \"tolva list\" shows the slots."},
+        {{"history", "Firefox"}, "No slot is called \"Firefox\" or has an application of that name"},
+        {{"lsit"}, "tolva: Unknown command \"lsit\". Did you mean \"list\"?\nSee \"tolva --help\".\n"},
+        {{"unasign", "3"}, "Unknown command \"unasign\". Did you mean \"unassign\"?"},
+        {{"help", "udno"}, "Unknown command \"udno\". Did you mean \"undo\"?"},
+        {{"Save", "3"}, "Did you mean \"save\"?"},
+        {{"--verbose"}, "--verbose goes with a command."},
+        {{"unassign"}, "unassign needs a slot."},
         {{"status", "same"}, "\"same\" is the application of slots 5, 6: give the slot's number."},
         {{"list", "--yes"}, "list does not take --yes."},
         {{"save", "3", "--from", "2026"}, "save does not take --from."},
@@ -155,14 +163,18 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     }
     const std::string message = "tolva: Tolva is already running with the data folder " + f.data
         + " (in a window, or another tolva command). Quit it, or let it finish, and try again.\n";
-    for (const std::vector<std::string>& arguments :
-        std::vector<std::vector<std::string>>{{"list"}, {"save", "3", "--yes"}, {"undo", "--yes", "--json"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"save", "3", "--yes"}, {"undo", "--yes", "--json"}, {"unassign", "3", "--yes"}}) {
         const test::TolvaRun run = f.run(arguments);
         EXPECT_EQ(run.status, 1) << arguments[0] << test::readFile(f.dir / "window.err");
         EXPECT_EQ(run.err, message) << arguments[0];
         EXPECT_EQ(run.out, "") << arguments[0];
     }
     EXPECT_FALSE(test::exists(f.data + "/SavedPrefs"));
+    // What only reads runs beside it.
+    const test::TolvaRun list = f.run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_TRUE(test::has(list.out, "   3  Safari")) << list.out;
     ::kill(window, SIGTERM);
     EXPECT_EQ(test::waitForExit(window), 0);
 
@@ -182,7 +194,8 @@ TEST(CommandLineOwnFiles, APipeInPlaceOfOneNeverHangsACommand)
         std::string says;     // in the error output
     };
     const Case cases[] = {
-        {"Tolvane.plist", 0, "Tolvane.plist.unreadable", ""},
+        // Without the slot file no slot has an application.
+        {"Tolvane.plist", 2, "Tolvane.plist.unreadable", "Slot 3 has no application yet."},
         {"TolvaneBtnNames.plist", 0, "TolvaneBtnNames.plist.unreadable", ""},
         {"TolvaneFiles.plist", 0, "TolvaneFiles.plist.unreadable", ""},
         {"TolvaSettings.ini", 0, "TolvaSettings.ini", ""},
@@ -208,6 +221,40 @@ TEST(CommandLineOwnFiles, APipeInPlaceOfOneNeverHangsACommand)
             says.replace(at, 4, f.data);
         EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
     }
+}
+
+// list, status, history and verify change nothing: they run while another
+// Tolva holds the lock, and leave an unusable store file where it is for
+// the holder, which may be replacing it at that moment.
+TEST(CommandLineLock, ReadingCommandsRunWhileAnotherHoldsTheLock)
+{
+    TolvaFixture f;
+    const std::string item = f.live + "/app.conf";
+    test::writeFile(item, "v1");
+    f.seed({{3, "03-/Applications/Safari.app"}}, {{"03-/Applications/Safari.app", {item}}});
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    const std::string nameFile = f.data + "/TolvaneBtnNames.plist";
+    test::writeFile(nameFile, "<plist>not twelve names");
+
+    const InstanceLock held(f.data);
+    ASSERT_EQ(held.state(), InstanceLock::State::Held);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"list"}, "   3  Safari"},
+        {{"status", "--json"}, "\"changedFiles\": 0"},
+        {{"history", "safari"}, "Saves of slot 3 (Safari), newest first:"},
+        {{"verify"}, "The save is intact."},
+    };
+    for (const auto& [arguments, shows] : cases) {
+        const test::TolvaRun run = f.run(arguments);
+        EXPECT_EQ(run.status, 0) << arguments[0] << run.err;
+        EXPECT_TRUE(test::has(run.out, shows)) << arguments[0] << ": " << run.out;
+    }
+    EXPECT_EQ(test::readFile(nameFile), "<plist>not twelve names");
+    EXPECT_FALSE(test::exists(nameFile + ".unreadable"));
+
+    const test::TolvaRun save = f.run({"save", "3", "--yes"});
+    EXPECT_EQ(save.status, 1);
+    EXPECT_TRUE(test::has(save.err, "Tolva is already running with the data folder")) << save.err;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -67,7 +71,7 @@ TEST(CommandLineList, TwelveSlotsWithNameApplicationItemsAndLastSave)
     EXPECT_EQ(text(three.value(QStringLiteral("application"))), "Safari");
     EXPECT_EQ(three.value(QStringLiteral("items")).toArray().size(), 2);
     EXPECT_EQ(text(three.value(QStringLiteral("items")).toArray().at(0)), f.file);
-    EXPECT_EQ(text(three.value(QStringLiteral("lastSave"))).size(), 19u);  // 2026-12-13T04:30:00
+    EXPECT_EQ(text(three.value(QStringLiteral("lastSave"))).size(), 25u);  // 2026-12-13T04:30:00+01:00
     EXPECT_TRUE(slotList.at(0).toObject().value(QStringLiteral("application")).isNull());
     EXPECT_TRUE(slotList.at(0).toObject().value(QStringLiteral("lastSave")).isNull());
 }
@@ -92,7 +96,7 @@ TEST(CommandLineOperations, SavesWithinOneSecondHaveDistinctDates)
     const std::string earlier = text(saves.at(1).toObject().value(QStringLiteral("date")));
     EXPECT_NE(latest, earlier);
     if (latest.substr(0, 19) == earlier.substr(0, 19)) {
-        EXPECT_EQ(earlier.size(), 23u) << earlier;  // "2026-12-13T04:46:05.767"
+        EXPECT_EQ(earlier.size(), 29u) << earlier;  // "2026-12-13T04:46:05.767+01:00"
     }
 
     run = f.run({"restore", "3", "--from", earlier, "--yes"});
@@ -117,7 +121,7 @@ TEST(CommandLineOperations, SaveStatusHistoryRestoreFromAnEarlierSaveAndUndo)
 
     run = f.run({"status", "3"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(has(run.out, "3  Safari  saved 20")) << run.out;
+    EXPECT_TRUE(has(run.out, "3  Browser (Safari)  saved 20")) << run.out;
     EXPECT_TRUE(has(run.out, ", unchanged since\n")) << run.out;
 
     test::writeFile(f.file, "v2-longer");
@@ -154,11 +158,11 @@ TEST(CommandLineOperations, SaveStatusHistoryRestoreFromAnEarlierSaveAndUndo)
     EXPECT_FALSE(saves.at(1).toObject().value(QStringLiteral("latest")).toBool());
     EXPECT_EQ(saves.at(0).toObject().value(QStringLiteral("items")).toInt(), 2);
     const std::string earlier = text(saves.at(1).toObject().value(QStringLiteral("date")));
-    const std::string latest = text(saves.at(0).toObject().value(QStringLiteral("date")));
+    const std::string latest = text(saves.at(0).toObject().value(QStringLiteral("date"))).substr(0, 19);
     run = f.run({"history", "Safari"});
     EXPECT_TRUE(has(run.out, "Saves of slot 3 (Safari), newest first:\n" + latest + "  latest    2 items, "))
         << run.out;
-    EXPECT_TRUE(has(run.out, "\n" + earlier + "            2 items, ")) << run.out;
+    EXPECT_TRUE(has(run.out, "\n" + earlier.substr(0, 19) + "            2 items, ")) << run.out;
 
     // A date that names no save, or more than one, is a usage error.
     for (const std::string& date : {std::string("1999-01-01"), std::string("20"), std::string("soon")}) {
@@ -198,7 +202,7 @@ TEST(CommandLineOperations, DeleteAndUndoPutItBack)
     EXPECT_FALSE(test::exists(f.file));
     run = f.run({"undo", "--yes"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(has(run.out, "2 of 2 items put back.\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "2 of 2 items undone.\nDelete of Safari undone.\n")) << run.out;
     EXPECT_EQ(test::readFile(f.file), "v1");
     EXPECT_EQ(test::readFile(f.folder + "/bookmarks"), "b1");
 }
@@ -418,6 +422,218 @@ TEST(CommandLineOperations, RunningApplicationIsAWarning)
     EXPECT_TRUE(has(run.err, "tolva: warning: Guard Pad is running: its settings may be written over when it quits.\n"))
         << run.err;
     EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/05-Guard Pad" + file), "g1");
+}
+
+// A slot whose name is still the store's default word is shown by its
+// application's desktop Name, in the user's language; a typed name wins.
+// Showing it writes nothing: the name file keeps its bytes.
+TEST(CommandLineNames, ListAndStatusShowTheApplicationsNameAndLeaveTheNameFileAlone)
+{
+    test::TolvaFixture f;
+    const std::string entry = f.dir / "gpad.desktop";
+    test::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nName[it]=Blocco Guardia\nExec=gpad\n");
+    const std::string pad = "05-" + entry;
+    f.seed({{3, kSafari}, {5, pad}}, {{kSafari, {}}, {pad, {}}}, {{3, "Browser"}});
+    const std::string nameFile = f.data + "/TolvaneBtnNames.plist";
+    const std::string namesBefore = test::readFile(nameFile);
+
+    test::TolvaRun run = f.run({"list"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "   3  Browser     Safari  ")) << run.out;
+    EXPECT_TRUE(has(run.out, "   5  Guard Pad   gpad    ")) << run.out;
+    EXPECT_TRUE(has(run.out, "  12  Unassigned  -       ")) << run.out;
+
+    run = f.run({"list", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonArray slotList = parsed(run.out).value(QStringLiteral("slots")).toArray();
+    struct Expected {
+        int slot;
+        std::string name, storedName;
+    };
+    for (const Expected& e : {Expected{3, "Browser", "Browser"}, Expected{5, "Guard Pad", "Unassigned"},
+             Expected{12, "Unassigned", "Unassigned"}}) {
+        const QJsonObject object = slotList.at(e.slot - 1).toObject();
+        EXPECT_EQ(text(object.value(QStringLiteral("name"))), e.name) << e.slot;
+        EXPECT_EQ(text(object.value(QStringLiteral("storedName"))), e.storedName) << e.slot;
+    }
+
+    run = f.run({"status"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "3  Browser (Safari)  never saved\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "5  Guard Pad (gpad)  never saved")) << run.out;
+    run = f.run({"status", "5", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(text(parsed(run.out).value(QStringLiteral("slots")).toArray().at(0).toObject().value(
+                  QStringLiteral("name"))),
+        "Guard Pad");
+
+    run = f.run({"list"}, true, {{"LANG", "it_IT.UTF-8"}});
+    EXPECT_TRUE(has(run.out, "   5  Blocco Guardia  gpad")) << run.out;
+    EXPECT_EQ(test::readFile(nameFile), namesBefore);
+}
+
+// A SLOT is its number, its name as shown or its application's name; a word
+// that fits several slots names them all.
+TEST(CommandLineNames, ASlotIsNamedByItsNameOrItsApplication)
+{
+    SafariFixture f;
+    const std::string notes = "04-/Applications/Notes.app";
+    const std::string pad = "05-" + f.dir / "gpad.desktop";
+    test::writeFile(f.dir / "gpad.desktop", "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=gpad\n");
+    f.seed({{3, kSafari}, {4, notes}, {5, pad}}, {{kSafari, {f.file, f.folder}}}, {{3, "Browser"}, {4, "Safari"}});
+    struct Case {
+        std::string argument;
+        int status;
+        std::string says;  // on standard output, or standard error when it fails
+    };
+    const Case cases[] = {
+        {"BROWSER", 0, "3  Browser (Safari)  never saved"},
+        {"guard pad", 0, "5  Guard Pad (gpad)  never saved"},
+        {"gpad", 0, "5  Guard Pad (gpad)  never saved"},
+        {"notes", 0, "4  Safari (Notes)  never saved"},
+        {"safari", 2, "\"safari\" names slots 3 (Browser), 4 (Safari): give the slot's number."},
+        {"Firefox", 2, "No slot is called \"Firefox\" or has an application of that name; \"tolva list\" shows the slots."},
+    };
+    for (const Case& c : cases) {
+        const test::TolvaRun run = f.run({"status", c.argument});
+        EXPECT_EQ(run.status, c.status) << c.argument << run.err;
+        EXPECT_TRUE(has(c.status == 0 ? run.out : run.err, c.says)) << c.argument << ": " << run.out << run.err;
+    }
+    EXPECT_EQ(f.run({"save", "browser", "--yes"}).status, 0);
+    EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/03-Safari" + f.file), "v1");
+}
+
+// Save, restore and delete of a slot without an application ask nothing,
+// do nothing, and say how to give it one.
+TEST(CommandLineOperations, ASlotWithoutAnApplicationIsToldHowToGiveItOne)
+{
+    SafariFixture f;
+    for (const char* command : {"save", "restore", "delete"}) {
+        const test::TolvaRun run = f.run({command, "7", "--yes"});
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_EQ(run.err, "tolva: Slot 7 has no application yet. Give it one in the window's Configure tab: "
+                           "click the slot and choose its application.\n")
+            << command;
+        EXPECT_EQ(run.out, "") << command;
+    }
+    EXPECT_FALSE(test::exists(f.data + "/SavedPrefs"));
+}
+
+// Undo of an undo redoes: its report and its JSON say which way it ran.
+TEST(CommandLineOperations, UndoOfAnUndoSaysItRedoes)
+{
+    SafariFixture f;
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    test::writeFile(f.file, "v2");
+    ASSERT_EQ(f.run({"restore", "3", "--yes"}).status, 0);
+    ASSERT_EQ(test::readFile(f.file), "v1");
+
+    test::TolvaRun run = f.run({"undo", "--yes", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    QJsonObject document = parsed(run.out);
+    EXPECT_EQ(text(document.value(QStringLiteral("direction"))), "undo");
+    EXPECT_EQ(text(document.value(QStringLiteral("what"))), "Restore of Safari");
+    EXPECT_EQ(test::readFile(f.file), "v2");
+
+    run = f.run({"undo", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "2 of 2 items redone.\nRestore of Safari redone.\n")) << run.out;
+    EXPECT_FALSE(has(run.out, "put back") || has(run.out, "Undo ")) << run.out;
+    EXPECT_EQ(test::readFile(f.file), "v1");
+
+    run = f.run({"undo", "--yes", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    document = parsed(run.out);
+    EXPECT_EQ(text(document.value(QStringLiteral("direction"))), "undo");
+    EXPECT_EQ(text(document.value(QStringLiteral("undone"))), "Undo Undo Restore of Safari");
+    EXPECT_EQ(test::readFile(f.file), "v2");
+    run = f.run({"undo", "--yes", "--json"});
+    EXPECT_EQ(text(parsed(run.out).value(QStringLiteral("direction"))), "redo");
+    EXPECT_EQ(test::readFile(f.file), "v1");
+}
+
+// Unassign takes the application away and leaves the saves on disk.
+TEST(CommandLineUnassign, TheSlotLosesItsApplicationAndKeepsItsSaves)
+{
+    SafariFixture f;
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    const std::string saved = f.data + "/SavedPrefs/03-Safari" + f.file;
+
+    test::TolvaRun run = f.run({"unassign", "3"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(has(run.err, "unassign changes files: add --yes")) << run.err;
+    run = f.run({"unassign", "browser", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Slot 3 has no application now; its saves stay in the data folder.\n");
+    EXPECT_EQ(test::readFile(saved), "v1");
+    EXPECT_EQ(test::readFile(f.file), "v1");
+
+    run = f.run({"list", "--json"});
+    const QJsonObject three = parsed(run.out).value(QStringLiteral("slots")).toArray().at(2).toObject();
+    EXPECT_TRUE(three.value(QStringLiteral("application")).isNull());
+    EXPECT_EQ(text(three.value(QStringLiteral("name"))), "Unassigned");
+
+    run = f.run({"unassign", "3", "--yes"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tolva: Slot 3 has no application to take away.\n");
+
+    f.seed({{3, kSafari}}, {{kSafari, {f.file}}});
+    run = f.run({"unassign", "3", "--yes", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject document = parsed(run.out);
+    EXPECT_EQ(text(document.value(QStringLiteral("command"))), "unassign");
+    EXPECT_EQ(text(document.value(QStringLiteral("application"))), "Safari");
+    EXPECT_TRUE(document.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(test::readFile(saved), "v1");
+}
+
+// Dates in JSON are ISO 8601 at the local offset, the text keeps its local
+// form, and --from takes either.
+TEST(CommandLineJson, DatesCarryTheLocalOffset)
+{
+    SafariFixture f;
+    const std::map<std::string, std::string> oneHourEast{{"TZ", "XYZ-1"}};
+    const auto run = [&](std::vector<std::string> arguments) { return f.run(std::move(arguments), true, oneHourEast); };
+    ASSERT_EQ(run({"save", "3", "--yes"}).status, 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+
+    std::vector<std::string> dates;
+    test::TolvaRun result = run({"list", "--json"});
+    dates.push_back(text(parsed(result.out).value(QStringLiteral("slots")).toArray().at(2).toObject().value(
+        QStringLiteral("lastSave"))));
+    result = run({"status", "--json"});
+    dates.push_back(text(parsed(result.out).value(QStringLiteral("slots")).toArray().at(0).toObject().value(
+        QStringLiteral("lastSave"))));
+    result = run({"history", "3", "--json"});
+    dates.push_back(text(parsed(result.out).value(QStringLiteral("saves")).toArray().at(0).toObject().value(
+        QStringLiteral("date"))));
+    result = run({"verify", "--json"});
+    dates.push_back(text(parsed(result.out).value(QStringLiteral("saves")).toArray().at(0).toObject().value(
+        QStringLiteral("date"))));
+    test::writeFile(f.file, "v2");
+    result = run({"restore", "3", "--from", dates[2], "--yes", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    dates.push_back(text(parsed(result.out).value(QStringLiteral("from"))));
+    EXPECT_EQ(test::readFile(f.file), "v1");
+
+    const QRegularExpression form(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\+01:00$"));
+    for (const std::string& date : dates) {
+        EXPECT_TRUE(form.match(QString::fromStdString(date)).hasMatch()) << date;
+        const QDateTime moment = QDateTime::fromString(QString::fromStdString(date), Qt::ISODate);
+        EXPECT_LT(std::abs(moment.toMSecsSinceEpoch() - now), 60000) << date;
+    }
+    EXPECT_EQ(dates[4], dates[2]);
+    result = run({"history", "3"});
+    EXPECT_TRUE(has(result.out, "\n" + dates[0].substr(0, 19) + "  latest")) << result.out;
+    EXPECT_FALSE(has(result.out, "+01:00")) << result.out;
+    // The same moment at another offset names the same save.
+    const std::string utc = QDateTime::fromString(QString::fromStdString(dates[0]), Qt::ISODate)
+                                .toUTC()
+                                .toString(Qt::ISODate)
+                                .toStdString();
+    test::writeFile(f.file, "v3");
+    EXPECT_EQ(run({"restore", "3", "--from", utc, "--yes"}).status, 0) << utc;
+    EXPECT_EQ(test::readFile(f.file), "v1");
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProg
         run = runOnTerminal(f, {"save", "5"}, "y\n");
         EXPECT_EQ(run.status, 0) << run.terminal;
         EXPECT_TRUE(has(run.terminal, question)) << run.terminal;
-        EXPECT_TRUE(has(run.terminal, "\r\033[KSaving 1/1: ")) << run.terminal;
+        EXPECT_TRUE(has(run.terminal, "\r\033[KSaving item 1 of 1: ")) << run.terminal;
         EXPECT_EQ(test::readFile(saved), "g1");
         EXPECT_EQ(test::readFile(f.dir / "out.txt"), "copied          " + file + "\nThe item was saved.\n");
     }
@@ -88,6 +88,69 @@ TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProg
         << run.terminal;
     EXPECT_FALSE(has(run.terminal, "is running"));
     EXPECT_EQ(test::readFile(file), "g1");
+}
+
+// The engine's log lines reach a terminal only with --verbose; without a
+// terminal (a timer's journal) they are written as ever.
+TEST(CommandLineTerminal, LogLinesOnlyWithVerbose)
+{
+    test::TolvaFixture f;
+    const std::string file = f.seedGuardPad("/bin/true");
+    TerminalRun run = runOnTerminal(f, {"save", "5", "--yes"}, "");
+    EXPECT_EQ(run.status, 0) << run.terminal;
+    EXPECT_FALSE(has(run.terminal, "Copy operation.")) << run.terminal;
+    run = runOnTerminal(f, {"save", "5", "--yes", "--verbose"}, "");
+    EXPECT_EQ(run.status, 0) << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "] Copy operation.")) << run.terminal;
+    const test::TolvaRun piped = f.run({"save", "5", "--yes"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(has(piped.err, "] Copy operation.\n")) << piped.err;
+    EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/05-Guard Pad" + file), "g1");
+}
+
+// A slot without an application asks nothing; an undo of an undo asks to
+// redo, and its progress says so.
+TEST(CommandLineTerminal, QuestionsNameWhatRuns)
+{
+    test::TolvaFixture f;
+    const std::string file = f.seedGuardPad("/bin/true");
+    TerminalRun run = runOnTerminal(f, {"save", "7"}, "y\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(has(run.terminal, "[y/N]")) << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "Slot 7 has no application yet.")) << run.terminal;
+
+    ASSERT_EQ(f.run({"save", "5", "--yes"}).status, 0);
+    test::writeFile(file, "g2");
+    ASSERT_EQ(f.run({"restore", "5", "--yes"}).status, 0);
+    ASSERT_EQ(f.run({"undo", "--yes"}).status, 0);
+    EXPECT_EQ(test::readFile(file), "g2");
+    run = runOnTerminal(f, {"undo"}, "y\n");
+    EXPECT_EQ(run.status, 0) << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "Redo Restore of Guard Pad? What the undo put back is changed again. [y/N] "))
+        << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "\r\033[KRedoing item 1 of 1: ")) << run.terminal;
+    EXPECT_FALSE(has(run.terminal, "Undo Undo")) << run.terminal;
+    EXPECT_EQ(test::readFile(f.dir / "out.txt"), "restored        " + file + "\nThe item was redone.\nRestore of Guard Pad redone.\n");
+    EXPECT_EQ(test::readFile(file), "g1");
+}
+
+// A long item shows its way: the entries its copy reaches are counted on
+// the progress line, for a save and for a restore.
+TEST(CommandLineTerminal, ProgressCountsWhatAnItemsCopyReaches)
+{
+    test::TolvaFixture f;
+    const std::string folder = f.live + "/profile";
+    ::mkdir(folder.c_str(), 0700);
+    for (int i = 0; i < 250; ++i)
+        test::writeFile(folder + "/file" + std::to_string(i), "x");
+    const std::string key = "02-/Applications/Notes.app";
+    f.seed({{2, key}}, {{key, {folder}}});
+    for (const char* command : {"save", "restore"}) {
+        const TerminalRun run = runOnTerminal(f, {command, "2", "--yes"}, "");
+        EXPECT_EQ(run.status, 0) << run.terminal;
+        const std::string title = std::string(command) == "save" ? "Saving" : "Restoring";
+        EXPECT_TRUE(has(run.terminal, "\r\033[K" + title + " item 1 of 1, 200 copied: " + folder)) << run.terminal;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/backup/copy_walk.h"
 
 #include <cerrno>
+#include <functional>
 
 namespace tolva {
 namespace {
@@ -20,11 +21,28 @@ constexpr std::size_t kOpenFolders = 48;
 
 std::atomic<std::size_t> copyThreads{0};
 
+std::function<void()>& entryObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+void tellEntryReached()
+{
+    if (const std::function<void()>& observe = entryObserver())
+        observe();
+}
+
 }  // namespace
 
 void setCopyThreads(std::size_t threads)
 {
     copyThreads = threads;
+}
+
+void setCopyEntryObserver(std::function<void()> observer)
+{
+    entryObserver() = std::move(observer);
 }
 
 std::size_t copyThreadCount()
@@ -38,10 +56,12 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
     destRootDir_ = dstDir;
     destRootName_ = dstName;
     rootPathLength_ = path_.size();
+    tellEntryReached();
     copyEntry(srcDir, srcName.c_str(), dstDir, dstName.c_str(), DT_UNKNOWN);
     walkFolders(
         stack_, path_,
         [this](Frame& top, const DirEntryView& entry) {
+            tellEntryReached();
             if (entry.type == DT_REG && workers_ > 0)
                 submitFile(top.cursor.fd(), entry.name, top.dst.get(), entry.name);
             else

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
 void setCopyThreads(std::size_t threads);
 // The threads a copy uses now, its own included.
 std::size_t copyThreadCount();
+// Told in the copy's own thread each time a copy reaches an entry (a file,
+// a folder, a link...), for a count on a progress line; none when empty.
+// Set only while no copy runs.
+void setCopyEntryObserver(std::function<void()> observer);
 
 // Removes path outright: a file, a link (never what it points to) or a
 // folder with everything in it, but never anything on another file system

@@ -37,16 +37,58 @@ bool folderUsable(const std::string& folder)
     return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(parent.c_str(), W_OK | X_OK) == 0;
 }
 
-// The device of the folder, or of the nearest folder holding it that is
-// there: where something made in it would land.
-std::optional<dev_t> deviceOf(std::string folder)
+// The nearest folder holding path (or path itself) that is there.
+std::string nearestThere(std::string path)
 {
     struct stat st {};
-    for (int depth = 0; depth < 3; ++depth, folder = parentOf(folder)) {
-        if (::stat(folder.c_str(), &st) == 0)
-            return st.st_dev;
-    }
+    while (::stat(path.c_str(), &st) != 0 && errno == ENOENT && path != "/")
+        path = parentOf(path);
+    return path;
+}
+
+// The device of the folder, or of the nearest folder holding it that is
+// there: where something made in it would land.
+std::optional<dev_t> deviceOf(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(nearestThere(folder).c_str(), &st) == 0)
+        return st.st_dev;
     return std::nullopt;
+}
+
+// The data folder is there, or the nearest folder holding it is one this
+// user may make folders in: moveToTrash makes it first.
+bool dataHomeUsable(const std::string& dataHome)
+{
+    struct stat st {};
+    if (::stat(dataHome.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::string there = nearestThere(dataHome);
+    return ::stat(there.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(there.c_str(), W_OK | X_OK) == 0;
+}
+
+// $XDG_DATA_HOME, by default ~/.local/share; empty when there is none.
+std::string dataHomePath()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        return {};
+    return QFile::encodeName(QDir::cleanPath(dataHome)).toStdString();
+}
+
+// Makes the data folder and the folders holding it that are not there, each
+// for this user alone, as the base directory rules ask: Qt 6.4 makes the
+// Trash with a single mkdir, which fails without its parent.
+Result<void> makeDataHome(const std::string& dataHome)
+{
+    struct stat st {};
+    if (::stat(dataHome.c_str(), &st) == 0)
+        return {};
+    if (const Result<void> parent = makeDataHome(parentOf(dataHome)); !parent)
+        return parent;
+    if (::mkdir(dataHome.c_str(), 0700) != 0 && errno != EEXIST)
+        return Error::fromErrno(errno, "cannot make " + dataHome);
+    return {};
 }
 
 // The Trash the move would pick, by the same steps as Qt: a file system's
@@ -68,13 +110,13 @@ std::optional<std::string> chosenTrash(const QString& source)
         if (const std::string own = joinPath(top, ".Trash-" + uid); folderUsable(own))
             return own;
     }
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+    const std::string dataHome = dataHomePath();
+    if (dataHome.empty())
         return std::nullopt;
-    // Qt makes the Trash with one mkdir: a data folder that is not there
-    // leaves it without one.
-    const std::string home = joinPath(QFile::encodeName(dataHome).toStdString(), "Trash");
-    if (!folderUsable(home))
+    const std::string home = joinPath(dataHome, "Trash");
+    struct stat st {};
+    // A data folder that is not there yet is made before the move.
+    if (::stat(dataHome.c_str(), &st) == 0 ? !folderUsable(home) : !dataHomeUsable(dataHome))
         return std::nullopt;
     return home;
 }
@@ -132,8 +174,13 @@ std::optional<std::string> trashFolderFor(const std::string& path)
 
 Result<std::string> moveToTrash(const std::string& path)
 {
-    if (!trashFolderFor(path))
+    const std::optional<std::string> trash = trashFolderFor(path);
+    if (!trash)
         return Error{0, "cannot move " + path + " to the Trash: there is no Trash for it on this system"};
+    if (const std::string dataHome = dataHomePath(); *trash == joinPath(dataHome, "Trash")) {
+        if (const Result<void> made = makeDataHome(dataHome); !made)
+            return Error{made.error().code, "cannot move " + path + " to the Trash: " + made.error().message};
+    }
     QFile file(QFile::decodeName(path.c_str()));
     if (!file.moveToTrash())
         return Error{0, "cannot move " + path + " to the Trash: " + file.errorString().toStdString()};

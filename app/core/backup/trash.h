@@ -25,7 +25,8 @@ inline bool canMoveToTrash(const std::string& path) { return trashFolderFor(path
 // Moves path into the Trash, as a file manager would, and answers where it
 // is now: <trash>/files/<name>, its record in <trash>/info/<name>.trashinfo.
 // Tried only when trashFolderFor finds a Trash: where it finds none, Qt 6.4
-// would take the current folder for one.
+// would take the current folder for one. The home Trash's $XDG_DATA_HOME is
+// made first when it is not there (with its parents, mode 0700).
 Result<std::string> moveToTrash(const std::string& path);
 
 }  // namespace tolva

@@ -14,9 +14,9 @@ SlotStore::SlotStore(std::string installFolder, QObject* parent)
 {
 }
 
-LoadOutcome SlotStore::load()
+LoadOutcome SlotStore::load(UnusableFile unusable)
 {
-    LoadOutcome outcome = loadStore(data_, installFolder_);
+    LoadOutcome outcome = loadStore(data_, installFolder_, unusable);
     for (const std::string& note : outcome.notes)
         logLine(note);
     return outcome;

@@ -33,7 +33,7 @@ public:
     explicit SlotStore(std::string installFolder, QObject* parent = nullptr);
 
     // Reads the three files (see loadStore); the notes go to the log.
-    LoadOutcome load();
+    LoadOutcome load(UnusableFile unusable = UnusableFile::KeepAside);
     // Writes the three files now. A file that cannot be written is logged
     // and told through writeFailed; answers whether all three were written.
     bool write();

@@ -22,9 +22,11 @@ bool takenAsItStands(PlistReadStatus status)
     return status == PlistReadStatus::Ok || status == PlistReadStatus::Missing;
 }
 
-void keepAside(const std::string& path, const std::string& why, LoadOutcome& outcome)
+void keepAside(const std::string& path, const std::string& why, LoadOutcome& outcome, UnusableFile unusable)
 {
-    if (const Result<std::string> aside = setAside(path))
+    if (unusable == UnusableFile::LeaveInPlace)
+        outcome.notes.push_back(path + " " + why + "; left as it is");
+    else if (const Result<std::string> aside = setAside(path))
         outcome.notes.push_back(path + " " + why + "; kept as " + *aside);
     else
         outcome.notes.push_back(path + " " + why + "; it could not be kept aside (" + errorText(aside.error().code) + ")");
@@ -32,14 +34,14 @@ void keepAside(const std::string& path, const std::string& why, LoadOutcome& out
 
 // Reads one of the two slot arrays; a list of other than twelve entries, or
 // a file not taken as it stands, is kept aside and gives twelve "Unassigned".
-StringList loadTwelve(const std::string& path, LoadOutcome& outcome, bool& gaveTwelve)
+StringList loadTwelve(const std::string& path, LoadOutcome& outcome, bool& gaveTwelve, UnusableFile unusable)
 {
     PlistRead<StringList> read = readStringList(path);
     gaveTwelve = read.value && read.value->size() == kSlotCount;
     if (!takenAsItStands(read.status))
-        keepAside(path, "is unusable (" + read.detail + ")", outcome);
+        keepAside(path, "is unusable (" + read.detail + ")", outcome, unusable);
     else if (read.value && !gaveTwelve)
-        keepAside(path, "holds " + std::to_string(read.value->size()) + " entries instead of 12", outcome);
+        keepAside(path, "holds " + std::to_string(read.value->size()) + " entries instead of 12", outcome, unusable);
     return gaveTwelve ? std::move(*read.value) : twelveUnassigned();
 }
 
@@ -71,18 +73,18 @@ StoreData emptyStore(const std::string& installFolder)
     return store;
 }
 
-LoadOutcome loadStore(StoreData& store, const std::string& installFolder)
+LoadOutcome loadStore(StoreData& store, const std::string& installFolder, UnusableFile unusable)
 {
     LoadOutcome outcome;
     store = emptyStore(installFolder);
 
     bool namesGaveTwelve = false;
-    store.slotKeys = loadTwelve(store.slotFile, outcome, outcome.keysGaveTwelve);
-    store.slotNames = loadTwelve(store.slotNameFile, outcome, namesGaveTwelve);
+    store.slotKeys = loadTwelve(store.slotFile, outcome, outcome.keysGaveTwelve, unusable);
+    store.slotNames = loadTwelve(store.slotNameFile, outcome, namesGaveTwelve, unusable);
 
     PlistRead<StringListMap> lists = readStringListMap(store.preferenceListFile);
     if (!takenAsItStands(lists.status))
-        keepAside(store.preferenceListFile, "is unusable (" + lists.detail + ")", outcome);
+        keepAside(store.preferenceListFile, "is unusable (" + lists.detail + ")", outcome, unusable);
     store.preferenceLists = lists.value ? std::move(*lists.value) : StringListMap{};
     return outcome;
 }

@@ -37,10 +37,18 @@ struct LoadOutcome {
     std::vector<std::string> notes;
 };
 
+// What loading does with a file whose content is not taken as it stands.
+enum class UnusableFile {
+    KeepAside,  // moved aside once ("<file>.unreadable") before anything can write over it
+    // Left where it is: a reader without the lock must not rename a name
+    // that the lock's holder may be replacing at that moment.
+    LeaveInPlace,
+};
+
 // Loads the store from the three files in the install folder and applies the
-// twelve-entry rules. A file whose content is not taken as it stands is moved
-// aside once ("<file>.unreadable") before anything can write over it.
-LoadOutcome loadStore(StoreData& store, const std::string& installFolder);
+// twelve-entry rules; an unusable file gives what a missing one gives.
+LoadOutcome loadStore(StoreData& store, const std::string& installFolder,
+                      UnusableFile unusable = UnusableFile::KeepAside);
 
 // The store before anything is loaded: twelve unassigned slots with
 // "Unassigned" names, no lists, no current slot, the three files' paths.
