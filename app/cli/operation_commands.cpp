@@ -153,7 +153,7 @@ int runSlotOperation(const Session& session)
     const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
     if (!choice.error.isEmpty())
         return usageError(session, choice.error);
-    if (!isAssigned(session.store.slotKey(choice.slot)))
+    if (session.store.hasNothingToWorkOn(choice.slot))
         return noApplication(choice.slot);
     // The key and the list are taken now, as the window takes them.
     SlotContext context = session.store.contextOf(choice.slot);

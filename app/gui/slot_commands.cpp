@@ -99,9 +99,8 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
 {
     store_.makeCurrent(slot);
     const CommandTexts& texts = textsOf(command);
-    // Nothing to save, restore or delete: say so, and where to begin. (A
-    // list kept under the word for no application is worked on as ever.)
-    if (!isAssigned(store_.slotKey(slot)) && preferenceList(store_.data(), store_.slotKey(slot)).empty()) {
+    // Nothing to save, restore or delete: say so, and where to begin.
+    if (store_.hasNothingToWorkOn(slot)) {
         dialogs_.tell(tr("Slot %1 has no application yet").arg(slot),
                       tr("To give it one, open the Configure tab and click slot %1, then choose the application "
                          "whose settings it keeps and add its settings files and folders.")

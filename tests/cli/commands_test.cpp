@@ -517,6 +517,13 @@ TEST(CommandLineOperations, ASlotWithoutAnApplicationIsToldHowToGiveItOne)
         EXPECT_EQ(run.out, "") << command;
     }
     EXPECT_FALSE(test::exists(f.data + "/SavedPrefs"));
+
+    // A list kept under the word for no application is worked on, as the
+    // window works on it.
+    f.seed({{3, kSafari}}, {{kSafari, {f.file}}, {"Unassigned", {f.file}}});
+    const test::TolvaRun saved = f.run({"save", "7", "--yes"});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(test::exists(f.data + "/SavedPrefs/UnaUnassigned" + f.file));
 }
 
 // Undo of an undo redoes: its report and its JSON say which way it ran.

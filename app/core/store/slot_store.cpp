@@ -56,6 +56,12 @@ std::string SlotStore::slotKeyWithBackupFolder(const std::string& slotFolderName
     return kUnassigned;
 }
 
+bool SlotStore::hasNothingToWorkOn(int slot) const
+{
+    const std::string& key = slotKey(slot);
+    return !isAssigned(key) && preferenceList(data_, key).empty();
+}
+
 SlotContext SlotStore::contextOf(int slot) const
 {
     SlotContext context;

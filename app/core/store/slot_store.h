@@ -50,6 +50,10 @@ public:
     // The key of the assigned slot whose backup folder has that name
     // ("03-Safari"); kUnassigned when no slot has it any more.
     std::string slotKeyWithBackupFolder(const std::string& slotFolderName) const;
+    // The slot has no application and nothing listed under the word for
+    // none: a save, restore or delete has nothing to work on. (A list kept
+    // under that word is worked on as any other.)
+    bool hasNothingToWorkOn(int slot) const;
     // What an operation on the slot works on, copied now: the install
     // folder, the slot's key and list, and the home folder.
     SlotContext contextOf(int slot) const;
