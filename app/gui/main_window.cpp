@@ -14,6 +14,8 @@
 #include "core/backup/atomic_file.h"
 #include "core/backup/bundle.h"
 #include "core/backup/log.h"
+#include "core/desktop/application_names.h"
+#include "core/desktop/installed_applications.h"
 #include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
@@ -221,20 +223,21 @@ void MainWindow::handleSlotClicked(SlotGrid* grid, int slot)
 
 void MainWindow::chooseApplication(int slot)
 {
-    const FileChoice choice{tr("SELECT APPLICATION ASSIGNED TO THE BUTTON"), applicationsFolder(), false, false};
-    const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
+    const QString title = tr("SELECT APPLICATION ASSIGNED TO THE BUTTON");
+    const std::optional<QString> chosen = dialogs_.chooseApplication(
+        {title, applicationFolders(), FileChoice{title, applicationsFolder(), false, false}});
     if (!chosen || chosen->isEmpty())
         return;
-    const std::optional<std::string> path = storablePath(chosen->front());
+    const std::optional<std::string> path = storablePath(*chosen);
     if (!path) {
         dialogs_.tell(tr("This application cannot be assigned"),
-                       tr("Its path holds characters that Tolva cannot store:\n%1").arg(chosen->front()));
+                       tr("Its path holds characters that Tolva cannot store:\n%1").arg(*chosen));
         return;
     }
     store_.assignApplication(slot, *path);
     // The field shows the application's own name; the stored name changes
     // only when the user edits it.
-    slots_->showApplication(slot, QString::fromStdString(applicationName(*path)), *path);
+    slots_->showApplication(slot, QString::fromStdString(applicationDisplayName(*path)), *path);
 }
 
 void MainWindow::renameSlot(int slot, const QString& name)
@@ -260,7 +263,8 @@ void MainWindow::addItems()
 {
     if (!store_.currentKey())
         return;
-    const FileChoice choice{tr("SELECT PREFERENCES FILES & FOLDERS"), preferencesFolder(), true, true};
+    // Most settings live in dotfiles and dot folders: the panel lists them.
+    const FileChoice choice{tr("SELECT PREFERENCES FILES & FOLDERS"), preferencesFolder(), true, true, true};
     const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
     if (!chosen)
         return;
