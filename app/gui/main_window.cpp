@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/backup/atomic_file.h"
 #include "core/backup/bundle.h"
@@ -115,12 +117,26 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     clickOnReturn(ui_->removeItemButton);
     // While an assigned slot's list is empty, the drawer suggests where its
     // application keeps its settings; nothing is added until the user asks.
-    const auto offerSuggestions = [this] {
+    // Once offered, the suggestions the list does not hold yet stay until the
+    // user hides them or another slot becomes current.
+    const auto offeredFor = std::make_shared<std::string>();
+    const auto offerSuggestions = [this, offeredFor] {
         const std::optional<std::string>& key = store_.currentKey();
-        if (key && isAssigned(*key) && store_.currentList().empty())
-            ui_->suggestions->showFor(pathPart(*key), SettingsEnvironment::fromProcess());
-        else
+        if (!key || !isAssigned(*key)) {
+            offeredFor->clear();
+            return ui_->suggestions->dismiss();
+        }
+        if (*offeredFor != *key) {
+            *offeredFor = *key;
             ui_->suggestions->dismiss();
+        }
+        const StringList& list = store_.currentList();
+        if (list.empty() && !ui_->suggestions->isOffered())
+            ui_->suggestions->showFor(pathPart(*key), SettingsEnvironment::fromProcess());
+        QStringList listed;
+        for (const std::string& item : list)
+            listed << QFile::decodeName(QByteArray::fromStdString(item));
+        ui_->suggestions->setListed(listed);
     };
     connect(&store_, &SlotStore::currentListChanged, this, offerSuggestions);
     connect(ui_->suggestions, &SuggestionList::addRequested, this, [this](const QStringList& paths) {
