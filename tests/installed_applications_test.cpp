@@ -137,10 +137,23 @@ TEST(InstalledApplicationSearch, MatchesNameGenericNameKeywordsAndId)
     const std::pair<const char*, bool> cases[] = {
         {"", true},         {"calc", true},       {"ARITH", true},     {"multi", true},
         {"example", true},  {"tool sum", true},   {"  calc  ", true},  {"editor", false},
-        {"calc editor", false}, {"summe", false},
+        {"calc editor", false}, {"summe", false}, {"desktop", false},
     };
     for (const auto& [search, expected] : cases)
         EXPECT_EQ(matchesSearch(app, QString::fromUtf8(search)), expected) << search;
+}
+
+TEST(InstalledApplicationSearch, RanksNameMatchesFirst)
+{
+    InstalledApplication app;
+    app.id = "org.example.Viewer.desktop";
+    app.name = QStringLiteral("Image Viewer");
+    app.keywords = {QStringLiteral("Vim-like")};
+    const std::pair<const char*, int> cases[] = {
+        {"image", 0}, {" IMAGE v", 0}, {"viewer", 1}, {"vim", 2}, {"example", 2},
+    };
+    for (const auto& [search, rank] : cases)
+        EXPECT_EQ(searchRank(app, QString::fromUtf8(search)), rank) << search;
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ private:
 
 }  // namespace
 
-// The rows whose name, generic name, keywords or id hold the search.
+// The rows whose name, generic name, keywords or id hold the search, those
+// whose name holds it first.
 class ApplicationFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -92,16 +93,27 @@ public:
     void setSearch(const QString& search)
     {
         search_ = search;
-        invalidateFilter();
+        invalidate();
+        sort(0);
     }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex&) const override
     {
-        return matchesSearch(static_cast<const ApplicationModel*>(sourceModel())->at(row), search_);
+        return matchesSearch(source().at(row), search_);
+    }
+
+    // The best matches first, each rank in the order of names.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const int leftRank = searchRank(source().at(left.row()), search_);
+        const int rightRank = searchRank(source().at(right.row()), search_);
+        return leftRank != rightRank ? leftRank < rightRank : left.row() < right.row();
     }
 
 private:
+    const ApplicationModel& source() const { return *static_cast<const ApplicationModel*>(sourceModel()); }
+
     QString search_;
 };
 
@@ -139,7 +151,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent, ApplicationChoice choice
     list_->setMinimumSize(420, 360);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* other = buttons->addButton(tr("Other…"), QDialogButtonBox::ActionRole);
+    // Apart from Choose and Cancel, on the far side: it leaves the list.
+    auto* other = new QPushButton(tr("Other…"), this);
     other->setObjectName(QStringLiteral("otherApplicationButton"));
     other->setAccessibleName(tr("Choose another application file"));
     other->setAutoDefault(false);
@@ -161,8 +174,15 @@ ApplicationChooser::ApplicationChooser(QWidget* parent, ApplicationChoice choice
     searchRow->addWidget(search_);
     layout->addLayout(searchRow);
     layout->addWidget(list_);
-    layout->addWidget(buttons);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(other);
+    buttonRow->addStretch();
+    buttonRow->addWidget(buttons);
+    layout->addLayout(buttonRow);
 
+    setTabOrder(search_, list_);
+    setTabOrder(list_, other);
+    setTabOrder(other, choose_);
     search(QString());
     search_->setFocus();
 }

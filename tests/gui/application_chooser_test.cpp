@@ -32,7 +32,7 @@ struct InstalledFixture {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::red);
         image.save(QString::fromStdString(dir / "calc.png"), "PNG");
-        entry(system + "/tools/calc.desktop", "Name=Calculator\nGenericName=Arithmetic\nKeywords=sum;\nIcon="
+        entry(system + "/tools/calc.desktop", "Name=Calculator\nGenericName=Arithmetic\nKeywords=sum;added;\nIcon="
                                                   + (dir / "calc.png") + "\n");
         entry(system + "/org.example.Notes.desktop", "Name=notes\n");
         entry(system + "/editor.desktop", "Name=System Editor\n");
@@ -95,6 +95,8 @@ private slots:
         QTest::newRow("an id") << u"example"_s << QStringList{u"notes"_s};
         QTest::newRow("a folder's part of the id") << u"tools-"_s << QStringList{u"Calculator"_s};
         QTest::newRow("nothing") << u"spreadsheet"_s << QStringList{};
+        // Name matches first: "ed" is in Editor's name, in Calculator's keyword only.
+        QTest::newRow("name matches first") << u"ed"_s << QStringList{u"Editor"_s, u"Calculator"_s};
     }
     void searchNarrowsByNameGenericNameKeywordsAndId()
     {

@@ -144,12 +144,21 @@ std::vector<InstalledApplication> installedApplications(const std::vector<std::s
 bool matchesSearch(const InstalledApplication& application, const QString& search)
 {
     const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString id = decoded(application.id);
+    QString id = decoded(application.id);
+    id.chop(id.endsWith(QLatin1String(".desktop")) ? 8 : 0);  // the suffix every id has matches nothing
     return std::all_of(words.begin(), words.end(), [&](const QString& word) {
         const auto has = [&word](const QString& text) { return text.contains(word, Qt::CaseInsensitive); };
         return has(application.name) || has(application.genericName) || has(id)
             || std::any_of(application.keywords.begin(), application.keywords.end(), has);
     });
+}
+
+int searchRank(const InstalledApplication& application, const QString& search)
+{
+    const QString wanted = search.simplified();
+    if (application.name.startsWith(wanted, Qt::CaseInsensitive))
+        return 0;
+    return application.name.contains(wanted, Qt::CaseInsensitive) ? 1 : 2;
 }
 
 }  // namespace tolva

@@ -38,4 +38,8 @@ std::vector<InstalledApplication> installedApplications(const std::vector<std::s
 // application's name, generic name, keywords or id.
 bool matchesSearch(const InstalledApplication& application, const QString& search);
 
+// How well a match fits, lower first: the name starts with the search, the
+// name holds it, or only other fields do. The best match comes first.
+int searchRank(const InstalledApplication& application, const QString& search);
+
 }  // namespace tolva
