@@ -39,6 +39,16 @@ struct FileChoice {
     QString startFolder;
     bool multipleSelection = false;
     bool foldersToo = false;  // files and folders together
+    bool showHidden = false;  // dotfiles and dot folders listed too
+};
+
+// An application to choose among the installed ones (desktop entries of
+// `folders`, the first taking precedence), or anything else through the
+// file panel `other`.
+struct ApplicationChoice {
+    QString title;
+    std::vector<std::string> folders;
+    FileChoice other;
 };
 
 // One save of a slot as the list of saves shows it.
@@ -103,6 +113,9 @@ public:
     // As runWithProgress, for work that counts bytes rather than items.
     virtual void runWithDataProgress(const QString& title,
                                      const std::function<void(const DataProgressCallback&)>& work) = 0;
+    // The chosen application's path (a desktop entry, or what the file panel
+    // gave), or none when cancelled.
+    virtual std::optional<QString> chooseApplication(const ApplicationChoice& choice) = 0;
     // The save chosen, or none when cancelled.
     virtual std::optional<ChosenSave> chooseSave(const SaveChoice& choice) = 0;
     // The number entered, or none when cancelled.

@@ -85,6 +85,8 @@ QFileDialog* makeFileChooser(QWidget* parent, const FileChoice& choice)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(choice.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontResolveSymlinks, true);
+    if (choice.showHidden)
+        dialog->setFilter(dialog->filter() | QDir::Hidden);
     if (choice.foldersToo) {
         for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
             if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))

@@ -46,14 +46,7 @@ QIcon desktopEntryIcon(const QString& path)
     const auto entry = readDesktopEntry(QFile::encodeName(path).toStdString());
     if (!entry)
         return {};
-    const auto name = entry->value("Icon");
-    if (!name || name->empty())
-        return {};
-    const QString icon = QString::fromStdString(*name);
-    if (QDir::isAbsolutePath(icon))
-        return imageOfFile(icon);
-    prepareThemeLookup();
-    return QIcon::fromTheme(icon);
+    return desktopIcon(QString::fromStdString(entry->value("Icon").value_or(std::string())));
 }
 
 // An application bundle's icon: the file its Info.plist names.
@@ -70,6 +63,16 @@ QIcon bundleIcon(const QString& path)
 }
 
 }  // namespace
+
+QIcon desktopIcon(const QString& icon)
+{
+    if (icon.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(icon))
+        return imageOfFile(icon);
+    prepareThemeLookup();
+    return QIcon::fromTheme(icon);
+}
 
 QIcon imageOfFile(const QString& path)
 {

@@ -25,7 +25,7 @@ QString preferencesFolder()
     const std::string library = joinPath(home, "Library/Preferences/");
     if (QFileInfo(QFile::decodeName(library.c_str())).isDir())
         return QFile::decodeName(library.c_str());
-    return QFile::decodeName(joinPath(home, ".config").c_str());
+    return QFile::decodeName(home.c_str());
 }
 
 std::optional<std::string> storablePath(const QString& path)

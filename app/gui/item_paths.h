@@ -12,7 +12,7 @@ namespace tolva {
 QString applicationsFolder();
 
 // Where the settings chooser starts: Library/Preferences in the home
-// folder, else the user's settings folder.
+// folder, else the home folder itself, where the dotfiles are.
 QString preferencesFolder();
 
 // A path as bytes, or none when Qt could not give its name exactly or an

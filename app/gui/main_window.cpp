@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QMenu>
@@ -10,10 +11,13 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/backup/atomic_file.h"
 #include "core/backup/bundle.h"
 #include "core/backup/log.h"
+#include "core/desktop/application_names.h"
+#include "core/desktop/installed_applications.h"
 #include "core/desktop/settings_suggestions.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
@@ -128,12 +132,26 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     clickOnReturn(ui_->removeItemButton);
     // While an assigned slot's list is empty, the drawer suggests where its
     // application keeps its settings; nothing is added until the user asks.
-    const auto offerSuggestions = [this] {
+    // Once offered, the suggestions the list does not hold yet stay until the
+    // user hides them or another slot becomes current.
+    const auto offeredFor = std::make_shared<std::string>();
+    const auto offerSuggestions = [this, offeredFor] {
         const std::optional<std::string>& key = store_.currentKey();
-        if (key && isAssigned(*key) && store_.currentList().empty())
-            ui_->suggestions->showFor(pathPart(*key), SettingsEnvironment::fromProcess());
-        else
+        if (!key || !isAssigned(*key)) {
+            offeredFor->clear();
+            return ui_->suggestions->dismiss();
+        }
+        if (*offeredFor != *key) {
+            *offeredFor = *key;
             ui_->suggestions->dismiss();
+        }
+        const StringList& list = store_.currentList();
+        if (list.empty() && !ui_->suggestions->isOffered())
+            ui_->suggestions->showFor(pathPart(*key), SettingsEnvironment::fromProcess());
+        QStringList listed;
+        for (const std::string& item : list)
+            listed << QFile::decodeName(QByteArray::fromStdString(item));
+        ui_->suggestions->setListed(listed);
     };
     connect(&store_, &SlotStore::currentListChanged, this, offerSuggestions);
     connect(ui_->suggestions, &SuggestionList::addRequested, this, [this](const QStringList& paths) {
@@ -142,6 +160,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
         QStringList refused;
         edits_->change(itemsChange(Change::Addition, paths.size()),
                        [&] { refused = appendToCurrentList(store_, paths); });
+        refreshUndo();
         tellNotAdded(dialogs_, refused);
     });
     offerSuggestions();
@@ -260,14 +279,15 @@ void MainWindow::handleSlotClicked(SlotGrid* grid, int slot)
 
 void MainWindow::chooseApplication(int slot)
 {
-    const FileChoice choice{tr("SELECT APPLICATION ASSIGNED TO THE BUTTON"), applicationsFolder(), false, false};
-    const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
+    const QString title = tr("SELECT APPLICATION ASSIGNED TO THE BUTTON");
+    const std::optional<QString> chosen = dialogs_.chooseApplication(
+        {title, applicationFolders(), FileChoice{title, applicationsFolder(), false, false}});
     if (!chosen || chosen->isEmpty())
         return;
-    const std::optional<std::string> path = storablePath(chosen->front());
+    const std::optional<std::string> path = storablePath(*chosen);
     if (!path) {
         dialogs_.tell(tr("This application cannot be assigned"),
-                       tr("Its path holds characters that Tolva cannot store:\n%1").arg(chosen->front()));
+                       tr("Its path holds characters that Tolva cannot store:\n%1").arg(*chosen));
         return;
     }
     edits_->change(tr("Assignment of %1 to Slot %2").arg(QString::fromStdString(applicationDisplayName(*path))).arg(slot),
@@ -302,7 +322,8 @@ void MainWindow::addItems()
 {
     if (!store_.currentKey())
         return;
-    const FileChoice choice{tr("SELECT PREFERENCES FILES & FOLDERS"), preferencesFolder(), true, true};
+    // Most settings live in dotfiles and dot folders: the panel lists them.
+    const FileChoice choice{tr("SELECT PREFERENCES FILES & FOLDERS"), preferencesFolder(), true, true, true};
     const std::optional<QStringList> chosen = dialogs_.chooseFiles(choice);
     if (!chosen)
         return;

@@ -11,8 +11,9 @@
 #include <QSpinBox>
 #include <QtConcurrent>
 
-#include "gui/input_discarder.h"
+#include "gui/application_chooser.h"
 #include "gui/file_chooser.h"
+#include "gui/input_discarder.h"
 #include "gui/report_dialog.h"
 #include "gui/save_chooser.h"
 
@@ -132,6 +133,14 @@ void QtDialogs::runWithDataProgress(const QString& title, const std::function<vo
     runOnWorker(parent_, [&work, &relay] {
         work([&relay](std::uint64_t done, std::uint64_t total) { emit relay.dataProgressed(done, total); });
     });
+}
+
+std::optional<QString> QtDialogs::chooseApplication(const ApplicationChoice& choice)
+{
+    ApplicationChooser dialog(parent_, choice);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
 }
 
 std::optional<ChosenSave> QtDialogs::chooseSave(const SaveChoice& choice)

@@ -16,6 +16,7 @@ public:
     void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override;
     void runWithDataProgress(const QString& title,
                              const std::function<void(const DataProgressCallback&)>& work) override;
+    std::optional<QString> chooseApplication(const ApplicationChoice& choice) override;
     std::optional<ChosenSave> chooseSave(const SaveChoice& choice) override;
     std::optional<int> askNumber(const NumberQuestion& question) override;
     void setParentWindow(QWidget* window) override { parent_ = window; }

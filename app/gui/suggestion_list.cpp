@@ -32,11 +32,19 @@ QString shownPath(const std::string& path, const std::string& home)
     return decoded(path);
 }
 
-void showState(QListWidgetItem* item, const QString& state)
+// The state shown after the path, and told to a screen reader, which reads
+// the path alone as the row's name.
+void showState(QListWidgetItem* item, const QString& state, const QString& description)
 {
     item->setData(kStateRole, state);
+    item->setData(Qt::AccessibleDescriptionRole, description);
     const QString path = item->data(Qt::AccessibleTextRole).toString();
     item->setText(QStringLiteral("%1  —  %2").arg(path, state));
+}
+
+void showSize(QListWidgetItem* item, const QString& size)
+{
+    showState(item, size, SuggestionList::tr("Size %1").arg(size));
 }
 
 }  // namespace
@@ -45,7 +53,8 @@ SuggestionList::SuggestionList(QWidget* parent)
     : QWidget(parent),
       heading_(new QLabel(tr("Suggested locations"), this)),
       list_(new QListWidget(this)),
-      addButton_(new QPushButton(tr("Add Se&lected"), this))
+      addButton_(new QPushButton(tr("Add Se&lected"), this)),
+      hideButton_(new QPushButton(tr("Hide"), this))
 {
     setObjectName(QStringLiteral("suggestions"));
     list_->setObjectName(QStringLiteral("suggestionList"));
@@ -62,10 +71,14 @@ SuggestionList::SuggestionList(QWidget* parent)
     addButton_->setAccessibleDescription(tr("Adds the ticked locations to the settings list"));
     addButton_->setEnabled(false);
     clickOnReturn(addButton_);
+    hideButton_->setObjectName(QStringLiteral("hideSuggestionsButton"));
+    hideButton_->setAccessibleName(tr("Hide the suggestions"));
+    clickOnReturn(hideButton_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(addButton_);
     buttons->addStretch();
+    buttons->addWidget(hideButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(heading_);
@@ -78,12 +91,13 @@ SuggestionList::SuggestionList(QWidget* parent)
         if (!paths.isEmpty())
             emit addRequested(paths);
     });
+    connect(hideButton_, &QAbstractButton::clicked, this, &SuggestionList::dismiss);
     setVisible(false);
 }
 
 void SuggestionList::showFor(const std::string& applicationPath, const SettingsEnvironment& environment)
 {
-    if (applicationPath == shownFor_ && !isHidden())
+    if (applicationPath == shownFor_)
         return;
     dismiss();
     const std::vector<SettingsSuggestion> suggestions = suggestSettingsLocations(applicationPath, environment);
@@ -97,7 +111,10 @@ void SuggestionList::showFor(const std::string& applicationPath, const SettingsE
         item->setCheckState(Qt::Unchecked);
         item->setData(kPathRole, decoded(suggestion.path));
         item->setData(Qt::AccessibleTextRole, shownPath(suggestion.path, environment.home));
-        showState(item, suggestion.exists ? kPending : tr("not there yet"));
+        if (suggestion.exists)
+            showState(item, kPending, tr("Size not measured yet"));
+        else
+            showState(item, tr("not there yet"), tr("Not there yet"));
         if (!suggestion.exists)
             item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
         QString tip = decoded(suggestion.path);
@@ -122,6 +139,29 @@ void SuggestionList::dismiss()
     setVisible(false);
 }
 
+void SuggestionList::setListed(const QStringList& paths)
+{
+    const QSignalBlocker blocker(list_);
+    bool anyLeft = false;
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        const bool listed = paths.contains(item->data(kPathRole).toString());
+        if (listed)
+            item->setCheckState(Qt::Unchecked);
+        list_->setRowHidden(row, listed);
+        anyLeft = anyLeft || !listed;
+    }
+    if (list_->currentItem() && list_->currentItem()->isHidden()) {
+        for (int row = 0; row < list_->count(); ++row)
+            if (!list_->item(row)->isHidden()) {
+                list_->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+                break;
+            }
+    }
+    updateButton();
+    setVisible(isOffered() && anyLeft);
+}
+
 QStringList SuggestionList::checkedPaths() const
 {
     QStringList paths;
@@ -134,7 +174,7 @@ QStringList SuggestionList::checkedPaths() const
 
 QWidgetList SuggestionList::focusOrder() const
 {
-    return {list_, addButton_};
+    return {list_, addButton_, hideButton_};
 }
 
 void SuggestionList::measureSizes()
@@ -154,11 +194,11 @@ void SuggestionList::measureSizes()
             const QSignalBlocker blocker(list_);
             QListWidgetItem* item = list_->item(row);
             if (!size.problem.empty()) {
-                showState(item, tr("cannot be read in full"));
+                showState(item, tr("cannot be read in full"), tr("Cannot be read in full"));
                 item->setToolTip(item->toolTip() + QLatin1Char('\n') + QString::fromStdString(size.problem));
                 return;
             }
-            showState(item, size.complete ? bytes : tr("more than %1").arg(bytes));
+            showSize(item, size.complete ? bytes : tr("more than %1").arg(bytes));
         });
         watcher->setFuture(QtConcurrent::run([path] { return settingsSize(path); }));
     }

@@ -414,6 +414,44 @@ private slots:
         QCOMPARE(result.value_or(QStringList{u"(cancelled)"_s}), expected);
     }
 
+    // The add panel lists dotfiles and dot folders when asked to: most
+    // settings live there.
+    void panelListsHiddenEntriesWhenAsked_data()
+    {
+        QTest::addColumn<bool>("showHidden");
+        QTest::newRow("asked") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void panelListsHiddenEntriesWhenAsked()
+    {
+        QFETCH(bool, showHidden);
+        tolva::test::TempDir dir;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / ".config")));
+        tolva::test::writeFile(dir / ".settingsrc", "x");
+        tolva::test::writeFile(dir / "visible.txt", "x");
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            if (QFileDialog* dialog = shownPanel()) {
+                auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+                // Rows come in as the folder is read.
+                (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= (showHidden ? 3 : 1); },
+                                2000);
+                QTest::qWait(100);
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            }
+            if (auto* left = QApplication::activeModalWidget())
+                left->close();
+        });
+        tolva::FileChoice choice{u"SELECT PREFERENCES FILES & FOLDERS"_s, QString::fromStdString(dir.path()), true,
+                                 true, showHidden};
+        tolva::QtDialogs().chooseFiles(choice);
+        listed.sort();
+        const QStringList expected = showHidden ? QStringList{u".config"_s, u".settingsrc"_s, u"visible.txt"_s}
+                                                : QStringList{u"visible.txt"_s};
+        QCOMPARE(listed, expected);
+    }
+
     // The application panel chooses an application bundle as one item and
     // enters other folders.
     void applicationPanelChoosesABundle_data()

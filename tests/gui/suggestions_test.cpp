@@ -1,7 +1,9 @@
-// The drawer's suggested settings locations: shown while an assigned slot's
-// list is empty, nothing added without the button, exactly the ticked ones
-// added, gone once the list holds something.
+// The drawer's suggested settings locations: offered while an assigned
+// slot's list is empty, nothing added without the button, exactly the ticked
+// ones added, those not added yet kept until the user hides them or another
+// slot becomes current.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -46,9 +48,33 @@ struct SuggestionFixture : WindowFixture {
     QWidget* suggestions() const { return find<QWidget>(QStringLiteral("suggestions")); }
     QListWidget* suggestionList() const { return find<QListWidget>(QStringLiteral("suggestionList")); }
     QAbstractButton* addSuggestions() const { return find<QAbstractButton>(QStringLiteral("addSuggestionsButton")); }
+    QAbstractButton* hideSuggestions() const { return find<QAbstractButton>(QStringLiteral("hideSuggestionsButton")); }
     QString pathAt(int row) const { return suggestionList()->item(row)->data(Qt::UserRole).toString(); }
+    // The rows offered now, by path.
+    QStringList shownPaths() const
+    {
+        QStringList paths;
+        for (int row = 0; row < suggestionList()->count(); ++row)
+            if (!suggestionList()->isRowHidden(row))
+                paths << pathAt(row);
+        return paths;
+    }
     StringList currentList() const { return store->currentList(); }
 };
+
+// What a screen reader is told of a row: its name and its description.
+QString accessibleDescription(QListWidget* list, int row)
+{
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    if (!view)
+        return QStringLiteral("(no interface)");
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* cell = view->child(i);
+        if (cell && cell->text(QAccessible::Name) == list->item(row)->data(Qt::AccessibleTextRole).toString())
+            return cell->text(QAccessible::Description);
+    }
+    return QStringLiteral("(no row)");
+}
 
 }  // namespace
 
@@ -77,6 +103,9 @@ private slots:
         QVERIFY2(list->item(0)->text().endsWith(QLocale().formattedDataSize(1500)), qPrintable(list->item(0)->text()));
         QVERIFY(list->item(0)->text().startsWith(QStringLiteral("~/.config/notetaker")));
         QVERIFY(list->item(1)->text().endsWith(QLocale().formattedDataSize(4)));
+        // A screen reader reads the path as the name, the size as the description.
+        QCOMPARE(accessibleDescription(list, 0), QStringLiteral("Size %1").arg(QLocale().formattedDataSize(1500)));
+        QCOMPARE(accessibleDescription(list, 1), QStringLiteral("Size %1").arg(QLocale().formattedDataSize(4)));
         QVERIFY(!f.suggestionList()->accessibleName().isEmpty());
         QVERIFY(!f.suggestionList()->accessibleDescription().isEmpty());
         QVERIFY(!f.addSuggestions()->accessibleName().isEmpty());
@@ -96,6 +125,7 @@ private slots:
         QCOMPARE(f.pathAt(0), QString::fromStdString(f.dir / "home/.mozilla/firefox"));
         QVERIFY(f.suggestionList()->item(0)->text().endsWith(QStringLiteral("not there yet")));
         QVERIFY(f.suggestionList()->item(0)->toolTip().contains(QStringLiteral("https://support.mozilla.org/")));
+        QCOMPARE(accessibleDescription(f.suggestionList(), 0), QStringLiteral("Not there yet"));
     }
 
     void onlyTheTickedAreAddedAndOnlyOnTheButton()
@@ -110,20 +140,63 @@ private slots:
         f.addSuggestions()->click();
         QCOMPARE(f.currentList(), StringList{f.dir / "home/.notetakerrc"});
         QCOMPARE(f.onDisk().preferenceLists.at(f.key), StringList{f.dir / "home/.notetakerrc"});
-        QVERIFY(f.suggestions()->isHidden());  // the list holds something now
         QVERIFY(f.dialogs.alerts.empty());
+        // The one not added yet stays offered; the added one leaves.
+        QVERIFY(!f.suggestions()->isHidden());
+        QCOMPARE(f.shownPaths(), QStringList{QString::fromStdString(f.dir / "home/.config/notetaker")});
+        QVERIFY(!f.addSuggestions()->isEnabled());
 
-        // Emptied again, the suggestions come back, unticked.
+        // Taken off the list, it is offered again, unticked.
         f.list()->selectRow(0);
         f.removeButton()->click();
         QVERIFY(f.currentList().empty());
         QVERIFY(!f.suggestions()->isHidden());
-        QCOMPARE(f.suggestionList()->count(), 2);
+        QCOMPARE(f.shownPaths().size(), 2);
         QCOMPARE(f.suggestionList()->item(1)->checkState(), Qt::Unchecked);
         QVERIFY(!f.addSuggestions()->isEnabled());
+
+        // Once every one is added, nothing is left to offer.
+        f.suggestionList()->item(0)->setCheckState(Qt::Checked);
+        f.suggestionList()->item(1)->setCheckState(Qt::Checked);
+        f.addSuggestions()->click();
+        QCOMPARE(f.currentList().size(), size_t(2));
+        QVERIFY(f.suggestions()->isHidden());
     }
 
-    void hiddenForAListThatHoldsSomethingOrAnUnassignedSlot()
+    // Added by hand or by the panel, the list's first item leaves the
+    // suggestions in place; the user hides them, or another slot does.
+    void offeredUntilHiddenOrAnotherSlotBecomesCurrent()
+    {
+        SuggestionFixture f;
+        StringList keys(12, "Unassigned");
+        keys[2] = f.key;
+        keys[4] = "05-" + (f.dir / "apps/notetaker.desktop");
+        f.seed(keys, StringList(12, "Unassigned"), {{f.key, {}}, {keys[4], {}}});
+        f.start();
+        f.store->makeCurrent(3);
+        f.suggestionList()->item(0)->setCheckState(Qt::Checked);
+        f.store->setCurrentList({"/p/added-by-hand"});
+        QVERIFY(!f.suggestions()->isHidden());
+        QCOMPARE(f.shownPaths().size(), 2);
+        QCOMPARE(f.suggestionList()->item(0)->checkState(), Qt::Checked);  // the tick stays too
+
+        f.hideSuggestions()->click();
+        QVERIFY(f.suggestions()->isHidden());
+        f.store->setCurrentList({"/p/added-by-hand", "/p/another"});
+        QVERIFY(f.suggestions()->isHidden());
+
+        // Another slot with an empty list offers its own; back on slot 3,
+        // whose list holds something, none.
+        f.store->makeCurrent(5);
+        QVERIFY(!f.suggestions()->isHidden());
+        f.store->setCurrentList({"/p/five"});
+        QVERIFY(!f.suggestions()->isHidden());
+        f.store->makeCurrent(3);
+        QVERIFY(f.suggestions()->isHidden());
+        QVERIFY(!f.hideSuggestions()->accessibleName().isEmpty());
+    }
+
+    void notOfferedForAListThatHoldsSomethingOrAnUnassignedSlot()
     {
         SuggestionFixture f;
         StringList keys(12, "Unassigned");
@@ -137,8 +210,6 @@ private slots:
         QVERIFY(f.suggestions()->isHidden());
         f.store->makeCurrent(3);
         QVERIFY(!f.suggestions()->isHidden());
-        f.store->setCurrentList({"/p/added-by-hand"});
-        QVERIFY(f.suggestions()->isHidden());
     }
 
     void keyboardTicksAndAdds()

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "core/store/keys.h"
+#include "support/scoped_variable.h"
 #include "support/window_fixture.h"
 
 using tolva::StringList;
@@ -230,6 +231,37 @@ private slots:
         QCOMPARE(f.onDisk().preferenceLists.at(key), StringList{"/kept"});
     }
 
+    // Configure asks for one of the installed applications, looked for in
+    // the user's data folders first; "Other…" opens where the panel always did.
+    void assigningAnInstalledApplication()
+    {
+        WindowFixture f;
+        const ScopedVariable dataDirs("XDG_DATA_DIRS", f.dir / "share");
+        const std::string entry = f.dir / "share/applications/org.example.Notes.desktop";
+        QVERIFY(QDir().mkpath(QString::fromStdString(f.dir / "share/applications")));
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
+        f.seed(StringList(12, "Unassigned"), StringList(12, "Unassigned"));
+        f.start();
+        f.dialogs.applications.push_back(QString::fromStdString(entry));
+        f.click(ConfigureTab, 2);
+        QCOMPARE(f.dialogs.applicationChoices.size(), size_t(1));
+        QVERIFY(f.dialogs.fileChoices.empty());
+        const tolva::ApplicationChoice& asked = f.dialogs.applicationChoices.back();
+        QCOMPARE(asked.title, QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"));
+        QCOMPARE(asked.folders.at(0), TestHome::dataHome(f.dir) + "/applications");
+        QCOMPARE(asked.folders.at(1), f.dir / "share/applications");
+        QCOMPARE(asked.other.title, asked.title);
+        QCOMPARE(asked.other.startFolder, QStringLiteral("/usr/share/applications"));
+        QVERIFY(!asked.other.multipleSelection && !asked.other.foldersToo);
+        QCOMPARE(f.held().slotKeys[1], "02-" + entry);
+        QCOMPARE(f.nameField(ConfigureTab, 2)->text(), QStringLiteral("Notes"));
+
+        // Cancelled: nothing changes.
+        f.dialogs.applications.push_back(std::nullopt);
+        f.click(ConfigureTab, 2);
+        QCOMPARE(f.held().slotKeys[1], "02-" + entry);
+    }
+
     void cancelledAssignmentStillMakesTheSlotCurrent()
     {
         WindowFixture f;
@@ -408,8 +440,11 @@ private slots:
 #else
         QCOMPARE(f.dialogs.fileChoices[0].startFolder, QStringLiteral("/usr/share/applications"));
 #endif
-        QCOMPARE(f.dialogs.fileChoices[1].startFolder, QString::fromStdString(home / ".config"));
+        QCOMPARE(f.dialogs.fileChoices[1].startFolder, QString::fromStdString(home.path()));
         QCOMPARE(f.dialogs.fileChoices[2].startFolder, QString::fromStdString(home / "Library/Preferences"));
+        // The settings panel lists dotfiles; the application panel has no need.
+        QVERIFY(!f.dialogs.fileChoices[0].showHidden);
+        QVERIFY(f.dialogs.fileChoices[1].showHidden && f.dialogs.fileChoices[2].showHidden);
     }
 
     void keyboardAloneReachesAndPressesSlotButtons()

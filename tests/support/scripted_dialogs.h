@@ -31,6 +31,10 @@ public:
     std::deque<std::optional<QStringList>> choices;      // cancel when empty
     std::vector<Alert> alerts;
     std::vector<FileChoice> fileChoices;
+    // The application chooser's answers; when none is scripted, the user
+    // goes through "Other…" and the file panel's scripted choice answers.
+    std::deque<std::optional<QString>> applications;
+    std::vector<ApplicationChoice> applicationChoices;
     std::vector<ShownReport> reports;
     std::deque<std::optional<SaveAnswer>> saveAnswers;   // cancel when empty
     std::vector<SaveChoice> saveChoices;
@@ -62,6 +66,20 @@ public:
         auto answer = choices.front();
         choices.pop_front();
         return answer;
+    }
+
+    std::optional<QString> chooseApplication(const ApplicationChoice& choice) override
+    {
+        applicationChoices.push_back(choice);
+        if (!applications.empty()) {
+            const std::optional<QString> answer = applications.front();
+            applications.pop_front();
+            return answer;
+        }
+        const std::optional<QStringList> files = chooseFiles(choice.other);
+        if (!files || files->isEmpty())
+            return std::nullopt;
+        return files->front();
     }
 
     void showReport(const QString& title, const QString& summary, const QString& details) override
