@@ -1,7 +1,5 @@
 #include "gui/edit_history.h"
 
-#include <QDateTime>
-
 #include "gui/history_commands.h"
 
 namespace tolva {
@@ -18,8 +16,14 @@ void EditHistory::change(const QString& description, const std::function<void()>
     Configuration after = store_.configuration();
     if (after == before)
         return;
-    undoable_.push_back({description, before, std::move(after), QDateTime::currentMSecsSinceEpoch()});
+    undoable_.push_back({description, before, std::move(after), latestOnDisk()});
     redoable_.clear();
+}
+
+qint64 EditHistory::latestOnDisk() const
+{
+    const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
+    return onDisk ? onDisk->time : 0;
 }
 
 bool EditHistory::configurationFirst(const std::vector<ConfigurationStep>& steps, bool redo) const
@@ -27,7 +31,8 @@ bool EditHistory::configurationFirst(const std::vector<ConfigurationStep>& steps
     if (steps.empty())
         return false;
     const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
-    if (!onDisk || steps.back().time >= onDisk->time)
+    // No step on disk since this one was made (or undone): it is the newer.
+    if (!onDisk || onDisk->time <= steps.back().onDiskBefore)
         return true;
     // An older change of the configuration is undone once an undo on disk
     // stands in front of it; one to redo is passed by any later step.
@@ -60,7 +65,7 @@ void EditHistory::undo()
         ConfigurationStep step = std::move(undoable_.back());
         undoable_.pop_back();
         store_.replaceConfiguration(step.before);
-        step.time = QDateTime::currentMSecsSinceEpoch();
+        step.onDiskBefore = latestOnDisk();
         redoable_.push_back(std::move(step));
         return;
     }
@@ -74,7 +79,7 @@ void EditHistory::redo()
         ConfigurationStep step = std::move(redoable_.back());
         redoable_.pop_back();
         store_.replaceConfiguration(step.after);
-        step.time = QDateTime::currentMSecsSinceEpoch();
+        step.onDiskBefore = latestOnDisk();
         undoable_.push_back(std::move(step));
         return;
     }

@@ -39,11 +39,14 @@ private:
         QString description;
         Configuration before;
         Configuration after;
-        qint64 time = 0;  // when it was made, or undone (ms since the epoch)
+        // The time of the newest step on disk when this one was made or
+        // undone: a step on disk newer than that came after it.
+        qint64 onDiskBefore = 0;
     };
     // Whether the configuration step is newer than the engine's step that
     // goes the same way.
     bool configurationFirst(const std::vector<ConfigurationStep>& steps, bool redo) const;
+    qint64 latestOnDisk() const;
 
     SlotStore& store_;
     HistoryCommands& commands_;
