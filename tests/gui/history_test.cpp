@@ -85,12 +85,12 @@ private slots:
         WindowFixture f;
         SavedSlot slot(f, {"v1"}, "edited");
         QAction* undo = f.action("actionUndo");
-        QCOMPARE(undo->text(), u"Undo"_s);
+        QCOMPARE(undo->text(), u"&Undo"_s);
         QVERIFY(!undo->isEnabled());
 
         f.click(RestoreTab, 3);
         QCOMPARE(readFile(slot.file), std::string("v1"));
-        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Restore of Safari"_s);
         QVERIFY(undo->isEnabled());
 
         f.dialogs.alerts.clear();
@@ -102,13 +102,13 @@ private slots:
         QCOMPARE(f.dialogs.alerts[1].message, u"Restore of Safari undone."_s);
         QCOMPARE(readFile(slot.file), std::string("edited"));
         // The undo can itself be undone.
-        QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Undo Restore of Safari"_s);
 
         // Exit leaves everything as it is.
         f.dialogs.answers.push_back(tolva::Answer::Cancel);
         undo->trigger();
         QCOMPARE(readFile(slot.file), std::string("edited"));
-        QCOMPARE(undo->text(), u"Undo Undo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Undo Restore of Safari"_s);
     }
 
     // An undo and the restore of an earlier save write the application's
@@ -127,17 +127,18 @@ private slots:
         writeFile(file, "edited");
         f.click(RestoreTab, 6);
         QCOMPARE(readFile(file), std::string("v1"));
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of GuardPad"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Restore of GuardPad"_s);
 
         RunningProgram application(program);
         f.dialogs.alerts.clear();
         f.dialogs.answers = {tolva::Answer::Cancel};
         f.action("actionUndo")->trigger();
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, u"GuardPad is running."_s);
+        // The application by its desktop entry's name, not its file's.
+        QCOMPARE(f.dialogs.alerts[0].title, u"Guard Pad is running."_s);
         QCOMPARE(f.dialogs.alerts[0].message, u"Its settings may be written over when it quits."_s);
         QCOMPARE(readFile(file), std::string("v1"));
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of GuardPad"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Restore of GuardPad"_s);
 
         f.dialogs.alerts.clear();
         f.action("actionUndo")->trigger();  // Continue, then UNDO
@@ -152,7 +153,7 @@ private slots:
         f.dialogs.saveAnswers.push_back(SaveAnswer{0});
         f.action("actionRestoreEarlierSave")->trigger();
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, u"GuardPad is running."_s);
+        QCOMPARE(f.dialogs.alerts[0].title, u"Guard Pad is running."_s);
         QCOMPARE(readFile(file), std::string("edited"));
     }
 
@@ -166,7 +167,7 @@ private slots:
         f.start();
         f.click(SaveTab, 4);
         f.click(DeleteTab, 4);
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Delete of Salt && Pepper"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Delete of Salt && Pepper"_s);
     }
 
     // Only the Restore tab's buttons offer the earlier saves, each for its slot.
@@ -284,11 +285,13 @@ private slots:
         const std::string copy = f.dir / "SavedPrefs/03-Safari" + slot.file;
         writeFile(copy, "v9");
         writeFile(f.dir / "SavedPrefs/03-Safari/stray", "x");
+        f.rename(3, u"Web Browser"_s);
         f.action("actionVerifyBackups")->trigger();
         QCOMPARE(f.dialogs.reports.size(), size_t(1));
         const ShownReport& report = f.dialogs.reports[0];
-        QVERIFY2(report.summary.startsWith(u"1 of 2 saves are not intact."_s), qPrintable(report.summary));
-        QVERIFY2(report.details.startsWith(u"03-Safari\n  Save of "_s), qPrintable(report.details));
+        QVERIFY2(report.summary.startsWith(u"1 of 2 saves is not intact."_s), qPrintable(report.summary));
+        // The slot by the name the window shows, not its backup folder's.
+        QVERIFY2(report.details.startsWith(u"Web Browser\n  Save of "_s), qPrintable(report.details));
         QVERIFY2(report.details.contains(u"(latest)"_s), qPrintable(report.details));
         QVERIFY2(report.details.contains(u"    Damaged: "_s + QString::fromStdString(slot.file) + u" (content"_s),
                  qPrintable(report.details));
