@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -195,6 +196,10 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!shownBefore_) {
         shownBefore_ = true;
+        // A large font or scale factor makes the window's wish larger than
+        // a small screen: it opens within the screen, the slots scrolling.
+        if (const QScreen* shownOn = screen())
+            resize(size().boundedTo(shownOn->availableGeometry().size()));
         QTimer::singleShot(0, this, [this] {
             ui_->drawerContents->setMinimumWidth(kDrawerMinimumWidth);
             // Relaxed, the dock would fall back to its size hint.
@@ -326,9 +331,9 @@ void MainWindow::showCurrentSlot()
 
 void MainWindow::followTab()
 {
-    openDrawer(ui_->tabs->currentWidget() == ui_->tabConfigure);
+    openDrawer(ui_->tabs->currentWidget() == ui_->scrollConfigure);
     // The live items may have changed meanwhile: the Restore tab tells.
-    if (ui_->tabs->currentWidget() == ui_->tabRestore)
+    if (ui_->tabs->currentWidget() == ui_->scrollRestore)
         statuses_->refresh();
 }
 
@@ -367,7 +372,8 @@ void MainWindow::offerEarlierSaves()
             QToolButton* button = grid->button(slot);
             QList<QAction*> actions;
             if (grid == ui_->tabRestore) {
-                auto* action = new QAction(ui_->actionRestoreEarlierSave->text(), button);
+                // The menu bar's item without its access key.
+                auto* action = new QAction(ui_->actionRestoreEarlierSave->text().remove(QLatin1Char('&')), button);
                 action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
                 connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
                         Qt::QueuedConnection);
@@ -436,8 +442,8 @@ void MainWindow::refreshUndo()
     const std::optional<QString> what = history_->undoDescription();
     ui_->actionUndo->setEnabled(what.has_value());
     // A menu reads "&" as a mnemonic marker; a name shows it as it is.
-    ui_->actionUndo->setText(what ? tr("Undo %1").arg(QString(*what).replace(QLatin1Char('&'), QStringLiteral("&&")))
-                                  : tr("Undo"));
+    ui_->actionUndo->setText(what ? tr("&Undo %1").arg(QString(*what).replace(QLatin1Char('&'), QStringLiteral("&&")))
+                                  : tr("&Undo"));
 }
 
 }  // namespace tolva

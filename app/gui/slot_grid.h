@@ -43,7 +43,9 @@ public:
     // empty text hides it.
     void showHint(const QString& text);
     QLabel* hint() const { return hint_; }
-    // Each slot's button, then its name: the order Tab goes through them.
+    // The order Tab goes through the slots: each button, then, on the
+    // Configure tab, its name. The names of the other tabs are read, not
+    // edited: Tab passes them by.
     QWidgetList focusOrder() const;
 
 signals:
@@ -51,8 +53,13 @@ signals:
     // The Configure tab's name field of `slot` ended an edit.
     void nameEdited(int slot, const QString& name);
 
+protected:
+    // The arrow keys move between the slot buttons in the grid's order.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showRows(int first, int last);
+    void focusSlot(int slot);
 
     Mode mode_ = Mode::Save;
     QButtonGroup* buttons_ = nullptr;

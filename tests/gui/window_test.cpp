@@ -370,10 +370,20 @@ private slots:
         QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
         QTest::keyClick(f.button(SaveTab, 1), Qt::Key_Space);
         QTRY_COMPARE(f.dialogs.alerts.size(), size_t(2));
-        // Tab moves from a slot button to its name field, then to the next slot.
+        // Tab moves from one slot button to the next; the names, read only
+        // there, are passed by. On the Configure tab, where they are edited,
+        // Tab reaches each slot's name after its button.
         QVERIFY(f.button(SaveTab, 1)->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(f.button(SaveTab, 1)->nextInFocusChain(), static_cast<QWidget*>(f.nameField(SaveTab, 1)));
-        QCOMPARE(f.nameField(SaveTab, 1)->nextInFocusChain(), static_cast<QWidget*>(f.button(SaveTab, 2)));
+        QTest::keyClick(f.button(SaveTab, 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.button(SaveTab, 2)));
+        for (Tab tab : {SaveTab, RestoreTab, DeleteTab})
+            QVERIFY(!(f.nameField(tab, 7)->focusPolicy() & Qt::TabFocus));
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        f.button(ConfigureTab, 1)->setFocus();
+        QTest::keyClick(f.button(ConfigureTab, 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.nameField(ConfigureTab, 1)));
+        QTest::keyClick(f.nameField(ConfigureTab, 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.button(ConfigureTab, 2)));
         QCOMPARE(f.button(SaveTab, 1)->accessibleName(), QStringLiteral("Save slot 1"));
         QCOMPARE(f.button(ConfigureTab, 12)->accessibleName(), QStringLiteral("Configure slot 12"));
         QCOMPARE(f.nameField(RestoreTab, 5)->accessibleName(), QStringLiteral("Name of slot 5"));
