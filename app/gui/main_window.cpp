@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -344,6 +345,17 @@ void MainWindow::openDrawer(bool open)
     // A dock shown again takes its size hint; it reopens as wide as it was.
     if (!open)
         drawerWidth_ = ui_->drawer->width();
+    // While the drawer is closed the slots keep its room as their smallest
+    // size: the window keeps its size as the tabs open and close it.
+    QWidget* slotsArea = centralWidget();
+    if (open) {
+        slotsArea->setMinimumSize(0, 0);
+    } else {
+        const QSize own = slotsArea->minimumSizeHint();
+        const QSize drawer = ui_->drawer->minimumSizeHint();
+        const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        slotsArea->setMinimumSize(own.width() + separator + drawer.width(), std::max(own.height(), drawer.height()));
+    }
     ui_->drawer->setVisible(open);
     if (open && isVisible())
         resizeDocks({ui_->drawer}, {drawerWidth_}, Qt::Horizontal);

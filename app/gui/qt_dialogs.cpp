@@ -66,9 +66,10 @@ void runOnWorker(QWidget* parent, const std::function<void()>& work)
 void widenForTitle(QMessageBox& box)
 {
     const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-    // The title bar's icon and its buttons (minimize, maximize, close): about
-    // four squares as high as the bar, itself some two lines of text high.
-    const int titleBar = titleFont.horizontalAdvance(box.windowTitle()) + 4 * 2 * titleFont.height();
+    // The title bar's icon and its three buttons (minimize, maximize, close),
+    // squares some three lines of text high as desktops draw them, and a
+    // line's padding at either end.
+    const int titleBar = titleFont.horizontalAdvance(box.windowTitle()) + (4 * 3 + 2) * titleFont.height();
     int available = 1024;
     if (const QScreen* screen = box.screen())
         available = screen->availableGeometry().width();

@@ -350,8 +350,9 @@ private slots:
     }
 
     // A short notice is still wide enough for its window title beside the
-    // title bar's icon and buttons (about four squares two lines high), so
-    // that the title does not read "…"; a warning shows its sign.
+    // title bar's icon and three buttons (squares three lines high) and a
+    // line's padding at either end, so that the title does not read "…"; a
+    // warning shows its sign.
     void messageBoxIsWideEnoughForItsTitle()
     {
         tolva::QtDialogs dialogs;
@@ -363,7 +364,7 @@ private slots:
             QVERIFY(box);
             QVERIFY(QTest::qWaitForWindowExposed(box));
             const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-            needed = titleFont.horizontalAdvance(box->windowTitle()) + 8 * titleFont.height();
+            needed = titleFont.horizontalAdvance(box->windowTitle()) + 14 * titleFont.height();
             width = box->width();
             icon = box->icon();
             box->defaultButton()->click();

@@ -92,9 +92,11 @@ private slots:
         showWindow(f);
         f.tabs()->setCurrentIndex(RestoreTab);
         QVERIFY(f.drawer()->isHidden());
-        f.window->resize(1, 1);  // as small as it goes
         QApplication::processEvents();
-        const QSize before = f.window->size();
+        // As small as it goes.
+        const QSize before = f.window->minimumSizeHint().expandedTo(f.window->minimumSize());
+        f.window->resize(before);
+        QTRY_COMPARE(f.window->size(), before);
         for (Tab tab : {ConfigureTab, RestoreTab, ConfigureTab, DeleteTab, SaveTab}) {
             f.tabs()->setCurrentIndex(tab);
             QApplication::processEvents();
@@ -174,6 +176,11 @@ private slots:
     {
         WindowFixture f;
         f.seedSlot("03-/Applications/Safari.app", {});
+        // A larger font than the buttons' fixed width was made for, as a
+        // user's setting or a longer language gives.
+        QFont large = f.window->font();
+        large.setPointSizeF(large.pointSizeF() * 1.6);
+        f.window->setFont(large);
         showWindow(f);
         tolva::SlotStatus status;
         status.saved = true;
@@ -181,7 +188,8 @@ private slots:
         status.changedFiles = status.changed = 12;
         f.window->findChild<tolva::SlotListModel*>()->setStatus(3, status);
         f.tabs()->setCurrentIndex(RestoreTab);
-        f.window->resize(1, 1);
+        QApplication::processEvents();
+        f.window->resize(f.window->minimumSizeHint().expandedTo(f.window->minimumSize()));
         QApplication::processEvents();
         auto* line = f.find<QLabel>(slotWidgetName("status", RestoreTab, 3));
         QCOMPARE(line->text(), u"Saved 3 minutes ago\n12 files changed since"_s);
