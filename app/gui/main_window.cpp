@@ -197,14 +197,17 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!shownBefore_) {
         shownBefore_ = true;
-        // A large font or scale factor makes the window's wish larger than
-        // a small screen: it opens within the screen, the slots scrolling.
-        if (const QScreen* shownOn = screen())
-            resize(size().boundedTo(shownOn->availableGeometry().size()));
+        // Unless sized already: as large as its slots and drawer want, but
+        // within the screen (a large font or scale makes that small); the
+        // slots scroll.
+        if (const QScreen* shownOn = screen(); shownOn && !testAttribute(Qt::WA_Resized)) {
+            const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+            resize(sizeHint().boundedTo(shownOn->availableGeometry().size() - titleBar));
+        }
         QTimer::singleShot(0, this, [this] {
             ui_->drawerContents->setMinimumWidth(kDrawerMinimumWidth);
             // Relaxed, the dock would fall back to its size hint.
-            resizeDocks({ui_->drawer}, {drawerWidth_}, Qt::Horizontal);
+            resizeDocks({ui_->drawer}, {drawerOpeningWidth()}, Qt::Horizontal);
         });
     }
 }
@@ -358,7 +361,16 @@ void MainWindow::openDrawer(bool open)
     }
     ui_->drawer->setVisible(open);
     if (open && isVisible())
-        resizeDocks({ui_->drawer}, {drawerWidth_}, Qt::Horizontal);
+        resizeDocks({ui_->drawer}, {drawerOpeningWidth()}, Qt::Horizontal);
+}
+
+int MainWindow::drawerOpeningWidth() const
+{
+    // As wide as it was, unless the slots would then be narrower than their
+    // whole grid; never narrower than its minimum.
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int besideSlots = width() - separator - ui_->tabs->sizeHint().width();
+    return std::max(kDrawerMinimumWidth, std::min(drawerWidth_, besideSlots));
 }
 
 void MainWindow::warnAboutWritingOnce(const QString& reason)

@@ -301,4 +301,12 @@ void SlotGrid::showRows(int first, int last)
     }
 }
 
+QSize SlotScrollArea::sizeHint() const
+{
+    if (!widget())
+        return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(frame, frame);
+}
+
 }  // namespace tolva

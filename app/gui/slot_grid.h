@@ -3,6 +3,7 @@
 // list model holds and reports presses as slotClicked(slot).
 #pragma once
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include <array>
@@ -67,6 +68,18 @@ private:
     std::array<QLabel*, kSlotCount> statuses_{};
     QAbstractItemModel* model_ = nullptr;
     QLabel* hint_ = nullptr;
+};
+
+// A tab's page: its slot grid, scrolled when the window is too small for
+// it. It asks for room for the whole grid, where a scroll area would ask
+// for a few dozen lines of text at most.
+class SlotScrollArea : public QScrollArea {
+    Q_OBJECT
+
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override;
 };
 
 }  // namespace tolva

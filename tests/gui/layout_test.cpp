@@ -59,6 +59,10 @@ private slots:
         f.window->resize(640, 320);
         QApplication::processEvents();
         QCOMPARE(f.window->size(), QSize(640, 320));
+        // Opened again, the drawer gives the slots all the room it can.
+        f.tabs()->setCurrentIndex(SaveTab);
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        QTRY_COMPARE(f.drawer()->width(), 200);
         // The last slot is reached by scrolling.
         auto* area = qobject_cast<QScrollArea*>(f.tabs()->widget(ConfigureTab));
         area->ensureWidgetVisible(f.button(ConfigureTab, 12));

@@ -305,6 +305,7 @@ private slots:
         QFETCH(int, firstTab);
         WindowFixture f;
         f.tabs()->setCurrentIndex(firstTab);
+        f.window->resize(1100, 650);  // room for the drawer beside the whole grid
         f.window->show();
         f.start();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
