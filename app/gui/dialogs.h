@@ -19,6 +19,10 @@ class QWidget;
 
 namespace tolva {
 
+// How a notice reads at a glance: an information, or a warning that
+// something did not go as asked.
+enum class Severity { Information, Warning };
+
 // A question or a notice: the title as the main text, the message below it,
 // then its buttons (none for a button not shown).
 struct Alert {
@@ -29,6 +33,17 @@ struct Alert {
     std::optional<QString> cancelButton = std::nullopt;
     // Return presses the cancel button: the confirmation cannot be taken back.
     bool cancelIsDefault = false;
+    Severity severity = Severity::Information;
+};
+
+// A report the user can read and copy: a heading, a summary, the details;
+// with nextStep, a button that closes it and takes that step.
+struct ReportNotice {
+    QString title;
+    QString summary;
+    QString details;
+    Severity severity = Severity::Information;
+    std::optional<QString> nextStep = std::nullopt;
 };
 
 // Which of an alert's buttons the user pressed; Escape answers Cancel.
@@ -104,8 +119,9 @@ public:
     virtual Answer ask(const Alert& alert) = 0;
     // The chosen paths in the chooser's order, or none when cancelled.
     virtual std::optional<QStringList> chooseFiles(const FileChoice& choice) = 0;
-    // A report the user can read and copy: a title, a summary, the details.
-    virtual void showReport(const QString& title, const QString& summary, const QString& details) = 0;
+    // Shows the report until the user closes it: Alternate when they chose
+    // its next step, else Confirm.
+    virtual Answer presentReport(const ReportNotice& notice) = 0;
     // Runs `work` on a worker thread while a modal progress dialog, shown
     // once the work takes more than a moment, names the item count and the
     // current item; the window repaints but takes no input until it is done.
@@ -123,6 +139,12 @@ public:
     // The window the dialogs belong to.
     virtual void setParentWindow(QWidget* window) = 0;
     virtual QWidget* parentWindow() const = 0;
+
+    // A report with no next step.
+    void showReport(const QString& title, const QString& summary, const QString& details)
+    {
+        presentReport({title, summary, details});
+    }
 
     // A notice with one "OK" button.
     void tell(const QString& title, const QString& message)

@@ -40,7 +40,8 @@ void HistoryCommands::undoLatest()
         return;
     }
     // An undo writes the settings of the slot's application as a restore does.
-    if (!continueDespiteRunning(dialogs_, store_.slotKeyWithBackupFolder(entry->entry.slotFolderName))) {
+    if (!continueDespiteRunning(dialogs_, store_.slotKeyWithBackupFolder(entry->entry.slotFolderName),
+                                GuardedCommand::Undo)) {
         emit finished();
         return;
     }

@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -253,10 +255,17 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!shownBefore_) {
         shownBefore_ = true;
+        // Unless sized already: as large as its slots and drawer want, but
+        // within the screen (a large font or scale makes that small); the
+        // slots scroll.
+        if (const QScreen* shownOn = screen(); shownOn && !testAttribute(Qt::WA_Resized)) {
+            const QSize titleBar(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+            resize(sizeHint().boundedTo(shownOn->availableGeometry().size() - titleBar));
+        }
         QTimer::singleShot(0, this, [this] {
             ui_->drawerContents->setMinimumWidth(kDrawerMinimumWidth);
             // Relaxed, the dock would fall back to its size hint.
-            resizeDocks({ui_->drawer}, {drawerWidth_}, Qt::Horizontal);
+            resizeDocks({ui_->drawer}, {drawerOpeningWidth()}, Qt::Horizontal);
         });
     }
 }
@@ -396,9 +405,9 @@ void MainWindow::showCurrentSlot()
 
 void MainWindow::followTab()
 {
-    openDrawer(ui_->tabs->currentWidget() == ui_->tabConfigure);
+    openDrawer(ui_->tabs->currentWidget() == ui_->scrollConfigure);
     // The live items may have changed meanwhile: the Restore tab tells.
-    if (ui_->tabs->currentWidget() == ui_->tabRestore)
+    if (ui_->tabs->currentWidget() == ui_->scrollRestore)
         statuses_->refresh();
 }
 
@@ -409,9 +418,29 @@ void MainWindow::openDrawer(bool open)
     // A dock shown again takes its size hint; it reopens as wide as it was.
     if (!open)
         drawerWidth_ = ui_->drawer->width();
+    // While the drawer is closed the slots keep its room as their smallest
+    // size: the window keeps its size as the tabs open and close it.
+    QWidget* slotsArea = centralWidget();
+    if (open) {
+        slotsArea->setMinimumSize(0, 0);
+    } else {
+        const QSize own = slotsArea->minimumSizeHint();
+        const QSize drawer = ui_->drawer->minimumSizeHint();
+        const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        slotsArea->setMinimumSize(own.width() + separator + drawer.width(), std::max(own.height(), drawer.height()));
+    }
     ui_->drawer->setVisible(open);
     if (open && isVisible())
-        resizeDocks({ui_->drawer}, {drawerWidth_}, Qt::Horizontal);
+        resizeDocks({ui_->drawer}, {drawerOpeningWidth()}, Qt::Horizontal);
+}
+
+int MainWindow::drawerOpeningWidth() const
+{
+    // As wide as it was, unless the slots would then be narrower than their
+    // whole grid; never narrower than its minimum.
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int besideSlots = width() - separator - ui_->tabs->sizeHint().width();
+    return std::max(kDrawerMinimumWidth, std::min(drawerWidth_, besideSlots));
 }
 
 void MainWindow::warnAboutWritingOnce(const QString& reason)
@@ -437,7 +466,8 @@ void MainWindow::offerEarlierSaves()
             QToolButton* button = grid->button(slot);
             QList<QAction*> actions;
             if (grid == ui_->tabRestore) {
-                auto* action = new QAction(ui_->actionRestoreEarlierSave->text(), button);
+                // The menu bar's item without its access key.
+                auto* action = new QAction(ui_->actionRestoreEarlierSave->text().remove(QLatin1Char('&')), button);
                 action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
                 connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
                         Qt::QueuedConnection);
@@ -507,10 +537,10 @@ void MainWindow::refreshUndo()
     const auto shown = [](QString what) { return what.replace(QLatin1Char('&'), QStringLiteral("&&")); };
     const std::optional<QString> undo = edits_->undoText();
     ui_->actionUndo->setEnabled(undo.has_value());
-    ui_->actionUndo->setText(undo ? tr("Undo %1").arg(shown(*undo)) : tr("Undo"));
+    ui_->actionUndo->setText(undo ? tr("&Undo %1").arg(shown(*undo)) : tr("&Undo"));
     const std::optional<QString> redo = edits_->redoText();
     ui_->actionRedo->setEnabled(redo.has_value());
-    ui_->actionRedo->setText(redo ? tr("Redo %1").arg(shown(*redo)) : tr("Redo"));
+    ui_->actionRedo->setText(redo ? tr("Re&do %1").arg(shown(*redo)) : tr("Re&do"));
     ui_->actionCompareWithBackup->setEnabled(currentAssignedSlot() != 0);
 }
 

@@ -50,6 +50,7 @@ private:
     void showCurrentSlot();
     void followTab();
     void openDrawer(bool open);
+    int drawerOpeningWidth() const;
     void warnAboutWritingOnce(const QString& reason);
     void offerEarlierSaves();
     void compareWithBackup(int slot);

@@ -1,14 +1,18 @@
 #include "gui/qt_dialogs.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QtConcurrent>
 
 #include "gui/application_chooser.h"
@@ -56,6 +60,29 @@ void runOnWorker(QWidget* parent, const std::function<void()>& work)
     loop.exec();
 }
 
+// A message box sizes itself to its text alone, which leaves a short
+// notice too narrow for its window title beside the title bar's buttons: the
+// title then reads "…". The text label is given the width the title needs,
+// never more than the screen has.
+void widenForTitle(QMessageBox& box)
+{
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    // The title bar's icon and its three buttons (minimize, maximize, close),
+    // squares some three lines of text high as desktops draw them, and a
+    // line's padding at either end.
+    const int titleBar = titleFont.horizontalAdvance(box.windowTitle()) + (4 * 3 + 2) * titleFont.height();
+    int available = 1024;
+    if (const QScreen* screen = box.screen())
+        available = screen->availableGeometry().width();
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QMargins margins = box.contentsMargins();
+        const int spacing = box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        const int besideText = margins.left() + margins.right() + 2 * spacing
+                               + (box.icon() == QMessageBox::NoIcon ? 0 : box.iconPixmap().width());
+        label->setMinimumWidth(std::max(0, std::min(titleBar, available) - besideText));
+    }
+}
+
 }  // namespace
 
 Answer QtDialogs::ask(const Alert& alert)
@@ -65,7 +92,7 @@ Answer QtDialogs::ask(const Alert& alert)
     box.setTextFormat(Qt::PlainText);
     box.setText(alert.title);
     box.setInformativeText(alert.message);
-    box.setIcon(QMessageBox::NoIcon);
+    box.setIcon(alert.severity == Severity::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     // The title reads as a heading above the message.
     box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"));
     QPushButton* confirm = box.addButton(alert.confirmButton, QMessageBox::AcceptRole);
@@ -74,6 +101,7 @@ Answer QtDialogs::ask(const Alert& alert)
     QPushButton* cancel = alert.cancelButton ? box.addButton(*alert.cancelButton, QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(alert.cancelIsDefault && cancel ? cancel : confirm);
     box.setEscapeButton(cancel ? cancel : confirm);
+    widenForTitle(box);
     box.exec();
     if (box.clickedButton() == confirm)
         return Answer::Confirm;
@@ -87,10 +115,10 @@ std::optional<QStringList> QtDialogs::chooseFiles(const FileChoice& choice)
     return runFileChooser(parent_, choice);
 }
 
-void QtDialogs::showReport(const QString& title, const QString& summary, const QString& details)
+Answer QtDialogs::presentReport(const ReportNotice& notice)
 {
-    ReportDialog dialog(parent_, title, summary, details);
-    dialog.exec();
+    ReportDialog dialog(parent_, notice);
+    return dialog.exec() == ReportDialog::NextStepChosen ? Answer::Alternate : Answer::Confirm;
 }
 
 void QtDialogs::runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work)

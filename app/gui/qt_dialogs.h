@@ -12,7 +12,7 @@ class QtDialogs : public Dialogs {
 public:
     Answer ask(const Alert& alert) override;
     std::optional<QStringList> chooseFiles(const FileChoice& choice) override;
-    void showReport(const QString& title, const QString& summary, const QString& details) override;
+    Answer presentReport(const ReportNotice& notice) override;
     void runWithProgress(const QString& title, const std::function<void(const ProgressCallback&)>& work) override;
     void runWithDataProgress(const QString& title,
                              const std::function<void(const DataProgressCallback&)>& work) override;

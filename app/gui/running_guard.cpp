@@ -2,22 +2,41 @@
 
 #include <QCoreApplication>
 
+#include "core/desktop/application_names.h"
 #include "core/desktop/running_application.h"
 #include "core/store/keys.h"
 #include "gui/dialogs.h"
 
 namespace tolva {
+namespace {
 
-bool continueDespiteRunning(Dialogs& dialogs, const std::string& slotKey)
+QString reasonFor(GuardedCommand command)
+{
+    switch (command) {
+    case GuardedCommand::Save:
+        return QCoreApplication::translate("tolva::RunningGuard",
+                                           "It may be writing its settings while they are copied: the save could "
+                                           "hold them half written. Quit it first to save them as it left them.");
+    case GuardedCommand::Delete:
+        return QCoreApplication::translate("tolva::RunningGuard", "It may write its settings again when it quits.");
+    case GuardedCommand::Restore:
+    case GuardedCommand::Undo:
+        break;
+    }
+    return QCoreApplication::translate("tolva::RunningGuard", "Its settings may be written over when it quits.");
+}
+
+}  // namespace
+
+bool continueDespiteRunning(Dialogs& dialogs, const std::string& slotKey, GuardedCommand command)
 {
     if (!slotApplicationRuns(slotKey))
         return true;
-    const Alert alert{
-        QCoreApplication::translate("tolva::RunningGuard", "%1 is running.")
-            .arg(QString::fromStdString(applicationName(slotKey))),
-        QCoreApplication::translate("tolva::RunningGuard", "Its settings may be written over when it quits."),
-        QCoreApplication::translate("tolva::RunningGuard", "Continue"), std::nullopt,
-        QCoreApplication::translate("tolva::RunningGuard", "Cancel")};
+    Alert alert{QCoreApplication::translate("tolva::RunningGuard", "%1 is running.")
+                    .arg(QString::fromStdString(applicationDisplayName(pathPart(slotKey)))),
+                reasonFor(command), QCoreApplication::translate("tolva::RunningGuard", "Continue"), std::nullopt,
+                QCoreApplication::translate("tolva::RunningGuard", "Cancel")};
+    alert.severity = Severity::Warning;
     return dialogs.ask(alert) == Answer::Confirm;
 }
 

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "gui/date_text.h"
+
 namespace tolva {
 namespace {
 
@@ -130,13 +132,10 @@ void SaveChooser::showSlot(int slot)
 void SaveChooser::fillRow(int row, const SaveListing& save)
 {
     const QLocale locale;
-    const QDateTime local = save.time.toLocalTime();
-    QString when = locale.toString(local, QLocale::ShortFormat);
+    QString when = shownDate(save.time);
     if (save.path.empty())
         when += tr(" (latest)");
-    QTableWidgetItem* saved = cell(when);
-    saved->setToolTip(locale.toString(local, QLocale::LongFormat));
-    table_->setItem(row, Saved, saved);
+    table_->setItem(row, Saved, cell(when));
     table_->setItem(row, Items, cell(locale.toString(qulonglong(save.itemCount)), Qt::AlignRight | Qt::AlignVCenter));
     table_->setItem(row, Size, cell(locale.formattedDataSize(qint64(save.bytes)), Qt::AlignRight | Qt::AlignVCenter));
 

@@ -14,6 +14,7 @@
 #include "core/backup/log.h"
 #include "core/backup/bundle.h"
 #include "core/backup/trash.h"
+#include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
@@ -33,6 +34,8 @@ struct CommandTexts {
     const char* progress;
     const char* done;
     const char* verb;  // for a completion that lists what did not go through
+    const char* nextStep;  // offered by the report when items failed; none when null
+    GuardedCommand guarded;
     Report (*operation)(const SlotContext&);
 };
 
@@ -46,7 +49,8 @@ const CommandTexts& textsOf(SlotCommands::Command command)
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "SAVE"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "Saving preferences…"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "Preferences saved."),
-         QT_TRANSLATE_N_NOOP("tolva::Completion", "saved"), &saveSlot},
+         QT_TRANSLATE_N_NOOP("tolva::Completion", "saved"), QT_TRANSLATE_NOOP("tolva::SlotCommands", "Save &Again"),
+         GuardedCommand::Save, &saveSlot},
         {QT_TRANSLATE_NOOP("tolva::SlotCommands", "Are you sure to RESTORE old preferences for %@ ?"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands",
                            "Please close the application, if it's currently open.\nPress RESTORE to overwrite "
@@ -54,14 +58,15 @@ const CommandTexts& textsOf(SlotCommands::Command command)
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "RESTORE"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "Restoring preferences…"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "Preferences restored."),
-         QT_TRANSLATE_N_NOOP("tolva::Completion", "restored"), &restoreSlot},
+         QT_TRANSLATE_N_NOOP("tolva::Completion", "restored"),
+         QT_TRANSLATE_NOOP("tolva::SlotCommands", "Restore an &Earlier Save…"), GuardedCommand::Restore, &restoreSlot},
         {QT_TRANSLATE_NOOP("tolva::SlotCommands", "Are you sure to DELETE preferences for %@ ?"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands",
                            "Please close the application, if it's currently open.\nPress DELETE to delete."),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "DELETE"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "Deleting preferences…"),
          QT_TRANSLATE_NOOP("tolva::SlotCommands", "Preferences deleted."),
-         QT_TRANSLATE_N_NOOP("tolva::Completion", "deleted"), &deleteSlot},
+         QT_TRANSLATE_N_NOOP("tolva::Completion", "deleted"), nullptr, GuardedCommand::Delete, &deleteSlot},
     };
     return kTexts[static_cast<int>(command)];
 }
@@ -108,7 +113,7 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
         emit finished();
         return;
     }
-    if (!continueDespiteRunning(dialogs_, store_.slotKey(slot))) {
+    if (!continueDespiteRunning(dialogs_, store_.slotKey(slot), texts.guarded)) {
         emit finished();
         return;
     }
@@ -138,8 +143,15 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
                                again.progress = progress;
                                return texts.operation(again);
                            });
-    showCompletion(dialogs_, report, tr(texts.done), QString::fromUtf8(texts.verb));
+    const QString slotName = QString::fromStdString(shownSlotName(store_.slotName(slot), store_.slotKey(slot)));
+    const bool nextStepChosen =
+        showCompletion(dialogs_, report, tr(texts.done), QString::fromUtf8(texts.verb), slotName,
+                       texts.nextStep ? std::optional<QString>(tr(texts.nextStep)) : std::nullopt);
     emit finished();
+    if (nextStepChosen && command == Command::Restore)
+        restoreEarlierSave(slot, false);
+    else if (nextStepChosen)
+        run(command, slot);
 }
 
 void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)

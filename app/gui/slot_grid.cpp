@@ -4,8 +4,13 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +41,62 @@ ModeNames namesOf(SlotGrid::Mode mode)
     }
     return {"", SlotGrid::tr("Configure slot %1")};
 }
+
+// A slot's name where it is read only: a name longer than the field shows
+// its beginning and "…", the whole name in its tool tip, unless the field
+// has the focus (a click), where the user selects and copies the text.
+class NameField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    void showWholeNameInToolTip()
+    {
+        if (isReadOnly())
+            setToolTip(fits() ? QString() : text());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!isReadOnly() || hasFocus() || fits()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+        painter.setPen(palette().color(QPalette::Text));
+        const QRect area = textArea();
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        showWholeNameInToolTip();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            showWholeNameInToolTip();
+    }
+
+private:
+    // Where QLineEdit draws its text: inside the frame, less its margins.
+    QRect textArea() const
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        constexpr int kLineEditMargin = 2;  // QLineEdit's own, on either side
+        return style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+            .marginsRemoved(textMargins())
+            .adjusted(kLineEditMargin, 0, -kLineEditMargin, 0);
+    }
+    bool fits() const { return fontMetrics().horizontalAdvance(text()) <= textArea().width(); }
+};
 
 }  // namespace
 
@@ -82,11 +143,12 @@ void SlotGrid::setMode(Mode mode)
         button->setMinimumSize(96, 84);
         button->setAccessibleName(names.buttonName.arg(slot));
         button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(this);
         clickOnReturn(button);
         buttons_->addButton(button, slot);
         column->addWidget(button, 0, Qt::AlignHCenter);
 
-        auto* field = new QLineEdit(tr("Unassigned"), cell);
+        auto* field = new NameField(tr("Unassigned"), cell);
         field->setObjectName(QStringLiteral("txt") + number + suffix);
         field->setAlignment(Qt::AlignCenter);
         field->setAccessibleName(tr("Name of slot %1").arg(slot));
@@ -97,6 +159,9 @@ void SlotGrid::setMode(Mode mode)
         } else {
             field->setReadOnly(true);
             field->setFrame(false);
+            // Read, not edited: a click may select it to copy, Tab passes it by.
+            field->setFocusPolicy(Qt::ClickFocus);
+            connect(field, &QLineEdit::textChanged, field, &NameField::showWholeNameInToolTip);
         }
         names_[slot - 1] = field;
         column->addWidget(field);
@@ -104,7 +169,9 @@ void SlotGrid::setMode(Mode mode)
         auto* status = new QLabel(cell);
         status->setObjectName(QStringLiteral("status") + number + suffix);
         status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        status->setWordWrap(true);
+        // One phrase a line ("Saved 3 minutes ago"), never broken inside:
+        // the column is as wide as its longest phrase.
+        status->setWordWrap(false);
         status->setForegroundRole(QPalette::PlaceholderText);
         QFont small = status->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -135,9 +202,58 @@ QLabel* SlotGrid::statusLine(int slot) const
 QWidgetList SlotGrid::focusOrder() const
 {
     QWidgetList order;
-    for (int slot = 1; slot <= kSlotCount; ++slot)
-        order << button(slot) << nameField(slot);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        order << button(slot);
+        if (mode_ == Mode::Configure)
+            order << nameField(slot);
+    }
     return order;
+}
+
+bool SlotGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* pressed = qobject_cast<QToolButton*>(watched);
+    if (!pressed || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        step = mirrored ? 1 : -1;
+        break;
+    case Qt::Key_Right:
+        step = mirrored ? -1 : 1;
+        break;
+    case Qt::Key_Up:
+        step = -kColumns;
+        break;
+    case Qt::Key_Down:
+        step = kColumns;
+        break;
+    default:
+        return false;
+    }
+    // At an edge of the grid the focus stays where it is.
+    const int target = buttons_->id(pressed) + step;
+    if (target >= 1 && target <= kSlotCount)
+        focusSlot(target);
+    return true;
+}
+
+void SlotGrid::focusSlot(int slot)
+{
+    QToolButton* target = button(slot);
+    target->setFocus(Qt::TabFocusReason);
+    // The grid scrolls when the window is too small for it.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above)) {
+            area->ensureWidgetVisible(target);
+            break;
+        }
+    }
 }
 
 void SlotGrid::setModel(QAbstractItemModel* model)
@@ -183,6 +299,14 @@ void SlotGrid::showRows(int first, int last)
         statuses_[row]->setToolTip(index.data(SlotListModel::StatusDetailsRole).toString());
         slotButton->setAccessibleDescription(status.join(QStringLiteral(", ")));
     }
+}
+
+QSize SlotScrollArea::sizeHint() const
+{
+    if (!widget())
+        return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(frame, frame);
 }
 
 }  // namespace tolva

@@ -3,6 +3,7 @@
 // list model holds and reports presses as slotClicked(slot).
 #pragma once
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include <array>
@@ -43,7 +44,9 @@ public:
     // empty text hides it.
     void showHint(const QString& text);
     QLabel* hint() const { return hint_; }
-    // Each slot's button, then its name: the order Tab goes through them.
+    // The order Tab goes through the slots: each button, then, on the
+    // Configure tab, its name. The names of the other tabs are read, not
+    // edited: Tab passes them by.
     QWidgetList focusOrder() const;
 
 signals:
@@ -51,8 +54,13 @@ signals:
     // The Configure tab's name field of `slot` ended an edit.
     void nameEdited(int slot, const QString& name);
 
+protected:
+    // The arrow keys move between the slot buttons in the grid's order.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showRows(int first, int last);
+    void focusSlot(int slot);
 
     Mode mode_ = Mode::Save;
     QButtonGroup* buttons_ = nullptr;
@@ -60,6 +68,18 @@ private:
     std::array<QLabel*, kSlotCount> statuses_{};
     QAbstractItemModel* model_ = nullptr;
     QLabel* hint_ = nullptr;
+};
+
+// A tab's page: its slot grid, scrolled when the window is too small for
+// it. It asks for room for the whole grid, where a scroll area would ask
+// for a few dozen lines of text at most.
+class SlotScrollArea : public QScrollArea {
+    Q_OBJECT
+
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override;
 };
 
 }  // namespace tolva

@@ -3,11 +3,17 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 #include <QStringList>
 
-#include "core/backup/verify.h"
+#include <map>
+
+#include "core/backup/plist_file.h"
 #include "core/backup/reason_text.h"
+#include "core/backup/verify.h"
+#include "core/desktop/application_names.h"
+#include "core/store/keys.h"
+#include "core/store/store.h"
+#include "gui/date_text.h"
 
 namespace tolva {
 namespace {
@@ -23,8 +29,7 @@ QString phrase(bool english, const char* source, int count = -1)
 
 QString when(const HistoryEntry& save)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(save.time, Qt::UTC).toLocalTime();
-    QString text = QLocale().toString(time, QLocale::ShortFormat);
+    QString text = shownDate(QDateTime::fromMSecsSinceEpoch(save.time, Qt::UTC));
     if (save.latest)
         text += QCoreApplication::translate("tolva::Verification", " (latest)");
     return text;
@@ -61,12 +66,16 @@ QString summaryOf(const Counts& counts, bool english)
     if (counts.total == 0) {
         summary = phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "There is no save to verify yet."));
     } else if (counts.damaged > 0) {
-        const QString which =
-            counts.total == 1
-                ? phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "The save is not intact."))
-                : phrase(english, QT_TRANSLATE_N_NOOP("tolva::Verification", "%n of %1 saves are not intact."),
-                         counts.damaged)
-                      .arg(counts.total);
+        QString which;
+        if (counts.total == 1)
+            which = phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "The save is not intact."));
+        else if (counts.damaged == 1)
+            which = phrase(english, QT_TRANSLATE_NOOP("tolva::Verification", "1 of %1 saves is not intact."))
+                        .arg(counts.total);
+        else
+            which = phrase(english, QT_TRANSLATE_N_NOOP("tolva::Verification", "%n of %1 saves are not intact."),
+                           counts.damaged)
+                        .arg(counts.total);
         summary = which
                   + phrase(english, QT_TRANSLATE_NOOP("tolva::Verification",
                                                       " The copies that differ from what was saved are listed "
@@ -85,9 +94,30 @@ QString summaryOf(const Counts& counts, bool english)
     return summary;
 }
 
+// The slots' names as the store's files hold them, read without a change
+// to them: a file that cannot be read names no slot.
+SlotNamer namesInStoreFiles(const std::string& installFolder)
+{
+    const PlistRead<StringList> keys = readStringList(slotFilePath(installFolder));
+    const PlistRead<StringList> names = readStringList(slotNameFilePath(installFolder));
+    std::map<std::string, QString> byFolder;
+    if (keys.value && names.value) {
+        for (std::size_t i = 0; i < keys.value->size() && i < names.value->size(); ++i) {
+            const std::string& key = (*keys.value)[i];
+            if (isAssigned(key))
+                byFolder.emplace(slotBackupFolderName(key),
+                                 QString::fromStdString(shownSlotName((*names.value)[i], key)));
+        }
+    }
+    return [byFolder](const std::string& folder) {
+        const auto found = byFolder.find(folder);
+        return found == byFolder.end() ? QString() : found->second;
+    };
+}
+
 }  // namespace
 
-Verification describeVerification(const VerifyReport& report)
+Verification describeVerification(const VerifyReport& report, const SlotNamer& nameOf)
 {
     Verification verification;
     Counts counts;
@@ -121,8 +151,10 @@ Verification describeVerification(const VerifyReport& report)
                 slotLines << QCoreApplication::translate("tolva::Verification", "    Not checked: %1 (%2)")
                                  .arg(QFile::decodeName(problem.path.c_str()), reasonText(problem.reason));
         }
-        if (!slotLines.isEmpty())
-            lines << QString::fromStdString(slot.slotFolderName) << slotLines;
+        if (slotLines.isEmpty())
+            continue;
+        const QString name = nameOf ? nameOf(slot.slotFolderName) : QString();
+        lines << (name.isEmpty() ? QString::fromStdString(slot.slotFolderName) : name) << slotLines;
     }
     verification.allIntact = counts.damaged == 0;
     verification.summary = summaryOf(counts, false);
@@ -135,7 +167,7 @@ Verification describeVerification(const VerifyReport& report)
 Verification verifyAndDescribe(const std::string& installFolder,
                                const std::function<void(std::uint64_t done, std::uint64_t total)>& progress)
 {
-    return describeVerification(verifyBackups(installFolder, progress));
+    return describeVerification(verifyBackups(installFolder, progress), namesInStoreFiles(installFolder));
 }
 
 }  // namespace tolva

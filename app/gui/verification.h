@@ -12,6 +12,10 @@ namespace tolva {
 
 struct VerifyReport;
 
+// What the window calls the slot that a backup folder belongs to ("vim" for
+// "01-vim"); empty when no slot holds that folder any more.
+using SlotNamer = std::function<QString(const std::string& slotFolderName)>;
+
 struct Verification {
     bool allIntact = true;  // no save checked has a problem
     QString summary;        // "All 12 saves are intact.", in the user's language
@@ -19,8 +23,11 @@ struct Verification {
     QString details;        // slot by slot, each save that is not intact
 };
 
-Verification describeVerification(const VerifyReport& report);
-// Verifies every save of every slot (see verifyBackups) and describes it.
+// Each slot's saves under the slot's name, or under the folder's name where
+// nameOf gives none.
+Verification describeVerification(const VerifyReport& report, const SlotNamer& nameOf = nullptr);
+// Verifies every save of every slot (see verifyBackups) and describes it,
+// naming the slots as the store's files in the install folder name them.
 Verification verifyAndDescribe(const std::string& installFolder,
                                const std::function<void(std::uint64_t done, std::uint64_t total)>& progress);
 

@@ -218,9 +218,17 @@ private slots:
         f.start();
         RunningProgram application(program);
         const std::string slotFolder = f.dir / "SavedPrefs/05-Guard Pad";
-        auto checkGuard = [](const tolva::Alert& alert) {
+        // Each command with its own reason: a save may copy half-written
+        // settings, a restore or a delete be undone by the application.
+        auto checkGuard = [](const tolva::Alert& alert, Tab tab) {
             QCOMPARE(alert.title, QStringLiteral("Guard Pad is running."));
-            QCOMPARE(alert.message, QStringLiteral("Its settings may be written over when it quits."));
+            const QString reasons[] = {
+                QStringLiteral("It may be writing its settings while they are copied: the save could hold them half "
+                               "written. Quit it first to save them as it left them."),
+                QStringLiteral("Its settings may be written over when it quits."),
+                QStringLiteral("It may write its settings again when it quits.")};
+            QCOMPARE(alert.message, reasons[tab]);
+            QCOMPARE(alert.severity, tolva::Severity::Warning);
             QCOMPARE(alert.confirmButton, QStringLiteral("Continue"));
             QVERIFY(!alert.alternateButton);
             QCOMPARE(alert.cancelButton, std::optional<QString>(QStringLiteral("Cancel")));
@@ -229,14 +237,14 @@ private slots:
         f.dialogs.answers = {tolva::Answer::Cancel};
         f.click(SaveTab, 5);
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        checkGuard(f.dialogs.alerts[0]);
+        checkGuard(f.dialogs.alerts[0], SaveTab);
         QVERIFY(!exists(slotFolder));
         QVERIFY(f.dialogs.progressTitles.empty());
 
         f.dialogs.alerts.clear();
         f.click(SaveTab, 5);  // Continue, then SAVE
         QCOMPARE(f.dialogs.alerts.size(), size_t(3));
-        checkGuard(f.dialogs.alerts[0]);
+        checkGuard(f.dialogs.alerts[0], SaveTab);
         QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Are you sure to SAVE new preferences for Guard Pad ?"));
         QCOMPARE(f.dialogs.alerts[1].message, kSaveMessage);
         QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("SAVE"));
@@ -251,7 +259,7 @@ private slots:
             f.dialogs.answers = {tolva::Answer::Cancel};
             f.click(tab, 5);
             QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-            checkGuard(f.dialogs.alerts[0]);
+            checkGuard(f.dialogs.alerts[0], tab);
             QCOMPARE(readFile(items.file), std::string("changed"));
         }
 
@@ -363,11 +371,57 @@ private slots:
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));  // the confirmation; the report replaces the alert
         QCOMPARE(f.dialogs.reports.size(), size_t(1));
         const auto& report = f.dialogs.reports[0];
-        QCOMPARE(report.title, QStringLiteral("Information"));
+        QCOMPARE(report.title, QStringLiteral("1 of 3 items of Notes could not be saved"));
+        QCOMPARE(report.severity, tolva::Severity::Warning);
         QVERIFY2(report.summary.startsWith(QStringLiteral("2 of 3 items saved.")), qPrintable(report.summary));
         QVERIFY2(report.details.contains(QString::fromStdString(missing)), qPrintable(report.details));
         QVERIFY(!report.details.contains(QString::fromStdString(items.file)));
         QVERIFY(exists(f.dir / "SavedPrefs/02-Notes" + items.file));
+    }
+
+    // The report of items that failed offers the next step: a failed save
+    // to save again, a failed restore to restore an earlier save of the
+    // slot; a failed delete has none.
+    void failedCommandOffersTheNextStep()
+    {
+        WindowFixture f;
+        const std::string key = "02-/Applications/Notes.app";
+        LiveItems items(f.dir, "notes");
+        const std::string missing = f.dir / "live/notes/never-made.plist";
+        f.seedSlot(key, {items.file, missing});
+        f.start();
+
+        f.dialogs.reportAnswers = {tolva::Answer::Alternate};
+        f.dialogs.answers = {tolva::Answer::Confirm, tolva::Answer::Cancel};  // SAVE, then Exit the second time
+        f.click(SaveTab, 2);
+        QCOMPARE(f.dialogs.reports.size(), size_t(1));
+        QCOMPARE(f.dialogs.reports[0].nextStep, std::optional<QString>(QStringLiteral("Save &Again")));
+        // Save Again asks again, as a click on the slot does.
+        QCOMPARE(f.dialogs.alerts.size(), size_t(2));
+        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Are you sure to SAVE new preferences for Notes ?"));
+
+        f.dialogs.reportAnswers = {tolva::Answer::Alternate};
+        f.click(RestoreTab, 2);
+        QCOMPARE(f.dialogs.reports.size(), size_t(2));
+        QCOMPARE(f.dialogs.reports[1].title, QStringLiteral("1 of 2 items of Notes could not be restored"));
+        QCOMPARE(f.dialogs.reports[1].severity, tolva::Severity::Warning);
+        QCOMPARE(f.dialogs.reports[1].nextStep, std::optional<QString>(QStringLiteral("Restore an &Earlier Save…")));
+        QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
+        QCOMPARE(f.dialogs.saveChoices[0].slot, 2);
+        QVERIFY(!f.dialogs.saveChoices[0].slotChoosable);
+
+        // Closed with OK, the report takes no step.
+        f.click(RestoreTab, 2);
+        QCOMPARE(f.dialogs.reports.size(), size_t(3));
+        QCOMPARE(f.dialogs.saveChoices.size(), size_t(1));
+
+        f.dialogs.reportAnswers = {tolva::Answer::Alternate};
+        const std::size_t asked = f.dialogs.alerts.size();
+        f.click(DeleteTab, 2);
+        QCOMPARE(f.dialogs.reports.size(), size_t(4));
+        QCOMPARE(f.dialogs.reports[3].title, QStringLiteral("1 of 2 items of Notes could not be deleted"));
+        QVERIFY(!f.dialogs.reports[3].nextStep);
+        QCOMPARE(f.dialogs.alerts.size(), asked + 1);  // the confirmation alone
     }
 
     // Where what the items hold cannot be kept for undo (a file stands where

@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(readFile(d + "/a.txt"), std::string("one\n2\n"));
         QVERIFY(!rowOf(window, d + "/link"));
         QCOMPARE(rowsOf(window).size(), before - 1);
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of link"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Restore of link"_s);
         // The slot's status is worked out again: one file fewer differs.
         QTRY_COMPARE(changedSince(), filesBefore - 1);
 

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "gui/completion.h"
+#include "support/scripted_dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +63,86 @@ private slots:
         QVERIFY(!completion.everyItemWentThrough);
         QCOMPARE(completion.summary, summary);
         QCOMPARE(completion.details.split(QLatin1Char('\n')), details);
+    }
+
+    // Where items failed, the heading says what failed and of which slot,
+    // and every count agrees with its noun; where every item went through
+    // with notes, the heading is the command's own completion message.
+    void headingSaysWhatFailed_data()
+    {
+        using tolva::Outcome;
+        QTest::addColumn<tolva::Report>("report");
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("slotName");
+        QTest::addColumn<bool>("itemsFailed");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("summary");
+        tolva::Report one;
+        one.add("/h/.vimrc", Outcome::Failed, "Permission denied");
+        QTest::newRow("the only item, restored")
+            << one << u"restored"_s << u"vim"_s << true << u"vim could not be restored"_s
+            << u"0 of 1 item restored. It is listed below with the reason."_s;
+        QTest::newRow("the only item, of no slot")
+            << one << u"deleted"_s << QString() << true << u"The preferences could not be deleted"_s
+            << u"0 of 1 item deleted. It is listed below with the reason."_s;
+        tolva::Report six;
+        for (int i = 1; i <= 6; ++i)
+            six.add("/h/item" + std::to_string(i), i <= 2 ? Outcome::Failed : Outcome::Copied,
+                    i <= 2 ? "No space left on device" : "");
+        QTest::newRow("two of six, saved")
+            << six << u"saved"_s << u"vim"_s << true << u"2 of 6 items of vim could not be saved"_s
+            << u"4 of 6 items saved. The others are listed below, each with the reason."_s;
+        tolva::Report none;
+        none.add("/h/a", Outcome::Missing, "left out of the backup");
+        none.add("/h/b", Outcome::Missing, "left out of the backup");
+        QTest::newRow("none of two, put back")
+            << none << u"put back"_s << QString() << true << u"Nothing went through"_s
+            << u"0 of 2 items put back. They are listed below, each with the reason."_s;
+        tolva::Report noted;
+        noted.add("/h/app", Outcome::Copied);
+        noted.cleanup.push_back("after an earlier interrupted operation: /h/x: kept");
+        QTest::newRow("every item with a note")
+            << noted << u"saved"_s << u"vim"_s << false << u"Preferences saved."_s
+            << u"The item was saved. See the notes below."_s;
+    }
+    void headingSaysWhatFailed()
+    {
+        QFETCH(tolva::Report, report);
+        QFETCH(QString, verb);
+        QFETCH(QString, slotName);
+        const tolva::Completion completion =
+            tolva::describeCompletion(report, QStringLiteral("Preferences saved."), verb, slotName);
+        QTEST(completion.itemsFailed, "itemsFailed");
+        QTEST(completion.heading, "heading");
+        QTEST(completion.summary, "summary");
+    }
+
+    // The report warns where items failed and offers the next step; a
+    // report of notes alone is no warning and offers nothing.
+    void reportWarnsAndOffersTheNextStep()
+    {
+        using tolva::Outcome;
+        tolva::test::ScriptedDialogs dialogs;
+        tolva::Report failed;
+        failed.add("/h/.vimrc", Outcome::Failed, "Permission denied");
+        dialogs.reportAnswers = {tolva::Answer::Alternate, tolva::Answer::Confirm};
+        QVERIFY(tolva::showCompletion(dialogs, failed, u"Preferences restored."_s, u"restored"_s, u"vim"_s,
+                                      u"Restore an &Earlier Save…"_s));
+        QVERIFY(!tolva::showCompletion(dialogs, failed, u"Preferences restored."_s, u"restored"_s, u"vim"_s,
+                                       u"Restore an &Earlier Save…"_s));
+        QCOMPARE(dialogs.reports.size(), size_t(2));
+        QCOMPARE(dialogs.reports[0].severity, tolva::Severity::Warning);
+        QCOMPARE(dialogs.reports[0].title, u"vim could not be restored"_s);
+        QCOMPARE(dialogs.reports[0].nextStep, std::optional<QString>(u"Restore an &Earlier Save…"_s));
+
+        tolva::Report noted;
+        noted.add("/h/app", Outcome::Copied, "the backup holds a link to /d/vimrc, not /d/vimrc's content");
+        dialogs.reportAnswers = {tolva::Answer::Alternate};
+        QVERIFY(!tolva::showCompletion(dialogs, noted, u"Preferences restored."_s, u"restored"_s, u"vim"_s,
+                                       u"Restore an &Earlier Save…"_s));
+        QCOMPARE(dialogs.reports[2].severity, tolva::Severity::Information);
+        QVERIFY(!dialogs.reports[2].nextStep);
+        QCOMPARE(dialogs.reports[2].title, u"Preferences restored."_s);
     }
 
 };

@@ -27,6 +27,7 @@
 #include "gui/qt_dialogs.h"
 #include "gui/report_dialog.h"
 #include "gui/save_chooser.h"
+#include "gui/slot_status_text.h"
 #include "support/window_fixture.h"
 
 using namespace tolva::test;
@@ -311,6 +312,90 @@ private slots:
         dialogs.showReport(QStringLiteral("Information"), QStringLiteral("1 of 3 items saved."),
                             QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
         QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("No space left on device")));
+    }
+
+    // A failure's report: the warning sign beside its heading, and the next
+    // step's button, which closes it answering Alternate.
+    void failureReportWarnsAndOffersTheNextStep()
+    {
+        tolva::QtDialogs dialogs;
+        QString heading;
+        bool warned = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<tolva::ReportDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            heading = dialog->findChild<QLabel*>(u"reportHeading"_s)->text();
+            auto* sign = dialog->findChild<QLabel*>(u"warningSign"_s);
+            warned = sign && !sign->pixmap().isNull();
+            dialog->findChild<QPushButton*>(u"nextStepButton"_s)->click();
+        });
+        const tolva::ReportNotice failed{u"vim could not be restored"_s, u"0 of 1 item restored."_s, u"/a: failed"_s,
+                                         tolva::Severity::Warning, u"Restore an &Earlier Save…"_s};
+        QCOMPARE(dialogs.presentReport(failed), tolva::Answer::Alternate);
+        QCOMPARE(heading, u"vim could not be restored"_s);
+        QVERIFY(warned);
+
+        // Without a failure: no sign, no next step; OK answers Confirm.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<tolva::ReportDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            warned = dialog->findChild<QLabel*>(u"warningSign"_s) != nullptr;
+            QVERIFY(!dialog->findChild<QPushButton*>(u"nextStepButton"_s));
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QCOMPARE(dialogs.presentReport({u"Preferences saved."_s, u"All 2 items saved. See the notes below."_s,
+                                        u"/a: copied (a note)"_s}),
+                 tolva::Answer::Confirm);
+        QVERIFY(!warned);
+    }
+
+    // A short notice is still wide enough for its window title beside the
+    // title bar's icon and three buttons (squares three lines high) and a
+    // line's padding at either end, so that the title does not read "…"; a
+    // warning shows its sign.
+    void messageBoxIsWideEnoughForItsTitle()
+    {
+        tolva::QtDialogs dialogs;
+        int width = 0;
+        int needed = 0;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+            needed = titleFont.horizontalAdvance(box->windowTitle()) + 14 * titleFont.height();
+            width = box->width();
+            icon = box->icon();
+            box->defaultButton()->click();
+        });
+        tolva::Alert notice{u"Information"_s, u"Saved."_s, u"OK"_s};
+        notice.severity = tolva::Severity::Warning;
+        dialogs.ask(notice);
+        QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
+        QCOMPARE(icon, QMessageBox::Warning);
+    }
+
+    // One time reads the same in the list of saves and in a slot's status.
+    void datesReadAlikeInTheSaveListAndTheStatus()
+    {
+        const QDateTime moment(QDate(2026, 12, 13), QTime(10, 25, 40), Qt::UTC);
+        tolva::SaveChoice choice;
+        choice.offered = {{3, u"Safari"_s}};
+        choice.slot = 3;
+        choice.savesOf = [moment](int) {
+            return std::vector<tolva::SaveListing>{{"/h/03-Safari/earlier", moment, 1, 10, {}, true, {}}};
+        };
+        tolva::SaveChooser chooser(nullptr, choice);
+        const QString listed = chooser.findChild<QTableWidget*>(u"saveList"_s)->item(0, 0)->text();
+        tolva::SlotStatus status;
+        status.saved = true;
+        status.saveTime = moment.toMSecsSinceEpoch();
+        const QString details = tolva::statusDetails(status);
+        QVERIFY2(details.startsWith(u"Saved on "_s + listed + u".\n"_s), qPrintable(details + u" | "_s + listed));
+        // Local, to the minute: neither seconds nor a time zone's name.
+        QVERIFY2(!listed.contains(u":40"_s) && !listed.contains(u"UTC"_s), qPrintable(listed));
+        QVERIFY2(listed.contains(QString::number(moment.toLocalTime().date().year())), qPrintable(listed));
     }
 
     void realDialogsAnswerAsAsked()

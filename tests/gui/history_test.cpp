@@ -87,12 +87,12 @@ private slots:
         WindowFixture f;
         SavedSlot slot(f, {"v1"}, "edited");
         QAction* undo = f.action("actionUndo");
-        QCOMPARE(undo->text(), u"Undo"_s);
+        QCOMPARE(undo->text(), u"&Undo"_s);
         QVERIFY(!undo->isEnabled());
 
         f.click(RestoreTab, 3);
         QCOMPARE(readFile(slot.file), std::string("v1"));
-        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Restore of Safari"_s);
         QVERIFY(undo->isEnabled());
 
         f.dialogs.alerts.clear();
@@ -105,9 +105,9 @@ private slots:
         QCOMPARE(readFile(slot.file), std::string("edited"));
         // What the undo took back is redone, and says so.
         QAction* redo = f.action("actionRedo");
-        QCOMPARE(undo->text(), u"Undo"_s);
+        QCOMPARE(undo->text(), u"&Undo"_s);
         QVERIFY(!undo->isEnabled());
-        QCOMPARE(redo->text(), u"Redo Restore of Safari"_s);
+        QCOMPARE(redo->text(), u"Re&do Restore of Safari"_s);
         QVERIFY(redo->isEnabled());
 
         // Exit leaves everything as it is.
@@ -116,7 +116,7 @@ private slots:
         redo->trigger();
         QCOMPARE(f.dialogs.alerts[0].title, u"Are you sure to REDO Restore of Safari ?"_s);
         QCOMPARE(readFile(slot.file), std::string("edited"));
-        QCOMPARE(redo->text(), u"Redo Restore of Safari"_s);
+        QCOMPARE(redo->text(), u"Re&do Restore of Safari"_s);
 
         f.dialogs.alerts.clear();
         redo->trigger();
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f.dialogs.alerts[0].confirmButton, u"REDO"_s);
         QCOMPARE(f.dialogs.alerts[1].message, u"Restore of Safari redone."_s);
         QCOMPARE(readFile(slot.file), std::string("v1"));
-        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Restore of Safari"_s);
         QVERIFY(!redo->isEnabled());
     }
 
@@ -143,28 +143,28 @@ private slots:
         f.dialogs.choices.push_back(QStringList{u"/Applications/Safari.app"_s});
         f.click(ConfigureTab, 3);
         QCOMPARE(f.held().preferenceLists.at(kSafari), StringList{});
-        QCOMPARE(undo->text(), u"Undo Assignment of Safari to Slot 3"_s);
+        QCOMPARE(undo->text(), u"&Undo Assignment of Safari to Slot 3"_s);
         undo->trigger();
         QCOMPARE(f.held().preferenceLists.at(kSafari), list);
         QCOMPARE(f.onDisk().preferenceLists.at(kSafari), list);
-        QCOMPARE(redo->text(), u"Redo Assignment of Safari to Slot 3"_s);
+        QCOMPARE(redo->text(), u"Re&do Assignment of Safari to Slot 3"_s);
         redo->trigger();
         QCOMPARE(f.onDisk().preferenceLists.at(kSafari), StringList{});
         undo->trigger();
         QCOMPARE(f.onDisk().preferenceLists.at(kSafari), list);
 
         f.rename(3, u"Browser"_s);
-        QCOMPARE(undo->text(), u"Undo Rename of Slot 3"_s);
+        QCOMPARE(undo->text(), u"&Undo Rename of Slot 3"_s);
         QVERIFY(!redo->isEnabled());  // a new change forgets what was undone
         // A restore after the rename is taken back first.
         f.click(RestoreTab, 3);
-        QCOMPARE(undo->text(), u"Undo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Restore of Safari"_s);
         f.dialogs.alerts.clear();
         undo->trigger();
         QCOMPARE(f.dialogs.alerts[0].title, u"Are you sure to UNDO Restore of Safari ?"_s);
         QCOMPARE(readFile(slot.file), std::string("edited"));
-        QCOMPARE(undo->text(), u"Undo Rename of Slot 3"_s);
-        QCOMPARE(redo->text(), u"Redo Restore of Safari"_s);
+        QCOMPARE(undo->text(), u"&Undo Rename of Slot 3"_s);
+        QCOMPARE(redo->text(), u"Re&do Restore of Safari"_s);
         undo->trigger();
         QCOMPARE(f.onDisk().slotNames[2], tolva::kUnassigned);
         QCOMPARE(f.nameField(ConfigureTab, 3)->text(), u"Safari"_s);
@@ -174,7 +174,7 @@ private slots:
         f.list()->selectRow(0);
         f.removeButton()->click();
         QCOMPARE(f.held().preferenceLists.at(kSafari), StringList{});
-        QCOMPARE(undo->text(), u"Undo Removal of 1 Item"_s);
+        QCOMPARE(undo->text(), u"&Undo Removal of 1 Item"_s);
         undo->trigger();
         QCOMPARE(f.onDisk().preferenceLists.at(kSafari), list);
         QVERIFY(f.dialogs.reports.empty());
@@ -196,17 +196,18 @@ private slots:
         writeFile(file, "edited");
         f.click(RestoreTab, 6);
         QCOMPARE(readFile(file), std::string("v1"));
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of GuardPad"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Restore of GuardPad"_s);
 
         RunningProgram application(program);
         f.dialogs.alerts.clear();
         f.dialogs.answers = {tolva::Answer::Cancel};
         f.action("actionUndo")->trigger();
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, u"GuardPad is running."_s);
+        // The application by its desktop entry's name, not its file's.
+        QCOMPARE(f.dialogs.alerts[0].title, u"Guard Pad is running."_s);
         QCOMPARE(f.dialogs.alerts[0].message, u"Its settings may be written over when it quits."_s);
         QCOMPARE(readFile(file), std::string("v1"));
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Restore of GuardPad"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Restore of GuardPad"_s);
 
         f.dialogs.alerts.clear();
         f.action("actionUndo")->trigger();  // Continue, then UNDO
@@ -221,7 +222,7 @@ private slots:
         f.dialogs.saveAnswers.push_back(SaveAnswer{0});
         f.action("actionRestoreEarlierSave")->trigger();
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, u"GuardPad is running."_s);
+        QCOMPARE(f.dialogs.alerts[0].title, u"Guard Pad is running."_s);
         QCOMPARE(readFile(file), std::string("edited"));
     }
 
@@ -235,7 +236,7 @@ private slots:
         f.start();
         f.click(SaveTab, 4);
         f.click(DeleteTab, 4);
-        QCOMPARE(f.action("actionUndo")->text(), u"Undo Delete of Salt && Pepper"_s);
+        QCOMPARE(f.action("actionUndo")->text(), u"&Undo Delete of Salt && Pepper"_s);
     }
 
     // Only the Restore tab's buttons offer the earlier saves, each for its slot.
@@ -353,11 +354,13 @@ private slots:
         const std::string copy = f.dir / "SavedPrefs/03-Safari" + slot.file;
         writeFile(copy, "v9");
         writeFile(f.dir / "SavedPrefs/03-Safari/stray", "x");
+        f.rename(3, u"Web Browser"_s);
         f.action("actionVerifyBackups")->trigger();
         QCOMPARE(f.dialogs.reports.size(), size_t(1));
         const ShownReport& report = f.dialogs.reports[0];
-        QVERIFY2(report.summary.startsWith(u"1 of 2 saves are not intact."_s), qPrintable(report.summary));
-        QVERIFY2(report.details.startsWith(u"03-Safari\n  Save of "_s), qPrintable(report.details));
+        QVERIFY2(report.summary.startsWith(u"1 of 2 saves is not intact."_s), qPrintable(report.summary));
+        // The slot by the name the window shows, not its backup folder's.
+        QVERIFY2(report.details.startsWith(u"Web Browser\n  Save of "_s), qPrintable(report.details));
         QVERIFY2(report.details.contains(u"(latest)"_s), qPrintable(report.details));
         QVERIFY2(report.details.contains(u"    Damaged: "_s + QString::fromStdString(slot.file) + u" (content"_s),
                  qPrintable(report.details));

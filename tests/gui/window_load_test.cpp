@@ -32,7 +32,7 @@ private slots:
                 QCOMPARE(field->isReadOnly(), tab != ConfigureTab);
                 // Shown in an empty Configure field: the slot's index.
                 QCOMPARE(field->placeholderText(), tab == ConfigureTab ? QString::number(slot - 1) : QString());
-                QCOMPARE(button->parentWidget()->parentWidget(), f.tabs()->widget(t));
+                QVERIFY(f.tabs()->widget(t)->isAncestorOf(button));
             }
         }
         // The drawer is the program's to open and close, not the user's.
@@ -42,7 +42,7 @@ private slots:
         auto* reset = f.window->findChild<QAction*>(QStringLiteral("actionResetAllButtons"));
         auto* quit = f.window->findChild<QAction*>(QStringLiteral("actionQuit"));
         QVERIFY(reset && quit);
-        QCOMPARE(reset->text(), QStringLiteral("Reset All Buttons…"));
+        QCOMPARE(reset->text(), QStringLiteral("Reset &All Buttons…"));
         QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     }
 

@@ -137,7 +137,7 @@ private slots:
         QVERIFY(exists(f.dir / "SavedPrefs/04-Mail" + file));
         f.window->findChild<QMenu*>(QStringLiteral("menuEdit"))->aboutToShow();
         QVERIFY(!compare->isEnabled());
-        QCOMPARE(f.action("actionUndo")->text(), QStringLiteral("Undo Clearing of Slot 4"));
+        QCOMPARE(f.action("actionUndo")->text(), QStringLiteral("&Undo Clearing of Slot 4"));
         f.action("actionUndo")->trigger();
         QCOMPARE(f.onDisk().slotKeys[3], key);
         QCOMPARE(f.onDisk().preferenceLists.at(key), StringList{file});
@@ -392,6 +392,7 @@ private slots:
         QFETCH(int, firstTab);
         WindowFixture f;
         f.tabs()->setCurrentIndex(firstTab);
+        f.window->resize(1100, 650);  // room for the drawer beside the whole grid
         f.window->show();
         f.start();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
@@ -460,10 +461,20 @@ private slots:
         QTRY_COMPARE(f.dialogs.alerts.size(), size_t(1));
         QTest::keyClick(f.button(SaveTab, 1), Qt::Key_Space);
         QTRY_COMPARE(f.dialogs.alerts.size(), size_t(2));
-        // Tab moves from a slot button to its name field, then to the next slot.
+        // Tab moves from one slot button to the next; the names, read only
+        // there, are passed by. On the Configure tab, where they are edited,
+        // Tab reaches each slot's name after its button.
         QVERIFY(f.button(SaveTab, 1)->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(f.button(SaveTab, 1)->nextInFocusChain(), static_cast<QWidget*>(f.nameField(SaveTab, 1)));
-        QCOMPARE(f.nameField(SaveTab, 1)->nextInFocusChain(), static_cast<QWidget*>(f.button(SaveTab, 2)));
+        QTest::keyClick(f.button(SaveTab, 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.button(SaveTab, 2)));
+        for (Tab tab : {SaveTab, RestoreTab, DeleteTab})
+            QVERIFY(!(f.nameField(tab, 7)->focusPolicy() & Qt::TabFocus));
+        f.tabs()->setCurrentIndex(ConfigureTab);
+        f.button(ConfigureTab, 1)->setFocus();
+        QTest::keyClick(f.button(ConfigureTab, 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.nameField(ConfigureTab, 1)));
+        QTest::keyClick(f.nameField(ConfigureTab, 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.button(ConfigureTab, 2)));
         QCOMPARE(f.button(SaveTab, 1)->accessibleName(), QStringLiteral("Save slot 1"));
         QCOMPARE(f.button(ConfigureTab, 12)->accessibleName(), QStringLiteral("Configure slot 12"));
         QCOMPARE(f.nameField(RestoreTab, 5)->accessibleName(), QStringLiteral("Name of slot 5"));

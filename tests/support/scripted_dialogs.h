@@ -16,6 +16,8 @@ namespace tolva::test {
 
 struct ShownReport {
     QString title, summary, details;
+    tolva::Severity severity = tolva::Severity::Information;
+    std::optional<QString> nextStep;
 };
 
 // A save picked in the list of saves: a row of the slot's saves, in the
@@ -36,6 +38,7 @@ public:
     std::deque<std::optional<QString>> applications;
     std::vector<ApplicationChoice> applicationChoices;
     std::vector<ShownReport> reports;
+    std::deque<Answer> reportAnswers;                     // Confirm when empty
     std::deque<std::optional<SaveAnswer>> saveAnswers;   // cancel when empty
     std::vector<SaveChoice> saveChoices;
     std::vector<std::vector<SaveListing>> saveListings;  // the rows each chooser showed first
@@ -82,10 +85,15 @@ public:
         return files->front();
     }
 
-    void showReport(const QString& title, const QString& summary, const QString& details) override
+    Answer presentReport(const ReportNotice& notice) override
     {
-        reports.push_back({title, summary, details});
+        reports.push_back({notice.title, notice.summary, notice.details, notice.severity, notice.nextStep});
         reportParents.push_back(parent);
+        if (reportAnswers.empty())
+            return Answer::Confirm;
+        const Answer answer = reportAnswers.front();
+        reportAnswers.pop_front();
+        return answer;
     }
 
     // Runs the work on a worker thread too, so that it meets the same
