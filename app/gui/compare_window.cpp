@@ -346,7 +346,7 @@ void CompareWindow::restoreSelected()
     const DialogParentScope ownDialogs(dialogs_, this);
     // As before every restore: the application may write its own settings
     // over the restored ones when it quits.
-    if (!continueDespiteRunning(dialogs_, slot_.slotKey))
+    if (!continueDespiteRunning(dialogs_, slot_.slotKey, GuardedCommand::Restore))
         return;
     // A folder goes back whole: what was added in it since goes too.
     const bool folder = (difference->live && difference->live->type == EntryType::Folder)
