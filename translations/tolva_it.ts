@@ -40,10 +40,6 @@
         <translation>Uso: %1</translation>
     </message>
     <message>
-        <source>SLOT is a slot&apos;s number (1-12) or its application&apos;s name.</source>
-        <translation>SLOT è il numero di uno slot (1-12) o il nome della sua applicazione.</translation>
-    </message>
-    <message>
         <source>DATE is a save&apos;s date as &quot;tolva history SLOT&quot; shows it (2026-12-13T04:30:00); a unique beginning such as 2026-12-13 is enough.</source>
         <translation>DATE è la data di un salvataggio come la mostra «tolva history SLOT» (2026-12-13T04:30:00); basta un inizio univoco come 2026-12-13.</translation>
     </message>
@@ -352,10 +348,6 @@
         <translation>Annullamento</translation>
     </message>
     <message>
-        <source>put back</source>
-        <translation>rimesso a posto</translation>
-    </message>
-    <message>
         <source>The slot lists no item.</source>
         <translation>Lo slot non elenca alcun elemento.</translation>
     </message>
@@ -374,10 +366,6 @@
     <message>
         <source>There is no slot %1: slots go from 1 to %2.</source>
         <translation>Non esiste lo slot %1: gli slot vanno da 1 a %2.</translation>
-    </message>
-    <message>
-        <source>No slot has an application named &quot;%1&quot;; &quot;tolva list&quot; shows the slots.</source>
-        <translation>Nessuno slot ha un’applicazione di nome «%1»; «tolva list» mostra gli slot.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is the application of slots %2: give the slot&apos;s number.</source>
@@ -406,6 +394,86 @@
     <message>
         <source>What the failed items above hold could not be kept for undo, so they were left as they are. Make room in the data folder, or run the command again with --without-undo to go on without undo.</source>
         <translation>Il contenuto degli elementi non riusciti qui sopra non poteva essere conservato per l’annullamento, quindi sono stati lasciati come sono. Libera spazio nella cartella dei dati, oppure esegui di nuovo il comando con --without-undo per procedere senza annullamento.</translation>
+    </message>
+    <message>
+        <source>Take the slot&apos;s application away; its saves stay in the data folder.</source>
+        <translation>Togli allo slot la sua applicazione; i suoi salvataggi restano nella cartella dei dati.</translation>
+    </message>
+    <message>
+        <source>SLOT is a slot&apos;s number (1-12), its name or its application&apos;s name.</source>
+        <translation>SLOT è il numero di uno slot (1-12), il suo nome o il nome della sua applicazione.</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;. Did you mean &quot;%2&quot;?</source>
+        <translation>Comando sconosciuto «%1». Forse intendevi «%2»?</translation>
+    </message>
+    <message>
+        <source>Show the log lines on a terminal too; without a terminal (a timer&apos;s journal) they are always written.</source>
+        <translation>Mostra le righe del registro anche su un terminale; senza un terminale (il journal di un timer) vengono sempre scritte.</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Non assegnato</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no application yet. Give it one in the window&apos;s Configure tab: click the slot and choose its application.</source>
+        <translation>Lo slot %1 non ha ancora un’applicazione. Dagliene una nella scheda Configura della finestra: fai clic sullo slot e scegli la sua applicazione.</translation>
+    </message>
+    <message>
+        <source>Redo %1? What the undo put back is changed again.</source>
+        <translation>Ripetere %1? Ciò che l’annullamento ha rimesso com’era viene cambiato di nuovo.</translation>
+    </message>
+    <message>
+        <source>Redoing</source>
+        <translation>Ripetizione</translation>
+    </message>
+    <message>
+        <source>redone</source>
+        <translation>ripetuto</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>annullato</translation>
+    </message>
+    <message>
+        <source>%1 redone.</source>
+        <translation>%1 ripetuto.</translation>
+    </message>
+    <message>
+        <source>%1 undone.</source>
+        <translation>%1 annullato.</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no application to take away.</source>
+        <translation>Lo slot %1 non ha alcuna applicazione da togliere.</translation>
+    </message>
+    <message>
+        <source>Take %1 away from slot %2? The slot&apos;s name goes back to the default; its saves stay in the data folder.</source>
+        <translation>Togliere %1 dallo slot %2? Il nome dello slot torna quello predefinito; i suoi salvataggi restano nella cartella dei dati.</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no application now; its saves stay in the data folder.</source>
+        <translation>Lo slot %1 ora non ha un’applicazione; i suoi salvataggi restano nella cartella dei dati.</translation>
+    </message>
+    <message>
+        <source>The change could not be written: %1</source>
+        <translation>Non è stato possibile scrivere la modifica: %1</translation>
+    </message>
+    <message>
+        <source>No slot is called &quot;%1&quot; or has an application of that name; &quot;tolva list&quot; shows the slots.</source>
+        <translation>Nessuno slot si chiama «%1» né ha un’applicazione con quel nome; «tolva list» mostra gli slot.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names slots %2: give the slot&apos;s number.</source>
+        <translation>«%1» indica gli slot %2: indica il numero dello slot.</translation>
+    </message>
+    <message>
+        <source>%1 item %2 of %3: %4</source>
+        <translation>%1 elemento %2 di %3: %4</translation>
+    </message>
+    <message>
+        <source>%1 item %2 of %3, %4 copied: %5</source>
+        <translation>%1 elemento %2 di %3, %4 copiati: %5</translation>
     </message>
 </context>
 <context>
@@ -467,40 +535,16 @@
         <translation>Rimuo&amp;vi</translation>
     </message>
     <message>
-        <source>Reset All Buttons…</source>
-        <translation>Azzera tutti i pulsanti…</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Annulla</translation>
-    </message>
-    <message>
-        <source>Restore an Earlier Save…</source>
-        <translation>Ripristina un salvataggio precedente…</translation>
-    </message>
-    <message>
         <source>Restore a slot&apos;s preferences from one of its earlier saves</source>
         <translation>Ripristina le preferenze di uno slot da uno dei suoi salvataggi precedenti</translation>
-    </message>
-    <message>
-        <source>Verify Backups</source>
-        <translation>Verifica i backup</translation>
     </message>
     <message>
         <source>Check every save against the record of what it holds</source>
         <translation>Controlla ogni salvataggio con il registro di ciò che contiene</translation>
     </message>
     <message>
-        <source>Keep Earlier Saves…</source>
-        <translation>Salvataggi precedenti da tenere…</translation>
-    </message>
-    <message>
         <source>Choose how many saves each slot keeps</source>
         <translation>Scegli quanti salvataggi tiene ogni slot</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Esci</translation>
     </message>
     <message>
         <source>&amp;About Tolva</source>
@@ -511,16 +555,40 @@
         <translation>Informazioni su &amp;Qt</translation>
     </message>
     <message>
-        <source>Redo</source>
-        <translation>Ripeti</translation>
-    </message>
-    <message>
-        <source>Compare with Backup…</source>
-        <translation>Confronta con il backup…</translation>
-    </message>
-    <message>
         <source>See what changed in the current slot&apos;s items since its latest save</source>
         <translation>Vedi cosa è cambiato negli elementi dello slot attuale dall’ultimo salvataggio</translation>
+    </message>
+    <message>
+        <source>Reset &amp;All Buttons…</source>
+        <translation>&amp;Azzera tutti i pulsanti…</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annulla</translation>
+    </message>
+    <message>
+        <source>Re&amp;do</source>
+        <translation>Ri&amp;peti</translation>
+    </message>
+    <message>
+        <source>&amp;Compare with Backup…</source>
+        <translation>&amp;Confronta con il backup…</translation>
+    </message>
+    <message>
+        <source>&amp;Restore an Earlier Save…</source>
+        <translation>&amp;Ripristina un salvataggio precedente…</translation>
+    </message>
+    <message>
+        <source>&amp;Verify Backups</source>
+        <translation>&amp;Verifica i backup</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Earlier Saves…</source>
+        <translation>&amp;Salvataggi precedenti da tenere…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Esci</translation>
     </message>
 </context>
 <context>
@@ -573,6 +641,41 @@ Start it with --data-dir and a folder you can write to.</source>
 %1
 
 Avvialo con --data-dir e una cartella in cui puoi scrivere.</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::ApplicationChooser</name>
+    <message>
+        <source>&amp;Search:</source>
+        <translation>&amp;Cerca:</translation>
+    </message>
+    <message>
+        <source>Search applications</source>
+        <translation>Cerca applicazioni</translation>
+    </message>
+    <message>
+        <source>Narrows the list to the applications whose name, description or keywords hold the text. Down Arrow moves into the list.</source>
+        <translation>Restringe l’elenco alle applicazioni il cui nome, descrizione o parole chiave contengono il testo. La freccia giù porta nell’elenco.</translation>
+    </message>
+    <message>
+        <source>Name, description or keyword</source>
+        <translation>Nome, descrizione o parola chiave</translation>
+    </message>
+    <message>
+        <source>Installed applications</source>
+        <translation>Applicazioni installate</translation>
+    </message>
+    <message>
+        <source>Other…</source>
+        <translation>Altro…</translation>
+    </message>
+    <message>
+        <source>Choose another application file</source>
+        <translation>Scegli un altro file di applicazione</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Scegli</translation>
     </message>
 </context>
 <context>
@@ -817,6 +920,98 @@ Modifica › Annulla la rimette com’era.</translation>
             <numerusform>cambiati di nuovo</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 could not be saved</source>
+        <translation>Non è stato possibile salvare %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %2 items of %1 could not be saved</source>
+        <translation>
+            <numerusform>%n elemento su %2 di %1 non è stato salvato</numerusform>
+            <numerusform>%n elementi su %2 di %1 non sono stati salvati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The preferences could not be saved</source>
+        <translation>Non è stato possibile salvare le preferenze</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 items could not be saved</source>
+        <translation>
+            <numerusform>%n elemento su %1 non è stato salvato</numerusform>
+            <numerusform>%n elementi su %1 non sono stati salvati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 could not be restored</source>
+        <translation>Non è stato possibile ripristinare %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %2 items of %1 could not be restored</source>
+        <translation>
+            <numerusform>%n elemento su %2 di %1 non è stato ripristinato</numerusform>
+            <numerusform>%n elementi su %2 di %1 non sono stati ripristinati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The preferences could not be restored</source>
+        <translation>Non è stato possibile ripristinare le preferenze</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 items could not be restored</source>
+        <translation>
+            <numerusform>%n elemento su %1 non è stato ripristinato</numerusform>
+            <numerusform>%n elementi su %1 non sono stati ripristinati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 could not be deleted</source>
+        <translation>Non è stato possibile eliminare %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %2 items of %1 could not be deleted</source>
+        <translation>
+            <numerusform>%n elemento su %2 di %1 non è stato eliminato</numerusform>
+            <numerusform>%n elementi su %2 di %1 non sono stati eliminati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The preferences could not be deleted</source>
+        <translation>Non è stato possibile eliminare le preferenze</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 items could not be deleted</source>
+        <translation>
+            <numerusform>%n elemento su %1 non è stato eliminato</numerusform>
+            <numerusform>%n elementi su %1 non sono stati eliminati</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing went through</source>
+        <translation>Non è riuscito nulla</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of %1 items did not go through</source>
+        <translation>
+            <numerusform>%n elemento su %1 non è riuscito</numerusform>
+            <numerusform>%n elementi su %1 non sono riusciti</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>It is listed below with the reason</source>
+        <translation>È elencato qui sotto con il motivo</translation>
+    </message>
+    <message>
+        <source>They are listed below, each with the reason</source>
+        <translation>Sono elencati qui sotto, ciascuno con il motivo</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of 1 item %2. %3.</source>
+        <translation>
+            <numerusform>%1 elemento su 1 è stato %2. %3.</numerusform>
+            <numerusform>%1 elementi su 1 sono stati %2. %3.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tolva::Dialogs</name>
@@ -1050,14 +1245,6 @@ Premi RIPETI per rifare la modifica che Annulla ha tolto.</translation>
         <translation>Confronta con il backup…</translation>
     </message>
     <message>
-        <source>Undo %1</source>
-        <translation>Annulla %1</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Annulla</translation>
-    </message>
-    <message>
         <source>Move Tolva.app to a folder you can write to.</source>
         <translation>Sposta Tolva.app in una cartella in cui puoi scrivere.</translation>
     </message>
@@ -1098,14 +1285,6 @@ Premi RIPETI per rifare la modifica che Annulla ha tolto.</translation>
         <translation>Non assegnato</translation>
     </message>
     <message>
-        <source>Redo %1</source>
-        <translation>Ripeti %1</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Ripeti</translation>
-    </message>
-    <message>
         <source>Clear Slot</source>
         <translation>Svuota lo slot</translation>
     </message>
@@ -1116,6 +1295,22 @@ Premi RIPETI per rifare la modifica che Annulla ha tolto.</translation>
     <message>
         <source>Clearing of Slot %1</source>
         <translation>Svuotamento dello slot %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Annulla %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annulla</translation>
+    </message>
+    <message>
+        <source>Re&amp;do %1</source>
+        <translation>Ri&amp;peti %1</translation>
+    </message>
+    <message>
+        <source>Re&amp;do</source>
+        <translation>Ri&amp;peti</translation>
     </message>
 </context>
 <context>
@@ -1275,6 +1470,10 @@ Elemento %2 di %3:
         <source>&amp;Copy</source>
         <translation>&amp;Copia</translation>
     </message>
+    <message>
+        <source>Warning</source>
+        <translation>Attenzione</translation>
+    </message>
 </context>
 <context>
     <name>tolva::RunningGuard</name>
@@ -1293,6 +1492,14 @@ Elemento %2 di %3:
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>It may be writing its settings while they are copied: the save could hold them half written. Quit it first to save them as it left them.</source>
+        <translation>Potrebbe scrivere le sue impostazioni mentre vengono copiate: il salvataggio potrebbe contenerle scritte a metà. Chiudila prima, per salvarle come le ha lasciate.</translation>
+    </message>
+    <message>
+        <source>It may write its settings again when it quits.</source>
+        <translation>Potrebbe scrivere di nuovo le sue impostazioni quando si chiude.</translation>
     </message>
 </context>
 <context>
@@ -1514,6 +1721,14 @@ Premi ELIMINA per eliminarle.</translation>
         <source>Removing the backups…</source>
         <translation>Rimozione dei backup…</translation>
     </message>
+    <message>
+        <source>Save &amp;Again</source>
+        <translation>Salva di &amp;nuovo</translation>
+    </message>
+    <message>
+        <source>Restore an &amp;Earlier Save…</source>
+        <translation>Ripristina un salvataggio &amp;precedente…</translation>
+    </message>
 </context>
 <context>
     <name>tolva::SlotGrid</name>
@@ -1728,6 +1943,30 @@ Trovata in base al nome dell’applicazione</translation>
         <source>more than %1</source>
         <translation>più di %1</translation>
     </message>
+    <message>
+        <source>Size %1</source>
+        <translation>Dimensione %1</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Nascondi</translation>
+    </message>
+    <message>
+        <source>Hide the suggestions</source>
+        <translation>Nascondi i suggerimenti</translation>
+    </message>
+    <message>
+        <source>Size not measured yet</source>
+        <translation>Dimensione non ancora misurata</translation>
+    </message>
+    <message>
+        <source>Not there yet</source>
+        <translation>Non ancora presente</translation>
+    </message>
+    <message>
+        <source>Cannot be read in full</source>
+        <translation>Non si può leggere per intero</translation>
+    </message>
 </context>
 <context>
     <name>tolva::Verification</name>
@@ -1799,6 +2038,10 @@ Trovata in base al nome dell’applicazione</translation>
             <numerusform>%n salvataggio su %1 non è integro.</numerusform>
             <numerusform>%n salvataggi su %1 non sono integri.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>1 of %1 saves is not intact.</source>
+        <translation>1 salvataggio su %1 non è integro.</translation>
     </message>
 </context>
 <context>
