@@ -475,6 +475,10 @@
         <source>%1 item %2 of %3, %4 copied: %5</source>
         <translation>%1 elemento %2 di %3, %4 copiati: %5</translation>
     </message>
+    <message>
+        <source>1 of %1 saves is not intact.</source>
+        <translation>1 salvataggio su %1 non è integro.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

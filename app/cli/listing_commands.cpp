@@ -408,6 +408,8 @@ int verifySaves(const Session& session)
     } else {
         if (total == 0)
             lines << QCoreApplication::translate("CommandLine", "There is no save to verify yet.");
+        else if (damaged == 1)
+            lines << QCoreApplication::translate("CommandLine", "1 of %1 saves is not intact.").arg(total);
         else if (damaged > 0)
             lines << QCoreApplication::translate("CommandLine", "%1 of %2 saves are not intact.")
                          .arg(QString::number(damaged), QString::number(total));

@@ -98,7 +98,8 @@ void HistoryCommands::verifySaves()
     if (verification.allIntact)
         dialogs_.tell(tr("Information"), verification.summary);
     else
-        dialogs_.showReport(tr("Some saves are not intact"), verification.summary, verification.details);
+        dialogs_.presentReport(
+            {tr("Some saves are not intact"), verification.summary, verification.details, Severity::Warning});
 }
 
 void HistoryCommands::chooseHistoryLength()

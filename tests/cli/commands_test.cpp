@@ -398,7 +398,7 @@ TEST(CommandLineVerify, IntactThenDamaged)
     run = f.run({"verify"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(has(run.out, "    damaged     " + f.file)) << run.out;
-    EXPECT_TRUE(has(run.out, "1 of 1 saves are not intact.\n")) << run.out;
+    EXPECT_TRUE(has(run.out, "1 of 1 saves is not intact.\n")) << run.out;
     run = f.run({"verify", "--json"});
     EXPECT_EQ(run.status, 1);
     const QJsonObject report = parsed(run.out);

@@ -358,6 +358,7 @@ private slots:
         f.action("actionVerifyBackups")->trigger();
         QCOMPARE(f.dialogs.reports.size(), size_t(1));
         const ShownReport& report = f.dialogs.reports[0];
+        QCOMPARE(report.severity, tolva::Severity::Warning);
         QVERIFY2(report.summary.startsWith(u"1 of 2 saves is not intact."_s), qPrintable(report.summary));
         // The slot by the name the window shows, not its backup folder's.
         QVERIFY2(report.details.startsWith(u"Web Browser\n  Save of "_s), qPrintable(report.details));
