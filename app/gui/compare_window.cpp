@@ -20,6 +20,7 @@
 #include <QtConcurrent>
 
 #include "core/backup/text_diff.h"
+#include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
@@ -70,7 +71,7 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
       slot_(std::move(slot)),
       dialogs_(dialogs),
       compare_(compare ? std::move(compare) : CompareFunction(&compareWithSave)),
-      application_(QString::fromStdString(applicationName(slot_.slotKey))),
+      application_(QString::fromStdString(applicationNameOfKey(slot_.slotKey))),
       stop_(std::make_shared<std::atomic_bool>(false))
 {
     setObjectName(QStringLiteral("compareWindow"));

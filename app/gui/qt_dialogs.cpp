@@ -79,7 +79,12 @@ void widenForTitle(QMessageBox& box)
         const int spacing = box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
         const int besideText = margins.left() + margins.right() + 2 * spacing
                                + (box.icon() == QMessageBox::NoIcon ? 0 : box.iconPixmap().width());
-        label->setMinimumWidth(std::max(0, std::min(titleBar, available) - besideText));
+        // The bold heading on one line when it fits a reading width; a longer
+        // one wraps, and never reaches beyond the screen.
+        constexpr int kReadingWidth = 600;
+        const int heading = std::min(QFontMetrics(label->font()).horizontalAdvance(box.text()) + 2, kReadingWidth);
+        label->setWordWrap(true);
+        label->setMinimumWidth(std::max(0, std::min(std::max(titleBar - besideText, heading), available - besideText)));
     }
 }
 
@@ -93,8 +98,14 @@ Answer QtDialogs::ask(const Alert& alert)
     box.setText(alert.title);
     box.setInformativeText(alert.message);
     box.setIcon(alert.severity == Severity::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
-    // The title reads as a heading above the message.
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"));
+    // The title reads as a heading above the message: bold in the label's
+    // own font, so that the box measures the heading as it is drawn (a style
+    // sheet's weight comes too late for that, and clips a long heading).
+    if (auto* heading = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+    }
     QPushButton* confirm = box.addButton(alert.confirmButton, QMessageBox::AcceptRole);
     QPushButton* alternate =
         alert.alternateButton ? box.addButton(*alert.alternateButton, QMessageBox::ActionRole) : nullptr;

@@ -117,7 +117,7 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
         emit finished();
         return;
     }
-    const Alert confirmation{titleFor(texts.title, applicationName(store_.slotKey(slot))),
+    const Alert confirmation{titleFor(texts.title, applicationNameOfKey(store_.slotKey(slot))),
                              tr(texts.message), tr(texts.confirmButton), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm) {
         emit finished();
@@ -163,7 +163,7 @@ void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)
     if (slotChoosable) {
         for (int other = 1; other <= kSlotCount; ++other) {
             if (isAssigned(store_.slotKey(other)))
-                choice.offered.push_back({other, QString::fromStdString(applicationName(store_.slotKey(other)))});
+                choice.offered.push_back({other, QString::fromStdString(applicationNameOfKey(store_.slotKey(other)))});
         }
         if (choice.offered.empty()) {
             dialogs_.tell(tr("No slot has an application yet"),
@@ -176,7 +176,7 @@ void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)
         if (!listed)
             choice.slot = choice.offered.front().slot;
     } else {
-        choice.offered.push_back({slot, QString::fromStdString(applicationName(store_.slotKey(slot)))});
+        choice.offered.push_back({slot, QString::fromStdString(applicationNameOfKey(store_.slotKey(slot)))});
     }
     const std::optional<ChosenSave> chosen = dialogs_.chooseSave(choice);
     if (!chosen)

@@ -211,7 +211,7 @@ private slots:
         WindowFixture f;
         const std::string program = copyProgram(f.dir / "bin/guard-pad");
         const std::string entry = f.dir / "Guard Pad.desktop";
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + " %U\n");
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad Editor\nExec=" + program + " %U\n");
         const std::string key = "05-" + entry;
         LiveItems items(f.dir, "guard");
         f.seedSlot(key, items.list());
@@ -221,7 +221,7 @@ private slots:
         // Each command with its own reason: a save may copy half-written
         // settings, a restore or a delete be undone by the application.
         auto checkGuard = [](const tolva::Alert& alert, Tab tab) {
-            QCOMPARE(alert.title, QStringLiteral("Guard Pad is running."));
+            QCOMPARE(alert.title, QStringLiteral("Guard Pad Editor is running."));
             const QString reasons[] = {
                 QStringLiteral("It may be writing its settings while they are copied: the save could hold them half "
                                "written. Quit it first to save them as it left them."),
@@ -245,7 +245,7 @@ private slots:
         f.click(SaveTab, 5);  // Continue, then SAVE
         QCOMPARE(f.dialogs.alerts.size(), size_t(3));
         checkGuard(f.dialogs.alerts[0], SaveTab);
-        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Are you sure to SAVE new preferences for Guard Pad ?"));
+        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Are you sure to SAVE new preferences for Guard Pad Editor ?"));
         QCOMPARE(f.dialogs.alerts[1].message, kSaveMessage);
         QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("SAVE"));
         QCOMPARE(f.dialogs.alerts[1].cancelButton, std::optional<QString>(QStringLiteral("Exit")));
@@ -269,7 +269,7 @@ private slots:
         f.dialogs.answers = {tolva::Answer::Cancel};
         f.click(RestoreTab, 5);
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Guard Pad ?"));
+        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Guard Pad Editor ?"));
     }
 
     void exitCancelsButStillMakesTheSlotCurrent()

@@ -374,6 +374,23 @@ private slots:
         dialogs.ask(notice);
         QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
         QCOMPARE(icon, QMessageBox::Warning);
+
+        // A long bold heading is measured as drawn: its label holds it whole.
+        const QString heading = u"Are you sure to SAVE new preferences for Weather Forecast and Radar Maps ?"_s;
+        int labelWidth = 0;
+        int headingWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+            QVERIFY(label && label->font().bold());
+            labelWidth = label->width();
+            headingWidth = QFontMetrics(label->font()).horizontalAdvance(heading);
+            box->defaultButton()->click();
+        });
+        dialogs.ask({heading, u"Please close the application, if it's currently open."_s, u"SAVE"_s});
+        QVERIFY2(labelWidth >= headingWidth, qPrintable(u"%1 < %2"_s.arg(labelWidth).arg(headingWidth)));
     }
 
     // One time reads the same in the list of saves and in a slot's status.

@@ -71,6 +71,11 @@ std::string applicationDisplayName(const std::string& applicationPath)
     return applicationName(applicationPath);
 }
 
+std::string applicationNameOfKey(const std::string& slotKey)
+{
+    return isAssigned(slotKey) ? applicationDisplayName(pathPart(slotKey)) : applicationName(slotKey);
+}
+
 std::string shownSlotName(const std::string& storedName, const std::string& slotKey)
 {
     if (storedName != kUnassigned)

@@ -28,6 +28,10 @@ std::optional<std::string> localizedValue(const DesktopEntry& entry, const std::
 // its extension ("vim" for ".../vim.desktop").
 std::string applicationDisplayName(const std::string& applicationPath);
 
+// The application of a slot key as the user knows it: applicationDisplayName
+// of its path; the key's own name for a key without an application.
+std::string applicationNameOfKey(const std::string& slotKey);
+
 // What a slot is called where it is shown: the stored name, unless it is the
 // store's default word ("Unassigned") on a slot that has an application;
 // then the application's name. Empty for an unassigned slot whose name is
