@@ -199,7 +199,6 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     // Read again as the menu opens too: what it costs is one folder listing.
     connect(ui_->menuEdit, &QMenu::aboutToShow, this, &MainWindow::refreshUndo);
     offerEarlierSaves();
-    offerSlotActions();
     // The desktop's own Quit key; Ctrl+Q where it names none (Windows' habit).
     const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     ui_->actionQuit->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
@@ -454,39 +453,58 @@ void MainWindow::warnAboutWritingOnce(const QString& reason)
 void MainWindow::offerEarlierSaves()
 {
     // The slot buttons' context menus (right click, the Menu key or
-    // Shift+F10): the Restore tab's offer the earlier saves, and every
-    // command tab's the comparison with the backup. The actions are not
+    // Shift+F10): the Restore tab's offer the earlier saves, every tab's
+    // the comparison with the backup, and the Configure tab's the clearing
+    // of the slot. The actions are not
     // added to the buttons themselves: a tool button with actions grows a
     // menu arrow and pops them up when held.
-    const std::pair<SlotGrid*, const char*> grids[] = {
-        {ui_->tabSave, "save"}, {ui_->tabRestore, "restore"}, {ui_->tabDelete, "delete"}};
+    const std::pair<SlotGrid*, const char*> grids[] = {{ui_->tabSave, "save"},
+                                                       {ui_->tabRestore, "restore"},
+                                                       {ui_->tabDelete, "delete"},
+                                                       {ui_->tabConfigure, "configure"}};
     for (const auto& [page, tabName] : grids) {
         SlotGrid* const grid = page;  // a lambda cannot capture a structured binding in every compiler
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             QToolButton* button = grid->button(slot);
-            QList<QAction*> actions;
+            const QString number = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
+            QList<QAction*> actions;  // a null one stands for a separator
             if (grid == ui_->tabRestore) {
                 // The menu bar's item without its access key.
                 auto* action = new QAction(ui_->actionRestoreEarlierSave->text().remove(QLatin1Char('&')), button);
-                action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(slot, 2, 10, QLatin1Char('0')));
+                action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(number));
                 connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
                         Qt::QueuedConnection);
                 actions << action;
             }
+            // An unassigned slot has nothing to compare, nor to clear.
+            QList<QAction*> needApplication;
             auto* compare = new QAction(tr("Compare with Backup…"), button);
-            compare->setObjectName(QStringLiteral("actionCompareWithBackup%1%2")
-                                       .arg(slot, 2, 10, QLatin1Char('0'))
-                                       .arg(QLatin1String(tabName)));
+            compare->setObjectName(QStringLiteral("actionCompareWithBackup%1%2").arg(number, QLatin1String(tabName)));
             connect(compare, &QAction::triggered, this, [this, slot] { compareWithBackup(slot); }, Qt::QueuedConnection);
             actions << compare;
+            needApplication << compare;
+            if (grid == ui_->tabConfigure) {
+                auto* clear = new QAction(tr("Clear Slot"), button);
+                clear->setObjectName(QStringLiteral("actionClearSlot%1").arg(number));
+                clear->setStatusTip(tr("The slot forgets its application; its saves are kept"));
+                connect(clear, &QAction::triggered, this, [this, slot] { unassignSlot(slot); }, Qt::QueuedConnection);
+                actions << nullptr << clear;
+                needApplication << clear;
+            }
             button->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(button, &QWidget::customContextMenuRequested, this, [this, button, actions, compare, slot](const QPoint& at) {
-                // An unassigned slot has nothing to compare.
-                compare->setEnabled(isAssigned(store_.slotKey(slot)));
-                QMenu menu(button);
-                menu.addActions(actions);
-                menu.exec(button->mapToGlobal(at));
-            });
+            connect(button, &QWidget::customContextMenuRequested, this,
+                    [this, button, actions, needApplication, slot](const QPoint& at) {
+                        for (QAction* action : needApplication)
+                            action->setEnabled(isAssigned(store_.slotKey(slot)));
+                        QMenu menu(button);
+                        for (QAction* action : actions) {
+                            if (action)
+                                menu.addAction(action);
+                            else
+                                menu.addSeparator();
+                        }
+                        menu.exec(button->mapToGlobal(at));
+                    });
             contextMenuOnShiftF10(button);
         }
     }
@@ -553,34 +571,6 @@ int MainWindow::currentAssignedSlot() const
         if (store_.slotKey(slot) == *key)
             return slot;
     return 0;
-}
-
-void MainWindow::offerSlotActions()
-{
-    SlotGrid* const grid = ui_->tabConfigure;
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        QToolButton* button = grid->button(slot);
-        const QString number = QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
-        auto* compare = new QAction(tr("Compare with Backup…"), button);
-        compare->setObjectName(QStringLiteral("actionCompareWithBackup%1configure").arg(number));
-        connect(compare, &QAction::triggered, this, [this, slot] { compareWithBackup(slot); }, Qt::QueuedConnection);
-        auto* clear = new QAction(tr("Clear Slot"), button);
-        clear->setObjectName(QStringLiteral("actionClearSlot%1").arg(number));
-        clear->setStatusTip(tr("The slot forgets its application; its saves are kept"));
-        connect(clear, &QAction::triggered, this, [this, slot] { unassignSlot(slot); }, Qt::QueuedConnection);
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(button, &QWidget::customContextMenuRequested, this, [this, button, compare, clear, slot](const QPoint& at) {
-            const bool assigned = isAssigned(store_.slotKey(slot));
-            compare->setEnabled(assigned);
-            clear->setEnabled(assigned);
-            QMenu menu(button);
-            menu.addAction(compare);
-            menu.addSeparator();
-            menu.addAction(clear);
-            menu.exec(button->mapToGlobal(at));
-        });
-        contextMenuOnShiftF10(button);
-    }
 }
 
 void MainWindow::unassignSlot(int slot)

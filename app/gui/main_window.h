@@ -58,8 +58,6 @@ private:
     void refreshUndo();
     // The current slot, when it has an application; else 0.
     int currentAssignedSlot() const;
-    // The Configure tab's context menus: compare, clear the slot.
-    void offerSlotActions();
     void unassignSlot(int slot);
     void watchStatuses();
 

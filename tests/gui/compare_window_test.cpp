@@ -313,9 +313,7 @@ private slots:
     void restoreOfOneItemMindsTheRunningApplicationAndItsWindow()
     {
         WindowFixture f;
-        const std::string program = copyProgram(f.dir / "bin/guard-pad");
-        const std::string entry = f.dir / "GuardPad.desktop";
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + "\n");
+        const auto [program, entry] = desktopApplication(f.dir.path(), "GuardPad", "Guard Pad");
         const std::string file = f.dir / "prefs.txt";
         writeFile(file, "one\ntwo\n");
         f.seedSlot("06-" + entry, {file});

@@ -185,9 +185,7 @@ private slots:
     void runningApplicationIsToldOfBeforeUndoAndEarlierRestore()
     {
         WindowFixture f;
-        const std::string program = copyProgram(f.dir / "bin/guard-pad");
-        const std::string entry = f.dir / "GuardPad.desktop";
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + program + "\n");
+        const auto [program, entry] = desktopApplication(f.dir.path(), "GuardPad", "Guard Pad");
         const std::string file = f.dir / "prefs";
         writeFile(file, "v1");
         f.seedSlot("06-" + entry, {file});

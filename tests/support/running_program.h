@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,22 @@ inline std::string copyProgram(const std::string& to, const std::string& from = 
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(to, std::filesystem::perms::owner_all);
     return to;
+}
+
+// An application as a desktop entry names it: a copy of a small program in
+// folder/bin, and folder/<fileName>.desktop whose Exec starts it. Not running
+// until a RunningProgram starts `program`.
+struct DesktopApplication {
+    std::string program;
+    std::string entry;
+};
+inline DesktopApplication desktopApplication(const std::string& folder, const std::string& fileName,
+                                             const std::string& name)
+{
+    DesktopApplication application{copyProgram(folder + "/bin/" + fileName), folder + "/" + fileName + ".desktop"};
+    std::ofstream(application.entry) << "[Desktop Entry]\nType=Application\nName=" << name
+                                     << "\nExec=" << application.program << "\n";
+    return application;
 }
 
 class RunningProgram {
