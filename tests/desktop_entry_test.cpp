@@ -53,7 +53,7 @@ TEST(DesktopEntryReader, ReadsAFile)
     EXPECT_EQ(entry->value("Icon"), "/usr/share/pixmaps/a.png");
 }
 
-TEST(ApplicationNames, LocaleKeysFollowTheSpecificationsOrder)
+TEST(ApplicationNames, LocaleKeysGoFromTheMostExactToTheLanguageAlone)
 {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"sr_RS.UTF-8@latin", {"sr_RS@latin", "sr_RS", "sr@latin", "sr"}},

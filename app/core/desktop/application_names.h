@@ -13,7 +13,7 @@ namespace tolva {
 
 // The locale keys to try for a localized value, best first, from a POSIX
 // locale name ("sr_RS.UTF-8@latin" -> sr_RS@latin, sr_RS, sr@latin, sr), as
-// the desktop entry specification matches them. "C" and "POSIX" give none.
+// desktop entries match them. "C" and "POSIX" give none.
 std::vector<std::string> desktopLocaleKeys(const std::string& localeName);
 
 // The messages locale of this process: LC_ALL, LC_MESSAGES, then LANG.
