@@ -16,75 +16,66 @@ void EditHistory::change(const QString& description, const std::function<void()>
     Configuration after = store_.configuration();
     if (after == before)
         return;
-    undoable_.push_back({description, before, std::move(after), latestOnDisk()});
+    const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
+    undoable_.push_back({description, before, std::move(after), onDisk ? onDisk->time : 0});
     redoable_.clear();
 }
 
-qint64 EditHistory::latestOnDisk() const
+std::optional<EditHistory::Offer> EditHistory::offer(bool redo,
+                                                     const std::optional<HistoryCommands::Step>& onDisk) const
 {
-    const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
-    return onDisk ? onDisk->time : 0;
-}
-
-bool EditHistory::configurationFirst(const std::vector<ConfigurationStep>& steps, bool redo) const
-{
-    if (steps.empty())
-        return false;
-    const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
-    // No step on disk since this one was made (or undone): it is the newer.
-    if (!onDisk || onDisk->time <= steps.back().onDiskBefore)
-        return true;
-    // An older change of the configuration is undone once an undo on disk
-    // stands in front of it; one to redo is passed by any later step.
-    return !redo && onDisk->redo;
-}
-
-std::optional<QString> EditHistory::undoText() const
-{
-    if (configurationFirst(undoable_, false))
-        return undoable_.back().description;
-    const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
-    if (onDisk && !onDisk->redo)
-        return onDisk->what;
+    const std::vector<ConfigurationStep>& steps = redo ? redoable_ : undoable_;
+    if (!steps.empty()) {
+        // No step on disk since this one was made (or undone): it is the
+        // newer. An older change of the configuration is undone once an undo
+        // on disk stands in front of it; one to redo is passed by any later
+        // step.
+        if (!onDisk || onDisk->time <= steps.back().onDiskBefore || (!redo && onDisk->redo))
+            return Offer{true, steps.back().description};
+    }
+    if (onDisk && onDisk->redo == redo)
+        return Offer{false, onDisk->what};
     return std::nullopt;
 }
 
-std::optional<QString> EditHistory::redoText() const
+EditHistory::Offers EditHistory::offers() const
 {
-    if (configurationFirst(redoable_, true))
-        return redoable_.back().description;
+    // One look at the history on disk serves both.
     const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
-    if (onDisk && onDisk->redo)
-        return onDisk->what;
-    return std::nullopt;
+    const std::optional<Offer> undo = offer(false, onDisk);
+    const std::optional<Offer> redo = offer(true, onDisk);
+    return {undo ? std::optional<QString>(undo->what) : std::nullopt,
+            redo ? std::optional<QString>(redo->what) : std::nullopt};
 }
 
 void EditHistory::undo()
 {
-    if (configurationFirst(undoable_, false)) {
-        ConfigurationStep step = std::move(undoable_.back());
-        undoable_.pop_back();
-        store_.replaceConfiguration(step.before);
-        step.onDiskBefore = latestOnDisk();
-        redoable_.push_back(std::move(step));
-        return;
-    }
-    if (const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep(); onDisk && !onDisk->redo)
-        commands_.undoLatest();
+    takeBack(false);
 }
 
 void EditHistory::redo()
 {
-    if (configurationFirst(redoable_, true)) {
-        ConfigurationStep step = std::move(redoable_.back());
-        redoable_.pop_back();
-        store_.replaceConfiguration(step.after);
-        step.onDiskBefore = latestOnDisk();
-        undoable_.push_back(std::move(step));
+    takeBack(true);
+}
+
+void EditHistory::takeBack(bool redo)
+{
+    const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep();
+    const std::optional<Offer> taken = offer(redo, onDisk);
+    if (!taken)
+        return;
+    if (!taken->configuration) {
+        commands_.undoLatest();
         return;
     }
-    if (const std::optional<HistoryCommands::Step> onDisk = commands_.latestStep(); onDisk && onDisk->redo)
-        commands_.undoLatest();
+    std::vector<ConfigurationStep>& from = redo ? redoable_ : undoable_;
+    std::vector<ConfigurationStep>& to = redo ? undoable_ : redoable_;
+    ConfigurationStep step = std::move(from.back());
+    from.pop_back();
+    store_.replaceConfiguration(redo ? step.after : step.before);
+    // The configuration alone changed: the history on disk is as just read.
+    step.onDiskBefore = onDisk ? onDisk->time : 0;
+    to.push_back(std::move(step));
 }
 
 }  // namespace tolva

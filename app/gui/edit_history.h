@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "core/store/slot_store.h"
+#include "gui/history_commands.h"
 
 namespace tolva {
-
-class HistoryCommands;
 
 class EditHistory : public QObject {
     Q_OBJECT
@@ -28,9 +27,12 @@ public:
     // change can be undone as `description` ("Assignment of vim to slot 3").
     void change(const QString& description, const std::function<void()>& change);
 
-    // What Undo and Redo would take back now, or none.
-    std::optional<QString> undoText() const;
-    std::optional<QString> redoText() const;
+    // What Undo and Redo would take back now, each none when there is none.
+    struct Offers {
+        std::optional<QString> undo;
+        std::optional<QString> redo;
+    };
+    Offers offers() const;
     void undo();
     void redo();
 
@@ -43,10 +45,14 @@ private:
         // undone: a step on disk newer than that came after it.
         qint64 onDiskBefore = 0;
     };
-    // Whether the configuration step is newer than the engine's step that
-    // goes the same way.
-    bool configurationFirst(const std::vector<ConfigurationStep>& steps, bool redo) const;
-    qint64 latestOnDisk() const;
+    // What Undo (or Redo) takes back, given the latest step on disk: the
+    // newest step of the configuration that way, or the step on disk.
+    struct Offer {
+        bool configuration = false;
+        QString what;
+    };
+    std::optional<Offer> offer(bool redo, const std::optional<HistoryCommands::Step>& onDisk) const;
+    void takeBack(bool redo);
 
     SlotStore& store_;
     HistoryCommands& commands_;

@@ -27,7 +27,6 @@
 #include "gui/application_icon.h"
 #include "gui/cleanup_notice.h"
 #include "gui/compare_window.h"
-#include "core/desktop/application_names.h"
 #include "gui/dialogs.h"
 #include "gui/edit_history.h"
 #include "gui/history_commands.h"
@@ -525,12 +524,7 @@ void MainWindow::compareWithBackup(int slot)
 void MainWindow::restoreEarlierSave()
 {
     // The current slot comes first in the list, when it is an assigned one.
-    int current = 0;
-    if (const std::optional<std::string>& key = store_.currentKey(); key && isAssigned(*key)) {
-        for (int slot = 1; slot <= kSlotCount && !current; ++slot)
-            current = store_.slotKey(slot) == *key ? slot : 0;
-    }
-    commands_->restoreEarlierSave(current, true);
+    commands_->restoreEarlierSave(currentAssignedSlot(), true);
 }
 
 void MainWindow::watchStatuses()
@@ -553,12 +547,11 @@ void MainWindow::refreshUndo()
 {
     // A menu reads "&" as a mnemonic marker; a name shows it as it is.
     const auto shown = [](QString what) { return what.replace(QLatin1Char('&'), QStringLiteral("&&")); };
-    const std::optional<QString> undo = edits_->undoText();
-    ui_->actionUndo->setEnabled(undo.has_value());
-    ui_->actionUndo->setText(undo ? tr("&Undo %1").arg(shown(*undo)) : tr("&Undo"));
-    const std::optional<QString> redo = edits_->redoText();
-    ui_->actionRedo->setEnabled(redo.has_value());
-    ui_->actionRedo->setText(redo ? tr("Re&do %1").arg(shown(*redo)) : tr("Re&do"));
+    const EditHistory::Offers offers = edits_->offers();
+    ui_->actionUndo->setEnabled(offers.undo.has_value());
+    ui_->actionUndo->setText(offers.undo ? tr("&Undo %1").arg(shown(*offers.undo)) : tr("&Undo"));
+    ui_->actionRedo->setEnabled(offers.redo.has_value());
+    ui_->actionRedo->setText(offers.redo ? tr("Re&do %1").arg(shown(*offers.redo)) : tr("Re&do"));
     ui_->actionCompareWithBackup->setEnabled(currentAssignedSlot() != 0);
 }
 
