@@ -1,11 +1,13 @@
 #include "gui/history_commands.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/backup/bundle.h"
 #include "core/backup/history.h"
 #include "core/backup/log.h"
 #include "core/backup/undo.h"
+#include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
@@ -89,9 +91,19 @@ void HistoryCommands::undoLatest()
 
 void HistoryCommands::verifySaves()
 {
+    // The slots as the window names them, taken now: the worker reads a copy.
+    std::map<std::string, QString> names;
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        if (const std::string& key = store_.slotKey(slot); isAssigned(key))
+            names.emplace(slotBackupFolderName(key),
+                          QString::fromStdString(shownSlotName(store_.slotName(slot), key)));
+    const SlotNamer nameOf = [names](const std::string& folder) {
+        const auto found = names.find(folder);
+        return found == names.end() ? QString() : found->second;
+    };
     Verification verification;
     dialogs_.runWithDataProgress(tr("Verifying backups…"), [&](const DataProgressCallback& progress) {
-        verification = verifyAndDescribe(store_.installFolder(), progress);
+        verification = verifyAndDescribe(store_.installFolder(), nameOf, progress);
     });
     // The log keeps its English words; the user reads them in theirs.
     logLine("Backups verified: " + verification.englishSummary.toStdString());

@@ -5,14 +5,8 @@
 #include <QFile>
 #include <QStringList>
 
-#include <map>
-
-#include "core/backup/plist_file.h"
 #include "core/backup/reason_text.h"
 #include "core/backup/verify.h"
-#include "core/desktop/application_names.h"
-#include "core/store/keys.h"
-#include "core/store/store.h"
 #include "gui/date_text.h"
 
 namespace tolva {
@@ -94,27 +88,6 @@ QString summaryOf(const Counts& counts, bool english)
     return summary;
 }
 
-// The slots' names as the store's files hold them, read without a change
-// to them: a file that cannot be read names no slot.
-SlotNamer namesInStoreFiles(const std::string& installFolder)
-{
-    const PlistRead<StringList> keys = readStringList(slotFilePath(installFolder));
-    const PlistRead<StringList> names = readStringList(slotNameFilePath(installFolder));
-    std::map<std::string, QString> byFolder;
-    if (keys.value && names.value) {
-        for (std::size_t i = 0; i < keys.value->size() && i < names.value->size(); ++i) {
-            const std::string& key = (*keys.value)[i];
-            if (isAssigned(key))
-                byFolder.emplace(slotBackupFolderName(key),
-                                 QString::fromStdString(shownSlotName((*names.value)[i], key)));
-        }
-    }
-    return [byFolder](const std::string& folder) {
-        const auto found = byFolder.find(folder);
-        return found == byFolder.end() ? QString() : found->second;
-    };
-}
-
 }  // namespace
 
 Verification describeVerification(const VerifyReport& report, const SlotNamer& nameOf)
@@ -164,10 +137,10 @@ Verification describeVerification(const VerifyReport& report, const SlotNamer& n
     return verification;
 }
 
-Verification verifyAndDescribe(const std::string& installFolder,
+Verification verifyAndDescribe(const std::string& installFolder, const SlotNamer& nameOf,
                                const std::function<void(std::uint64_t done, std::uint64_t total)>& progress)
 {
-    return describeVerification(verifyBackups(installFolder, progress), namesInStoreFiles(installFolder));
+    return describeVerification(verifyBackups(installFolder, progress), nameOf);
 }
 
 }  // namespace tolva

@@ -26,9 +26,9 @@ struct Verification {
 // Each slot's saves under the slot's name, or under the folder's name where
 // nameOf gives none.
 Verification describeVerification(const VerifyReport& report, const SlotNamer& nameOf = nullptr);
-// Verifies every save of every slot (see verifyBackups) and describes it,
-// naming the slots as the store's files in the install folder name them.
-Verification verifyAndDescribe(const std::string& installFolder,
+// Verifies every save of every slot (see verifyBackups) and describes it.
+// nameOf may be called from the worker the verification runs on.
+Verification verifyAndDescribe(const std::string& installFolder, const SlotNamer& nameOf,
                                const std::function<void(std::uint64_t done, std::uint64_t total)>& progress);
 
 }  // namespace tolva
