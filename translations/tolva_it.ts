@@ -768,10 +768,6 @@ Avvialo con --data-dir e una cartella in cui puoi scrivere.</translation>
         <translation>l’ultimo salvataggio</translation>
     </message>
     <message>
-        <source>the save of %1 %2</source>
-        <translation>il salvataggio del %1 %2</translation>
-    </message>
-    <message>
         <source>%1: its settings now, compared with %2</source>
         <translation>%1: le sue impostazioni di ora, confrontate con %2</translation>
     </message>
@@ -843,6 +839,10 @@ Modifica › Annulla la rimette com’era.</translation>
     <message>
         <source>Preferences restored.</source>
         <translation>Preferenze ripristinate.</translation>
+    </message>
+    <message>
+        <source>the save of %1</source>
+        <translation>il salvataggio del %1</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,7 @@
 #include "core/desktop/application_names.h"
 #include "core/store/keys.h"
 #include "gui/completion.h"
+#include "gui/date_text.h"
 #include "gui/dialogs.h"
 #include "gui/diff_highlighter.h"
 #include "gui/difference_text.h"
@@ -241,10 +242,8 @@ QString CompareWindow::saveName() const
 {
     if (comparison_.saveTime == 0)
         return tr("the latest save");
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(comparison_.saveTime, Qt::UTC).toLocalTime();
-    const QLocale locale;
-    return tr("the save of %1 %2")
-        .arg(locale.toString(time.date(), QLocale::LongFormat), locale.toString(time.time(), QLocale::ShortFormat));
+    // Dated as every save is in the window.
+    return tr("the save of %1").arg(shownDate(QDateTime::fromMSecsSinceEpoch(comparison_.saveTime, Qt::UTC)));
 }
 
 void CompareWindow::showComparison()

@@ -33,7 +33,7 @@ bool continueDespiteRunning(Dialogs& dialogs, const std::string& slotKey, Guarde
     if (!slotApplicationRuns(slotKey))
         return true;
     Alert alert{QCoreApplication::translate("tolva::RunningGuard", "%1 is running.")
-                    .arg(QString::fromStdString(applicationDisplayName(pathPart(slotKey)))),
+                    .arg(QString::fromStdString(applicationNameOfKey(slotKey))),
                 reasonFor(command), QCoreApplication::translate("tolva::RunningGuard", "Continue"), std::nullopt,
                 QCoreApplication::translate("tolva::RunningGuard", "Cancel")};
     alert.severity = Severity::Warning;

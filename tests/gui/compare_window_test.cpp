@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include "core/backup/log.h"
+#include "core/backup/history.h"
 #include "gui/compare_window.h"
+#include "gui/date_text.h"
 #include "gui/diff_highlighter.h"
 #include "support/running_program.h"
 #include "support/scoped_variable.h"
@@ -326,6 +328,11 @@ private slots:
         QCoreApplication::processEvents();
         auto* window = f.window->findChild<CompareWindow*>();
         QVERIFY(window && settled(window));
+        // The save is dated as everywhere in the window.
+        const QString saved = tolva::shownDate(
+            QDateTime::fromMSecsSinceEpoch(tolva::saveTimeOf(f.dir / "SavedPrefs/06-GuardPad"), Qt::UTC));
+        QVERIFY2(window->findChild<QLabel*>(u"compareHeading"_s)->text().endsWith(u"the save of "_s + saved),
+                 qPrintable(window->findChild<QLabel*>(u"compareHeading"_s)->text()));
         auto* list = window->findChild<QTreeWidget*>(u"differences"_s);
         list->setCurrentItem(rowOf(window, file));
         QVERIFY(settled(window));
