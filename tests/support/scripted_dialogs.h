@@ -54,31 +54,20 @@ public:
     {
         alerts.push_back(alert);
         alertParents.push_back(parent);
-        if (answers.empty())
-            return Answer::Confirm;
-        const Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return next(answers, Answer::Confirm);
     }
 
     std::optional<QStringList> chooseFiles(const FileChoice& choice) override
     {
         fileChoices.push_back(choice);
-        if (choices.empty())
-            return std::nullopt;
-        auto answer = choices.front();
-        choices.pop_front();
-        return answer;
+        return next(choices, std::optional<QStringList>());
     }
 
     std::optional<QString> chooseApplication(const ApplicationChoice& choice) override
     {
         applicationChoices.push_back(choice);
-        if (!applications.empty()) {
-            const std::optional<QString> answer = applications.front();
-            applications.pop_front();
-            return answer;
-        }
+        if (!applications.empty())
+            return next(applications, std::optional<QString>());
         const std::optional<QStringList> files = chooseFiles(choice.other);
         if (!files || files->isEmpty())
             return std::nullopt;
@@ -89,11 +78,7 @@ public:
     {
         reports.push_back({notice.title, notice.summary, notice.details, notice.severity, notice.nextStep});
         reportParents.push_back(parent);
-        if (reportAnswers.empty())
-            return Answer::Confirm;
-        const Answer answer = reportAnswers.front();
-        reportAnswers.pop_front();
-        return answer;
+        return next(reportAnswers, Answer::Confirm);
     }
 
     // Runs the work on a worker thread too, so that it meets the same
@@ -136,15 +121,23 @@ public:
     std::optional<int> askNumber(const NumberQuestion& question) override
     {
         numberQuestions.push_back(question);
-        if (numbers.empty())
-            return std::nullopt;
-        const std::optional<int> answer = numbers.front();
-        numbers.pop_front();
-        return answer;
+        return next(numbers, std::optional<int>());
     }
 
     void setParentWindow(QWidget* window) override { parent = window; }
     QWidget* parentWindow() const override { return parent; }
+
+private:
+    // The next scripted answer, taken off the script; `otherwise` once it is empty.
+    template <typename T>
+    static T next(std::deque<T>& script, T otherwise)
+    {
+        if (script.empty())
+            return otherwise;
+        T answer = std::move(script.front());
+        script.pop_front();
+        return answer;
+    }
 };
 
 }  // namespace tolva::test
