@@ -2,7 +2,7 @@
 #include <QFileInfo>
 
 #include "cli/command_line.h"
-#include "core/backup/log.h"
+#include "core/base/log.h"
 #include "gui/application.h"
 
 int main(int argc, char** argv)

@@ -46,8 +46,8 @@
 #include "bench_support.h"
 #include "scratch_fs.h"
 #include "core/backup/engine.h"
-#include "core/backup/fileops.h"
-#include "core/backup/history.h"
+#include "core/fs/fileops.h"
+#include "core/backup/history/history.h"
 #include "core/backup/verify.h"
 
 namespace {

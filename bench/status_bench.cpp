@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/backup/compare.h"
+#include "core/backup/compare/compare.h"
 #include "core/backup/engine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The contents record reader on arbitrary bytes: no crash, no allocation
 // beyond the input's size, and a record it accepts is written back to the
 // very same bytes and read back the same.
-#include "core/backup/contents.h"
+#include "core/backup/record/contents.h"
 #include "fuzz_check.h"
 
 namespace tolva::fuzz {

@@ -1,6 +1,6 @@
 #include "fuzz_check.h"
 
-#include "core/backup/paths.h"
+#include "core/base/paths.h"
 
 namespace tolva::fuzz {
 

@@ -2,11 +2,11 @@
 // crash, no character cut in half, and a slot backup folder that the engine
 // does not refuse is exactly one component under the backup folder.
 #include "core/backup/engine.h"
-#include "core/backup/paths.h"
-#include "core/backup/safety.h"
-#include "core/backup/tempnames.h"
+#include "core/base/paths.h"
+#include "core/backup/places/safety.h"
+#include "core/fs/tempnames.h"
 #include "fuzz_check.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva::fuzz {
 namespace {

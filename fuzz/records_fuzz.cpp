@@ -18,8 +18,8 @@
 #include <stdexcept>
 
 #include "core/backup/engine.h"
-#include "core/backup/fileops.h"
-#include "core/backup/undo.h"
+#include "core/fs/fileops.h"
+#include "core/backup/history/undo.h"
 #include "fuzz_check.h"
 
 namespace tolva::fuzz {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/backup/plist_file.h"
+#include "core/format/plist_file.h"
 #include "fuzz_check.h"
 #include "core/store/store.h"
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/backup/plist_file.h"
+#include "core/format/plist_file.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
 

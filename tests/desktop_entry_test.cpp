@@ -4,7 +4,7 @@
 #include "support/temp_dir.h"
 #include "core/desktop/application_names.h"
 #include "core/desktop/desktop_entry.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "support/scoped_variable.h"
 
 namespace tolva {

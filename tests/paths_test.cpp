@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "core/backup/bundle.h"
-#include "core/backup/paths.h"
-#include "core/store/keys.h"
+#include "core/app/data_folder.h"
+#include "core/base/paths.h"
+#include "core/format/slot_keys.h"
 #include "core/store/store.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"

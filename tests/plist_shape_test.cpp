@@ -1,7 +1,7 @@
 // The shape of a property list, read before the parser sees it.
 #include <gtest/gtest.h>
 
-#include "core/backup/plist_shape.h"
+#include "core/format/plist_shape.h"
 #include "support/binary_plist.h"
 
 namespace tolva {

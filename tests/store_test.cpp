@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/backup/plist_file.h"
+#include "core/format/plist_file.h"
 #include "core/store/instance_lock.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/store.h"
 #include "support/binary_plist.h"
 #include "support/fifo_guard.h"

@@ -10,7 +10,7 @@
 
 #include <climits>
 
-#include "core/backup/trash.h"
+#include "core/desktop/trash.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
 

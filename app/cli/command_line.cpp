@@ -8,11 +8,11 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
-#include "core/application_info.h"
-#include "core/backup/bundle.h"
+#include "core/base/application_info.h"
+#include "core/app/data_folder.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
-#include "core/translation.h"
+#include "core/base/translation.h"
 
 namespace tolva::cli {
 namespace {

@@ -10,11 +10,11 @@
 #include "cli/commands.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
-#include "core/backup/compare.h"
-#include "core/backup/reason_text.h"
+#include "core/backup/compare/compare.h"
+#include "core/app/reason_text.h"
 #include "core/backup/verify.h"
 #include "core/desktop/application_names.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 
 namespace tolva::cli {

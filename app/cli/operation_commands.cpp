@@ -10,12 +10,12 @@
 #include "cli/report_output.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
-#include "core/backup/background_cleanup.h"
-#include "core/backup/bundle.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/app/data_folder.h"
 #include "core/backup/engine.h"
-#include "core/backup/undo.h"
+#include "core/backup/undo_operation.h"
 #include "core/desktop/running_application.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 
 namespace tolva::cli {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/backup/report.h"
+#include "core/base/report.h"
 
 namespace tolva::cli {
 

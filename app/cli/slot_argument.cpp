@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "core/desktop/application_names.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 
 namespace tolva::cli {

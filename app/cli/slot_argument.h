@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/contents.h"
-#include "core/backup/history.h"
+#include "core/backup/record/contents.h"
+#include "core/backup/history/history.h"
 
 namespace tolva {
 class SlotStore;

@@ -11,7 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/backup/fileops.h"
+#include "core/fs/fileops.h"
+#include "core/backup/copy/copy.h"
 
 namespace tolva::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "core/application_info.h"
+#include "core/base/application_info.h"
 #include "gui/application_icon.h"
 
 namespace tolva {

@@ -1,6 +1,6 @@
 #include "gui/application_icon.h"
 
-#include "core/application_info.h"
+#include "core/base/application_info.h"
 
 namespace tolva {
 

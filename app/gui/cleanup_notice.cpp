@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/background_cleanup.h"
-#include "core/backup/log.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/base/log.h"
 #include "gui/dialogs.h"
 
 namespace tolva {

@@ -1,5 +1,5 @@
 // Tells the user what the background clean-up after a restore could not
-// remove (core/backup/background_cleanup.h): an immutable file or a mount
+// remove (core/backup/journal/background_cleanup.h): an immutable file or a mount
 // inside the replaced version, say. Rare, and told once it has ended, never
 // over another dialog: a command then running takes the problems into its
 // own report, or they are told when it has finished.

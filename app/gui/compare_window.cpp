@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-#include "core/backup/text_diff.h"
+#include "core/backup/compare/text_diff.h"
 #include "core/desktop/application_names.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "gui/completion.h"
 #include "gui/date_text.h"
 #include "gui/dialogs.h"
@@ -30,7 +30,7 @@
 #include "gui/running_guard.h"
 #include "gui/keyboard.h"
 #include "gui/without_undo.h"
-#include "core/backup/reason_text.h"
+#include "core/app/reason_text.h"
 
 namespace tolva {
 namespace {

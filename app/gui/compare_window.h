@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/backup/compare.h"
+#include "core/backup/compare/compare.h"
 
 class QCheckBox;
 class QLabel;

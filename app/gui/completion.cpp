@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "gui/dialogs.h"
-#include "core/backup/reason_text.h"
+#include "core/app/reason_text.h"
 
 namespace tolva {
 namespace {

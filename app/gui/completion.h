@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/backup/report.h"
+#include "core/base/report.h"
 #include "gui/dialogs.h"
 
 namespace tolva {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/backup/compare.h"
+#include "core/backup/compare/compare.h"
 
 namespace tolva {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <map>
 
-#include "core/backup/bundle.h"
-#include "core/backup/history.h"
-#include "core/backup/log.h"
-#include "core/backup/undo.h"
+#include "core/app/data_folder.h"
+#include "core/backup/history/history.h"
+#include "core/base/log.h"
+#include "core/backup/undo_operation.h"
 #include "core/desktop/application_names.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"

@@ -8,8 +8,8 @@
 #include <QPixmap>
 #include <QStandardPaths>
 
-#include "core/backup/bundle.h"
-#include "core/backup/plist_file.h"
+#include "core/app/data_folder.h"
+#include "core/format/plist_file.h"
 #include "core/desktop/desktop_entry.h"
 
 namespace tolva {

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/backup/bundle.h"
-#include "core/backup/fileops.h"
-#include "core/backup/paths.h"
-#include "core/backup/plist_file.h"
+#include "core/app/data_folder.h"
+#include "core/fs/fileops.h"
+#include "core/base/paths.h"
+#include "core/format/plist_file.h"
 
 namespace tolva {
 

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/backup/atomic_file.h"
-#include "core/backup/bundle.h"
-#include "core/backup/log.h"
+#include "core/fs/atomic_file.h"
+#include "core/app/data_folder.h"
+#include "core/base/log.h"
 #include "core/desktop/application_names.h"
 #include "core/desktop/installed_applications.h"
 #include "core/desktop/settings_suggestions.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 #include "gui/about_dialog.h"
 #include "gui/application_icon.h"

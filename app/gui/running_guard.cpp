@@ -4,7 +4,7 @@
 
 #include "core/desktop/application_names.h"
 #include "core/desktop/running_application.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "gui/dialogs.h"
 
 namespace tolva {

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "core/desktop/application_names.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 #include "gui/icon_reader.h"
 #include "gui/slot_status_text.h"

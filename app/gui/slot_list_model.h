@@ -12,7 +12,7 @@
 #include <array>
 #include <optional>
 
-#include "core/backup/compare.h"
+#include "core/backup/compare/compare.h"
 #include "core/store/store.h"
 
 namespace tolva {

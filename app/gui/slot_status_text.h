@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "core/backup/compare.h"
+#include "core/backup/compare/compare.h"
 
 namespace tolva {
 

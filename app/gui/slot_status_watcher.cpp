@@ -5,7 +5,7 @@
 #include <QtConcurrent>
 #include <vector>
 
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 
 namespace tolva {

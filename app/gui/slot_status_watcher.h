@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/backup/compare.h"
+#include "core/backup/compare/compare.h"
 
 namespace tolva {
 

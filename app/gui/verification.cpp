@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "core/backup/reason_text.h"
+#include "core/app/reason_text.h"
 #include "core/backup/verify.h"
 #include "gui/date_text.h"
 

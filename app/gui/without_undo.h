@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/report.h"
+#include "core/base/report.h"
 #include "gui/dialogs.h"
 
 namespace tolva {

@@ -8,10 +8,10 @@
 #include <future>
 #include <thread>
 
-#include "core/backup/background_cleanup.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/engine.h"
-#include "core/backup/history.h"
-#include "core/backup/undo.h"
+#include "core/backup/history/history.h"
+#include "core/backup/undo_operation.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 

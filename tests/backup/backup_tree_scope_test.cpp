@@ -14,11 +14,11 @@
 #include <future>
 
 #include "core/backup/engine.h"
-#include "core/backup/history.h"
-#include "core/backup/journal.h"
-#include "core/backup/paths.h"
-#include "core/backup/tempnames.h"
-#include "core/backup/undo.h"
+#include "core/backup/history/history.h"
+#include "core/backup/journal/journal.h"
+#include "core/base/paths.h"
+#include "core/fs/tempnames.h"
+#include "core/backup/undo_operation.h"
 #include "backup/support/engine_fixture.h"
 
 namespace tolva {

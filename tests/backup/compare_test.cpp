@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/backup/compare.h"
-#include "core/backup/contents.h"
+#include "core/backup/compare/compare.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/backup/history.h"
+#include "core/backup/history/history.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 

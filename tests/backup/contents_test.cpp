@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/backup/contents.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/backup/fd.h"
-#include "core/backup/manifest.h"
+#include "core/fs/fd.h"
+#include "core/backup/record/manifest.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"

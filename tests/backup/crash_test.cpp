@@ -19,13 +19,14 @@
 #include <functional>
 #include <random>
 
-#include "core/backup/background_cleanup.h"
+#include "core/backup/copy/copy.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/engine.h"
-#include "core/store/keys.h"
-#include "core/backup/history.h"
-#include "core/backup/journal.h"
-#include "core/backup/tempnames.h"
-#include "core/backup/undo.h"
+#include "core/format/slot_keys.h"
+#include "core/backup/history/history.h"
+#include "core/backup/journal/journal.h"
+#include "core/fs/tempnames.h"
+#include "core/backup/undo_operation.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"

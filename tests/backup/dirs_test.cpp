@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "core/backup/dirs.h"
+#include "core/fs/dirs.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 

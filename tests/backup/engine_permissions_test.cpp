@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "core/backup/background_cleanup.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/engine.h"
-#include "core/backup/manifest.h"
+#include "core/backup/record/manifest.h"
 #include "backup/support/helpers.h"
 #include "backup/support/engine_fixture.h"
 #include "support/temp_dir.h"

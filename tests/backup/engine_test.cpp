@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "core/backup/contents.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/backup/manifest.h"
+#include "core/backup/record/manifest.h"
 #include "core/store/slot_store.h"
 #include "core/store/store.h"
 #include "backup/support/helpers.h"

@@ -14,7 +14,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/backup/fileops.h"
+#include "core/fs/fileops.h"
+#include "core/backup/copy/copy.h"
 #include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"

@@ -12,10 +12,11 @@
 
 #include <ctime>
 
+#include "core/backup/copy/copy.h"
 #include "core/backup/engine.h"
-#include "core/backup/history.h"
-#include "core/backup/journal.h"
-#include "core/backup/paths.h"
+#include "core/backup/history/history.h"
+#include "core/backup/journal/journal.h"
+#include "core/base/paths.h"
 #include "core/backup/verify.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"

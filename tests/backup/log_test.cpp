@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "core/backup/fd.h"
-#include "core/backup/log.h"
+#include "core/fs/fd.h"
+#include "core/base/log.h"
 #include "support/temp_dir.h"
 
 namespace tolva {

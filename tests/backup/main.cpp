@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/backup/log.h"
+#include "core/base/log.h"
 
 int main(int argc, char** argv)
 {

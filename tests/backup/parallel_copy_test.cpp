@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/fileops.h"
+#include "core/fs/fileops.h"
+#include "core/backup/copy/copy.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 

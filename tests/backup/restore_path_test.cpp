@@ -7,8 +7,8 @@
 
 #include "backup/support/engine_fixture.h"
 #include "core/backup/engine.h"
-#include "core/backup/fileops.h"
-#include "core/backup/undo.h"
+#include "core/fs/fileops.h"
+#include "core/backup/undo_operation.h"
 
 namespace tolva {
 namespace {

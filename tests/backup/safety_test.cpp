@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "core/backup/engine.h"
-#include "core/backup/history.h"
-#include "core/backup/journal.h"
+#include "core/backup/history/history.h"
+#include "core/backup/journal/journal.h"
 #include "backup/support/helpers.h"
-#include "core/backup/tempnames.h"
+#include "core/fs/tempnames.h"
 #include "support/temp_dir.h"
 
 namespace tolva {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "backup/support/helpers.h"
-#include "core/backup/text_diff.h"
+#include "core/backup/compare/text_diff.h"
 #include "support/temp_dir.h"
 
 namespace tolva {

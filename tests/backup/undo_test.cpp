@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "core/backup/engine.h"
-#include "core/backup/history.h"
-#include "core/backup/undo.h"
-#include "core/backup/undo_keeper.h"
-#include "core/backup/paths.h"
+#include "core/backup/history/history.h"
+#include "core/backup/undo_operation.h"
+#include "core/backup/history/undo_keeper.h"
+#include "core/base/paths.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/mounts.h"

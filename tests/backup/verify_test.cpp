@@ -11,10 +11,10 @@
 #include <iostream>
 #include <functional>
 
-#include "core/backup/contents.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/backup/fd.h"
-#include "core/backup/history.h"
+#include "core/fs/fd.h"
+#include "core/backup/history/history.h"
 #include "core/backup/verify.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"

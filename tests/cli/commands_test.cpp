@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/backup/history.h"
+#include "core/backup/history/history.h"
 
 #include "support/command_output.h"
 #include "support/running_program.h"

@@ -15,11 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/backup/background_cleanup.h"
-#include "core/backup/history.h"
-#include "core/backup/journal.h"
-#include "core/backup/log.h"
-#include "core/store/keys.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/backup/history/history.h"
+#include "core/backup/journal/journal.h"
+#include "core/base/log.h"
+#include "core/format/slot_keys.h"
 #include "support/mounts.h"
 #include "support/running_program.h"
 #include "support/window_fixture.h"

@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/backup/log.h"
-#include "core/backup/history.h"
+#include "core/base/log.h"
+#include "core/backup/history/history.h"
 #include "gui/compare_window.h"
 #include "gui/date_text.h"
 #include "gui/diff_highlighter.h"

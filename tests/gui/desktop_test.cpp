@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "gui/about_dialog.h"
 #include "gui/slot_grid.h"
 #include "support/window_fixture.h"

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "core/backup/history.h"
-#include "core/backup/log.h"
+#include "core/backup/history/history.h"
+#include "core/base/log.h"
 #include "support/running_program.h"
 #include "support/window_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "core/backup/log.h"
+#include "core/base/log.h"
 #include "gui/slot_status_text.h"
 #include "gui/slot_status_watcher.h"
 #include "support/window_fixture.h"

@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "core/backup/verify.h"
-#include "core/translation.h"
-#include "core/backup/reason_text.h"
+#include "core/base/translation.h"
+#include "core/app/reason_text.h"
 #include "gui/slot_status_text.h"
 #include "gui/verification.h"
 #include "support/window_fixture.h"

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "support/scoped_variable.h"
 #include "support/window_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include <random>
 
-#include "core/backup/bundle.h"
+#include "core/app/data_folder.h"
 #include "core/backup/engine.h"
 #include "backup/support/helpers.h"
 #include "core/store/instance_lock.h"

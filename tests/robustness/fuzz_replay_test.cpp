@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/backup/contents.h"
-#include "core/backup/plist_file.h"
+#include "core/backup/record/contents.h"
+#include "core/format/plist_file.h"
 #include "fuzz_check.h"
 #include "core/store/store.h"
 

@@ -15,9 +15,9 @@
 #include <QTableView>
 
 #include "core/backup/engine.h"
-#include "core/backup/fileops.h"
+#include "core/fs/fileops.h"
 #include "backup/support/helpers.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/store.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"

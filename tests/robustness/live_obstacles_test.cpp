@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/backup/engine.h"
-#include "core/backup/journal.h"
+#include "core/backup/journal/journal.h"
 #include "backup/support/helpers.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 #include "core/store/store.h"
 #include "support/temp_dir.h"
 

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "core/backup/bundle.h"
-#include "core/store/keys.h"
+#include "core/app/data_folder.h"
+#include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 #include "core/store/store.h"
 #include "gui/main_window.h"

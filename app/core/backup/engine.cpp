@@ -12,27 +12,26 @@
 #include <climits>
 #include <optional>
 
-#include "core/backup/background_cleanup.h"
-#include "core/backup/dirs.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/fs/dirs.h"
 #include "core/backup/engine_steps.h"
-#include "core/backup/fd.h"
-#include "core/backup/history.h"
-#include "core/backup/inspect.h"
-#include "core/backup/journal.h"
-#include "core/backup/log.h"
-#include "core/backup/manifest.h"
-#include "core/backup/paths.h"
-#include "core/backup/safety.h"
-#include "core/backup/tempnames.h"
-#include "core/backup/undo.h"
-#include "core/backup/undo_keeper.h"
+#include "core/fs/fd.h"
+#include "core/backup/history/history.h"
+#include "core/fs/inspect.h"
+#include "core/backup/journal/journal.h"
+#include "core/base/log.h"
+#include "core/backup/record/manifest.h"
+#include "core/base/paths.h"
+#include "core/backup/places/safety.h"
+#include "core/fs/tempnames.h"
+#include "core/backup/undo_operation.h"
+#include "core/backup/history/undo_keeper.h"
 #include "core/platform/platform.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 namespace {
 
-const std::string kBackupFolderName = "SavedPrefs";
 
 }  // namespace
 
@@ -144,20 +143,9 @@ void syncFolder(int fd)
 
 using namespace engine;
 
-std::string backupFolderPath(const std::string& installFolder)
-{
-    return joinPath(installFolder, kBackupFolderName);
-}
-
 std::string slotBackupFolderPath(const SlotContext& slot)
 {
-    return joinPath(backupFolderPath(slot.installFolder),
-                                          slotBackupFolderName(slot.slotKey));
-}
-
-std::string backupCopyPath(const std::string& slotBackupFolder, const std::string& item)
-{
-    return joinPath(slotBackupFolder, item);
+    return SlotPlaces::of(slot.installFolder, slot.slotKey).slotFolder;
 }
 
 std::vector<Problem> recoverInterruptedOperation(const std::string& installFolder, const ListedItems& listed,

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/fileops.h"
-#include "core/backup/listed_items.h"
-#include "core/backup/report.h"
+#include "core/backup/places/backup_tree.h"
+#include "core/fs/fileops.h"
+#include "core/backup/places/listed_items.h"
+#include "core/base/report.h"
 
 namespace tolva {
 
@@ -47,12 +48,8 @@ struct SlotContext {
     std::function<void(std::size_t number, std::size_t count, const std::string& item)> progress = nullptr;
 };
 
-// <installFolder>/SavedPrefs
-std::string backupFolderPath(const std::string& installFolder);
 // <installFolder>/SavedPrefs/<slot backup folder name of the key>
 std::string slotBackupFolderPath(const SlotContext& slot);
-// The item's absolute path nested under the slot backup folder.
-std::string backupCopyPath(const std::string& slotBackupFolder, const std::string& item);
 
 // Replaces the slot's backup by a copy of every listed item that exists. The
 // earlier backup stays exactly as it was unless every existing item copied whole.

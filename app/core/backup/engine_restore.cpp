@@ -1,5 +1,6 @@
 // Restore: each listed item that has a backup copy is replaced by it, the
 // copy made beside the live item first and then swapped in whole.
+#include "core/backup/copy/copy.h"
 #include "core/backup/engine.h"
 
 #include <QtGlobal>
@@ -14,23 +15,23 @@
 #include <memory>
 #include <optional>
 
-#include "core/backup/background_cleanup.h"
-#include "core/backup/dirs.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/fs/dirs.h"
 #include "core/backup/engine_steps.h"
-#include "core/backup/fd.h"
-#include "core/backup/history.h"
-#include "core/backup/inspect.h"
-#include "core/backup/journal.h"
-#include "core/backup/log.h"
-#include "core/backup/manifest.h"
-#include "core/backup/paths.h"
-#include "core/backup/safety.h"
-#include "core/backup/tempnames.h"
-#include "core/backup/undo.h"
-#include "core/backup/undo_keeper.h"
+#include "core/fs/fd.h"
+#include "core/backup/history/history.h"
+#include "core/fs/inspect.h"
+#include "core/backup/journal/journal.h"
+#include "core/base/log.h"
+#include "core/backup/record/manifest.h"
+#include "core/base/paths.h"
+#include "core/backup/places/safety.h"
+#include "core/fs/tempnames.h"
+#include "core/backup/undo_operation.h"
+#include "core/backup/history/undo_keeper.h"
 #include "core/backup/verify.h"
 #include "core/platform/platform.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "core/backup/engine_steps.h"
-#include "core/backup/fileops.h"
-#include "core/backup/paths.h"
-#include "core/backup/safety.h"
+#include "core/fs/fileops.h"
+#include "core/base/paths.h"
+#include "core/backup/places/safety.h"
 
 namespace tolva {
 

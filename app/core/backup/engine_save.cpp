@@ -2,6 +2,7 @@
 // the slot's earlier backup only once every existing item copied whole. The
 // earlier backup then goes into the slot's history, and files unchanged
 // since it are shared with it rather than copied again.
+#include "core/backup/copy/copy.h"
 #include "core/backup/engine.h"
 
 #include <QtGlobal>
@@ -15,22 +16,22 @@
 #include <optional>
 #include <thread>
 
-#include "core/backup/contents.h"
-#include "core/backup/dirs.h"
+#include "core/backup/record/contents.h"
+#include "core/fs/dirs.h"
 #include "core/backup/engine_steps.h"
-#include "core/backup/fd.h"
-#include "core/backup/history.h"
-#include "core/backup/inspect.h"
-#include "core/backup/journal.h"
-#include "core/backup/known_hashes.h"
-#include "core/backup/log.h"
-#include "core/backup/manifest.h"
-#include "core/backup/paths.h"
-#include "core/backup/safety.h"
-#include "core/backup/tempnames.h"
-#include "core/backup/undo.h"
+#include "core/fs/fd.h"
+#include "core/backup/history/history.h"
+#include "core/fs/inspect.h"
+#include "core/backup/journal/journal.h"
+#include "core/backup/record/known_hashes.h"
+#include "core/base/log.h"
+#include "core/backup/record/manifest.h"
+#include "core/base/paths.h"
+#include "core/backup/places/safety.h"
+#include "core/fs/tempnames.h"
+#include "core/backup/undo_operation.h"
 #include "core/platform/platform.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/backup/engine.h"
-#include "core/backup/journal.h"
+#include "core/backup/journal/journal.h"
 
 namespace tolva {
 struct UndoEntry;

@@ -6,14 +6,14 @@
 
 #include <cerrno>
 
-#include "core/backup/dirs.h"
+#include "core/fs/dirs.h"
 #include "core/backup/engine_steps.h"
-#include "core/backup/fd.h"
-#include "core/backup/fileops.h"
-#include "core/backup/journal.h"
-#include "core/backup/paths.h"
-#include "core/backup/tempnames.h"
-#include "core/backup/undo_keeper.h"
+#include "core/fs/fd.h"
+#include "core/fs/fileops.h"
+#include "core/backup/journal/journal.h"
+#include "core/base/paths.h"
+#include "core/fs/tempnames.h"
+#include "core/backup/history/undo_keeper.h"
 
 namespace tolva::engine {
 namespace {

@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/backup/contents.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/backup/fd.h"
-#include "core/backup/paths.h"
-#include "core/backup/safety.h"
-#include "core/backup/save_walk.h"
+#include "core/fs/fd.h"
+#include "core/base/paths.h"
+#include "core/backup/places/safety.h"
+#include "core/backup/record/save_walk.h"
 #include "core/platform/platform.h"
 
 namespace tolva {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/contents.h"
-#include "core/backup/fileops.h"
-#include "core/backup/history.h"
+#include "core/backup/record/contents.h"
+#include "core/fs/fileops.h"
+#include "core/backup/history/history.h"
 
 namespace tolva {
 

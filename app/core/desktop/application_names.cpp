@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 

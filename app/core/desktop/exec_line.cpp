@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/backup/paths.h"
+#include "core/base/paths.h"
 
 namespace tolva {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/backup/fd.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 namespace {

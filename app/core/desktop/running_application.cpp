@@ -11,14 +11,14 @@
 #include <optional>
 #include <string_view>
 
-#include "core/backup/fd.h"
-#include "core/backup/paths.h"
-#include "core/backup/plist_file.h"
+#include "core/fs/fd.h"
+#include "core/base/paths.h"
+#include "core/format/plist_file.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/desktop/exec_line.h"
 #include "core/desktop/flatpak_instances.h"
 #include "core/platform/platform.h"
-#include "core/store/keys.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 namespace {

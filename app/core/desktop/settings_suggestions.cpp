@@ -17,12 +17,12 @@
 #include <map>
 #include <set>
 
-#include "core/backup/bundle.h"
-#include "core/backup/fd.h"
-#include "core/backup/log.h"
-#include "core/backup/paths.h"
-#include "core/backup/plist_file.h"
-#include "core/backup/save_walk.h"
+#include "core/app/data_folder.h"
+#include "core/fs/fd.h"
+#include "core/base/log.h"
+#include "core/base/paths.h"
+#include "core/format/plist_file.h"
+#include "core/backup/record/save_walk.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/desktop/exec_line.h"
 #include "core/desktop/known_settings_locations.h"

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 namespace tolva::platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/backup/fd.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include "core/backup/bundle.h"
-#include "core/backup/log.h"
-#include "core/backup/safety.h"
-#include "core/store/keys.h"
+#include "core/app/data_folder.h"
+#include "core/base/log.h"
+#include "core/backup/places/safety.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 

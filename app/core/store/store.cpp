@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/backup/atomic_file.h"
-#include "core/backup/fd.h"
-#include "core/store/keys.h"
+#include "core/fs/atomic_file.h"
+#include "core/fs/fd.h"
+#include "core/format/slot_keys.h"
 
 namespace tolva {
 namespace {

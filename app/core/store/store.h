@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/plist_file.h"
-#include "core/error.h"
+#include "core/format/plist_file.h"
+#include "core/base/error.h"
 
 namespace tolva {
 

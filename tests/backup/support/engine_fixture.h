@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/backup/engine.h"
-#include "core/backup/undo.h"
-#include "core/store/keys.h"
+#include "core/backup/undo_operation.h"
+#include "core/format/slot_keys.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/backup/contents.h"
-#include "core/backup/manifest.h"
-#include "core/backup/tempnames.h"
+#include "core/backup/record/contents.h"
+#include "core/backup/record/manifest.h"
+#include "core/fs/tempnames.h"
 #include "core/platform/platform.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/backup/report.h"
+#include "core/base/report.h"
 
 namespace tolva::test {
 

@@ -1,0 +1,46 @@
+// The bytes of one regular file into another, through the kernel where it
+// can: a reflink where the file system shares blocks, else copy_file_range,
+// else read and write. A sparse file's data segments only are copied, so its
+// holes stay holes. Part of the copy (fileops.h); one per walk, since it
+// remembers what the file system could not do.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "core/base/error.h"
+
+namespace tolva {
+
+// The errors that mean "not here": the call, the file system or the pair of
+// file systems cannot do it, and a plainer way will.
+bool isNotSupported(int error);
+
+class FileDataCopy {
+public:
+    // Copies the bytes of in, whose stat is st, into the empty file out. A
+    // file that shrinks meanwhile is copied as far as it goes. The error
+    // says which step failed.
+    Result<void> copy(int in, int out, const struct stat& st);
+    // Whether the last copy shared the source's blocks (a reflink).
+    bool cloned() const { return cloned_; }
+
+private:
+    // True when copied, false when the file system cannot tell the holes.
+    Result<bool> copySparse(int in, int out, off_t size);
+    // Copies [from, to) to the same offsets; where it stopped, before `to`
+    // when the file shrank.
+    Result<off_t> copySegment(int in, int out, off_t from, off_t to);
+    Result<void> writeAt(int out, const char* data, std::size_t length, off_t at);
+
+    // The same answer would come for every file: asked once per walk.
+    bool tryClone_ = true;
+    bool tryRange_ = true;
+    bool cloned_ = false;
+    std::vector<char> buffer_;
+};
+
+}  // namespace tolva
