@@ -437,11 +437,11 @@
     </message>
     <message>
         <source>%1 redone.</source>
-        <translation>%1 ripetuto.</translation>
+        <translation>Ripetuto: %1.</translation>
     </message>
     <message>
         <source>%1 undone.</source>
-        <translation>%1 annullato.</translation>
+        <translation>Annullato: %1.</translation>
     </message>
     <message>
         <source>Slot %1 has no application to take away.</source>
@@ -1139,11 +1139,11 @@ Premi ANNULLA per rimettere com’era ciò che ha cambiato.</translation>
     </message>
     <message>
         <source>Undoing %1…</source>
-        <translation>Annullamento di %1…</translation>
+        <translation>Annullamento in corso: %1…</translation>
     </message>
     <message>
         <source>%1 undone.</source>
-        <translation>%1 annullato.</translation>
+        <translation>Annullato: %1.</translation>
     </message>
     <message>
         <source>Verifying backups…</source>
@@ -1187,11 +1187,11 @@ Premi RIPETI per rifare la modifica che Annulla ha tolto.</translation>
     </message>
     <message>
         <source>Redoing %1…</source>
-        <translation>Ripetizione di %1…</translation>
+        <translation>Ripetizione in corso: %1…</translation>
     </message>
     <message>
         <source>%1 redone.</source>
-        <translation>%1 ripetuto.</translation>
+        <translation>Ripetuto: %1.</translation>
     </message>
 </context>
 <context>
@@ -1380,24 +1380,8 @@ Elemento %2 di %3:
         <translation>niente da rimuovere</translation>
     </message>
     <message>
-        <source>no backup copy was saved; left as it is</source>
-        <translation>non è stata salvata alcuna copia di backup; lasciato com’è</translation>
-    </message>
-    <message>
-        <source>the last save did not hold it, only items inside it; left as it is</source>
-        <translation>l’ultimo salvataggio non lo conteneva, solo elementi al suo interno; lasciato com’è</translation>
-    </message>
-    <message>
-        <source>it is not one of the slot&apos;s listed items, nor inside one; left as it is</source>
-        <translation>non è uno degli elementi elencati dello slot, né si trova in uno di essi; lasciato com’è</translation>
-    </message>
-    <message>
         <source>left out of the backup</source>
         <translation>escluso dal backup</translation>
-    </message>
-    <message>
-        <source>its earlier version was not kept; left as it is</source>
-        <translation>la sua versione precedente non è stata tenuta; lasciato com’è</translation>
     </message>
     <message>
         <source>it was not there before, and is not there now</source>
@@ -1448,20 +1432,120 @@ Elemento %2 di %3:
         <translation>non è stato possibile conservarne la versione attuale per l’annullamento</translation>
     </message>
     <message>
-        <source>it is not one of the slot&apos;s listed items now, nor inside one; left as it is</source>
-        <translation>ora non è tra gli elementi elencati dello slot, né dentro uno di essi; lasciato com’è</translation>
-    </message>
-    <message>
-        <source>no slot has this entry&apos;s backup folder now; left as it is</source>
-        <translation>nessuno slot ha ora la cartella di backup di questa voce; lasciata com’è</translation>
-    </message>
-    <message>
         <source>undo was given up</source>
         <translation>si è rinunciato all’annullamento</translation>
     </message>
     <message>
         <source>rolling back an interrupted undo</source>
         <translation>annullamento interrotto in corso di ripristino</translation>
+    </message>
+    <message>
+        <source>the live item was left as it was</source>
+        <translation>l’elemento attivo è stato lasciato com’era</translation>
+    </message>
+    <message>
+        <source>it is not one of the slot&apos;s listed items, nor inside one</source>
+        <translation>non è uno degli elementi elencati dello slot, né si trova in uno di essi</translation>
+    </message>
+    <message>
+        <source>it is not one of the slot&apos;s listed items now, nor inside one</source>
+        <translation>ora non è tra gli elementi elencati dello slot, né dentro uno di essi</translation>
+    </message>
+    <message>
+        <source>it lies beyond %1, which is not a folder now</source>
+        <translation>si trova oltre %1, che ora non è una cartella</translation>
+    </message>
+    <message>
+        <source>it lies beyond %1, which the backup holds as a link</source>
+        <translation>si trova oltre %1, che il backup tiene come collegamento</translation>
+    </message>
+    <message>
+        <source>the slot key &quot;%1&quot; is too short to name a backup folder</source>
+        <translation>la chiave dello slot &quot;%1&quot; è troppo corta per dare il nome a una cartella di backup</translation>
+    </message>
+    <message>
+        <source>the backup folder name &quot;%1&quot; would not name a folder of its own</source>
+        <translation>il nome di cartella di backup &quot;%1&quot; non indicherebbe una cartella propria</translation>
+    </message>
+    <message>
+        <source>the backup folder name &quot;%1&quot; holds a &quot;/&quot;</source>
+        <translation>il nome di cartella di backup &quot;%1&quot; contiene una &quot;/&quot;</translation>
+    </message>
+    <message>
+        <source>the backup folder name &quot;%1&quot; is reserved for temporary copies</source>
+        <translation>il nome di cartella di backup &quot;%1&quot; è riservato alle copie temporanee</translation>
+    </message>
+    <message>
+        <source>the backup folder name &quot;%1&quot; is reserved for earlier saves</source>
+        <translation>il nome di cartella di backup &quot;%1&quot; è riservato ai salvataggi precedenti</translation>
+    </message>
+    <message>
+        <source>another file system is mounted at %1; a restore would take it away with the folder</source>
+        <translation>un altro file system è montato in %1; un ripristino lo porterebbe via con la cartella</translation>
+    </message>
+    <message>
+        <source>%1 is marked immutable (chattr +i), so the version it belongs to could never be removed</source>
+        <translation>%1 è segnato come immutabile (chattr +i), quindi la versione a cui appartiene non potrebbe mai essere rimossa</translation>
+    </message>
+    <message>
+        <source>%1 is marked append-only (chattr +a), so the version it belongs to could never be removed</source>
+        <translation>%1 è segnato come solo-aggiunta (chattr +a), quindi la versione a cui appartiene non potrebbe mai essere rimossa</translation>
+    </message>
+    <message>
+        <source>no backup copy was saved</source>
+        <translation>non è stata salvata alcuna copia di backup</translation>
+    </message>
+    <message>
+        <source>the last save did not hold it, only items inside it</source>
+        <translation>l’ultimo salvataggio non lo conteneva, solo elementi al suo interno</translation>
+    </message>
+    <message>
+        <source>its earlier version was not kept</source>
+        <translation>la sua versione precedente non è stata tenuta</translation>
+    </message>
+    <message>
+        <source>the backup holds a link to %1, not %1&apos;s content</source>
+        <translation>il backup tiene un collegamento a %1, non il contenuto di %1</translation>
+    </message>
+    <message>
+        <source>no slot has this entry&apos;s backup folder now</source>
+        <translation>nessuno slot ha ora la cartella di backup di questa voce</translation>
+    </message>
+    <message>
+        <source>the backup&apos;s record of saved items cannot be read: %1</source>
+        <translation>il registro degli elementi salvati del backup non si può leggere: %1</translation>
+    </message>
+    <message>
+        <source>the backup folder %1 cannot be written: %2</source>
+        <translation>nella cartella di backup %1 non si può scrivere: %2</translation>
+    </message>
+    <message>
+        <source>everything on its own file system was removed, but not %1</source>
+        <translation>tutto ciò che sta sul suo file system è stato rimosso, ma non %1</translation>
+    </message>
+    <message>
+        <source>its backup copy is damaged (%1)</source>
+        <translation>la sua copia di backup è danneggiata (%1)</translation>
+    </message>
+    <message>
+        <source>replacing the live item: %1</source>
+        <translation>sostituendo l’elemento attivo: %1</translation>
+    </message>
+    <message>
+        <source>the backup copy is not a file, folder or link</source>
+        <translation>la copia di backup non è un file, una cartella o un collegamento</translation>
+    </message>
+    <message>
+        <source>the earlier backup was kept because another item could not be copied</source>
+        <translation>il backup precedente è stato tenuto perché un altro elemento non si è potuto copiare</translation>
+    </message>
+    <message>
+        <source>the earlier backup was kept because the record of what this backup holds could not be written: %1</source>
+        <translation>il backup precedente è stato tenuto perché non si è potuto scrivere il registro di ciò che questo backup contiene: %1</translation>
+    </message>
+    <message>
+        <source>the new backup could not replace the earlier one: %1</source>
+        <translation>il nuovo backup non ha potuto sostituire quello precedente: %1</translation>
     </message>
 </context>
 <context>
@@ -1970,6 +2054,17 @@ Trovata in base al nome dell’applicazione</translation>
     <message>
         <source>Cannot be read in full</source>
         <translation>Non si può leggere per intero</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::Undo</name>
+    <message>
+        <source>Restore of %1</source>
+        <translation>il ripristino di %1</translation>
+    </message>
+    <message>
+        <source>Delete of %1</source>
+        <translation>l’eliminazione di %1</translation>
     </message>
 </context>
 <context>

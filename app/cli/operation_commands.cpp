@@ -10,6 +10,7 @@
 #include "cli/report_output.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
+#include "core/app/reason_text.h"
 #include "core/backup/journal/background_cleanup.h"
 #include "core/app/data_folder.h"
 #include "core/backup/engine.h"
@@ -211,7 +212,7 @@ int undoLatest(const Session& session)
     // An entry of an undo is taken back by doing its operation again: every
     // text names the way this one runs.
     const UndoDirection direction = undoDirectionOf(entry->description);
-    const QString what = QString::fromStdString(direction.what);
+    const QString what = undoneText(direction);
     QString question = direction.redo
         ? QCoreApplication::translate("CommandLine", "Redo %1? What the undo put back is changed again.").arg(what)
         : QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
@@ -237,7 +238,7 @@ int undoLatest(const Session& session)
         {{QStringLiteral("command"), QStringLiteral("undo")},
             {QStringLiteral("undone"), QString::fromStdString(entry->description)},
             {QStringLiteral("direction"), direction.redo ? QStringLiteral("redo") : QStringLiteral("undo")},
-            {QStringLiteral("what"), what}});
+            {QStringLiteral("what"), QString::fromStdString(direction.what)}});
     if (!session.invocation.json && status == kExitOk)
         printLine(direction.redo ? QCoreApplication::translate("CommandLine", "%1 redone.").arg(what)
                                  : QCoreApplication::translate("CommandLine", "%1 undone.").arg(what));

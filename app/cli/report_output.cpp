@@ -9,21 +9,18 @@
 namespace tolva::cli {
 namespace {
 
-// Stable names for scripts.
-QString outcomeKey(Outcome outcome)
+// Each part of a reason as its stable code and its arguments, for scripts.
+QJsonArray reasonJson(const Reason& reason)
 {
-    switch (outcome) {
-    case Outcome::Copied: return QStringLiteral("copied");
-    case Outcome::Restored: return QStringLiteral("restored");
-    case Outcome::Removed: return QStringLiteral("removed");
-    case Outcome::Missing: return QStringLiteral("missing");
-    case Outcome::NoBackupCopy: return QStringLiteral("noBackupCopy");
-    case Outcome::Refused: return QStringLiteral("refused");
-    case Outcome::Failed: return QStringLiteral("failed");
-    case Outcome::NotApplied: return QStringLiteral("notApplied");
-    case Outcome::SkippedSpecial: return QStringLiteral("skipped");
+    QJsonArray parts;
+    for (const ReasonPart& part : reason.parts()) {
+        QJsonArray args;
+        for (const std::string& arg : part.args)
+            args.append(QString::fromStdString(arg));
+        parts.append(QJsonObject{{QStringLiteral("code"), QLatin1String(reasonCodeName(part.code))},
+                                 {QStringLiteral("args"), args}});
     }
-    return {};
+    return parts;
 }
 
 QJsonArray stringArray(const std::vector<std::string>& lines)
@@ -71,8 +68,8 @@ QStringList reportLines(const Report& report, const QString& verb)
                            .arg(item.insideListedItem ? QStringLiteral("  ") : QString())
                            .arg(outcomeName(item.outcome), -14)
                            .arg(QFile::decodeName(item.path.c_str()));
-        if (!item.reason.empty())
-            line += QStringLiteral(" (") + reasonText(item.reason) + QLatin1Char(')');
+        if (!item.why.empty())
+            line += QStringLiteral(" (") + reasonText(item.why) + QLatin1Char(')');
         lines << line;
         for (const std::string& problem : item.cleanup)
             lines << QStringLiteral("    ") + QString::fromStdString(problem);
@@ -97,9 +94,10 @@ QJsonObject reportJson(const Report& report)
     for (const ItemReport& item : report.items) {
         QJsonObject entry{
             {QStringLiteral("path"), QFile::decodeName(item.path.c_str())},
-            {QStringLiteral("outcome"), outcomeKey(item.outcome)},
+            {QStringLiteral("outcome"), QLatin1String(outcomeCode(item.outcome))},
             {QStringLiteral("ok"), wentThrough(item.outcome) && item.cleanup.empty()},
             {QStringLiteral("reason"), QString::fromStdString(item.reason)},
+            {QStringLiteral("why"), reasonJson(item.why)},
             {QStringLiteral("insideListedItem"), item.insideListedItem},
             {QStringLiteral("cleanup"), stringArray(item.cleanup)},
             {QStringLiteral("notKeptForUndo"), item.notKeptForUndo},

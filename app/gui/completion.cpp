@@ -12,8 +12,8 @@ namespace {
 QString lineFor(const ItemReport& item)
 {
     QString line = QFile::decodeName(item.path.c_str()) + QStringLiteral(": ") + outcomeName(item.outcome);
-    if (!item.reason.empty())
-        line += QStringLiteral(" (") + reasonText(item.reason) + QStringLiteral(")");
+    if (!item.why.empty())
+        line += QStringLiteral(" (") + reasonText(item.why) + QStringLiteral(")");
     return line;
 }
 

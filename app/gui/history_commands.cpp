@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/app/reason_text.h"
 #include "core/app/data_folder.h"
 #include "core/backup/history/history.h"
 #include "core/base/log.h"
@@ -29,7 +30,7 @@ std::optional<HistoryCommands::Step> HistoryCommands::latestStep() const
     if (!entry)
         return std::nullopt;
     const UndoDirection direction = undoDirectionOf(entry->description);
-    return Step{QString::fromStdString(direction.what), direction.redo, entry->entry.time};
+    return Step{undoneText(direction), direction.redo, entry->entry.time};
 }
 
 void HistoryCommands::undoLatest()
@@ -49,7 +50,7 @@ void HistoryCommands::undoLatest()
     }
     // Each text names the way this one runs: an undo of an undo redoes.
     const UndoDirection direction = undoDirectionOf(entry->description);
-    const QString what = QString::fromStdString(direction.what);
+    const QString what = undoneText(direction);
     const Alert confirmation = direction.redo
         ? Alert{tr("Are you sure to REDO %1 ?").arg(what),
                 tr("Please close the application, if it's currently open.\n"

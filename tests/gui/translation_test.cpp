@@ -6,11 +6,15 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "cli/report_output.h"
+#include "core/backup/engine.h"
 #include "core/backup/verify.h"
 #include "core/base/translation.h"
 #include "core/app/reason_text.h"
+#include "gui/completion.h"
 #include "gui/slot_status_text.h"
 #include "gui/verification.h"
+#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 using namespace tolva::test;
@@ -141,12 +145,45 @@ private slots:
     void theCoresWordsReadItalian()
     {
         QCOMPARE(tolva::outcomeName(tolva::Outcome::NoBackupCopy), u"nessuna copia di backup"_s);
-        QCOMPARE(tolva::reasonText("nothing to remove"), u"niente da rimuovere"_s);
-        // A refusal and what became of the item, each part on its own.
-        QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"è la cartella radice; lasciato com’è"_s);
+        QCOMPARE(tolva::reasonText(tolva::Reason(tolva::ReasonCode::NothingToRemove)), u"niente da rimuovere"_s);
+        // A refusal and what became of the item, each part from its code.
+        QCOMPARE(tolva::reasonText(tolva::Reason(tolva::ReasonCode::IsRoot).then(tolva::ReasonCode::LeftAsItIs)),
+                 u"è la cartella radice; lasciato com’è"_s);
+        // A part with its arguments put in, after the system's words.
+        const tolva::Reason parts = tolva::Reason("Permission denied")
+                                        .then(tolva::ReasonCode::MountedInside, {"/home/u/.config/app/cache"})
+                                        .then(tolva::ReasonCode::LeftAsItIs);
+        QCOMPARE(tolva::reasonText(parts), u"Permission denied; un altro file system è montato in "
+                                           "/home/u/.config/app/cache; un ripristino lo porterebbe via con la "
+                                           "cartella; lasciato com’è"_s);
         // The system's words, a path: as they are.
         QCOMPARE(tolva::reasonText("No space left on device"), u"No space left on device"_s);
         QCOMPARE(tolva::reasonText("/a; b"), u"/a; b"_s);
+        QCOMPARE(tolva::reasonText(tolva::Reason(std::string("/a; left as it is"))), u"/a; left as it is"_s);
+        // What an undo entry undoes, from its record's words.
+        QCOMPARE(tolva::undoneText(tolva::undoDirectionOf("Undo Restore of Safari")), u"il ripristino di Safari"_s);
+        QCOMPARE(tolva::undoneText(tolva::undoDirectionOf("Delete of vim")), u"l’eliminazione di vim"_s);
+        QCOMPARE(tolva::undoneText(tolva::undoDirectionOf("Something else")), u"Something else"_s);
+    }
+
+    // A real restore's reason made of parts reads Italian in the window's
+    // report and on the command line; the log keeps its English.
+    void anOperationsReasonReadsItalian()
+    {
+        const tolva::test::TempDir dir;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dir / "home/.config")));
+        writeFile(dir / "home/.config/safari.conf", "live");
+        const tolva::Report report = tolva::restoreSlot(
+            {dir / "data", kSafari, {dir / "home/.config/safari.conf"}, dir / "home"});
+        QCOMPARE(report.items.size(), std::size_t(1));
+        QCOMPARE(report.items[0].reason, "no backup copy was saved; left as it is");
+        const QString italian = u"non è stata salvata alcuna copia di backup; lasciato com’è"_s;
+        const tolva::Completion completion =
+            tolva::describeCompletion(report, u"Preferences restored."_s, u"restored"_s, u"Safari"_s);
+        QVERIFY2(completion.details.contains(italian), qPrintable(completion.details));
+        const QString lines = tolva::cli::reportLines(report, u"ripristinato"_s).join(u'\n');
+        QVERIFY2(lines.contains(italian), qPrintable(lines));
+        QCOMPARE(tolva::test::readFile(dir / "home/.config/safari.conf"), "live");
     }
 
     void logKeepsItsEnglish()
@@ -172,7 +209,9 @@ private slots:
         QCOMPARE(alert.cancelButton, std::optional<QString>(u"Exit"_s));
         QCOMPARE(tolva::savedText(savedAgo(60), kNow), u"Saved 1 minute ago"_s);
         QCOMPARE(tolva::savedText(savedAgo(5 * 60 + 5), kNow), u"Saved 5 minutes ago"_s);
-        QCOMPARE(tolva::reasonText("is the root folder; left as it is"), u"is the root folder; left as it is"_s);
+        QCOMPARE(tolva::reasonText(tolva::Reason(tolva::ReasonCode::IsRoot).then(tolva::ReasonCode::LeftAsItIs)),
+                 u"is the root folder; left as it is"_s);
+        QCOMPARE(tolva::undoneText(tolva::undoDirectionOf("Undo Restore of Safari")), u"Restore of Safari"_s);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"Cancel"_s);
     }

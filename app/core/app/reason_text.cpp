@@ -10,21 +10,34 @@ QString outcomeName(Outcome outcome)
     return QCoreApplication::translate("tolva::Outcome", outcomeText(outcome));
 }
 
-QString reasonText(const std::string& reason)
+QString undoneText(const UndoDirection& direction)
 {
-    const QString whole = QCoreApplication::translate("tolva::Reason", reason.c_str());
-    if (whole != QString::fromStdString(reason) || reason.find("; ") == std::string::npos)
-        return whole;
-    // A reason and what became of the item ("is the root folder; left as it
-    // is"): each part on its own.
-    static const char* const kSeparator = "; ";
-    QStringList parts;
-    for (const QString& part : QString::fromStdString(reason).split(QLatin1String(kSeparator)))
-        parts << QCoreApplication::translate("tolva::Reason", part.toUtf8().constData());
-    return parts.join(QLatin1String(kSeparator));
+    const QString subject = QString::fromStdString(direction.subject);
+    switch (direction.operation) {
+    case UndoneOperation::Restore: return QCoreApplication::translate("tolva::Undo", "Restore of %1").arg(subject);
+    case UndoneOperation::Delete: return QCoreApplication::translate("tolva::Undo", "Delete of %1").arg(subject);
+    case UndoneOperation::Other: break;
+    }
+    return QString::fromStdString(direction.what);
 }
 
-// The ending the engine adds to a reason of its own.
-[[maybe_unused]] const char* const kLeftAsItIs = QT_TRANSLATE_NOOP("tolva::Reason", "left as it is");
+QString reasonText(const Reason& reason)
+{
+    QStringList parts;
+    for (const ReasonPart& part : reason.parts()) {
+        if (part.code == ReasonCode::Text) {
+            parts << reasonText(part.args.empty() ? std::string() : part.args.front());
+            continue;
+        }
+        const QString words = QCoreApplication::translate("tolva::Reason", reasonTemplate(part.code));
+        parts << QString::fromStdString(fillTemplate(words.toStdString(), part.args));
+    }
+    return parts.join(QLatin1String("; "));
+}
+
+QString reasonText(const std::string& reason)
+{
+    return QCoreApplication::translate("tolva::Reason", reason.c_str());
+}
 
 }  // namespace tolva

@@ -47,10 +47,10 @@ std::string summary(const std::vector<Problem>& problems)
     return text;
 }
 
-ListedItems listedScope(const SlotContext& slot)
+ListedItems listedScope(const SlotContext& slot, const SlotPlaces& places)
 {
     ListedItems scope = slot.listed;
-    scope.add(slotBackupFolderName(slot.slotKey), slot.items);
+    scope.add(places.slotFolderName, slot.items);
     return scope;
 }
 
@@ -80,10 +80,10 @@ void addSkipped(Report& report, const std::vector<Problem>& skipped)
         report.add(item.path, Outcome::SkippedSpecial, item.reason, true);
 }
 
-void addExpiry(Report& report, const std::string& installFolder, const std::string& slotFolderName, Journal& journal)
+void addExpiry(Report& report, const SlotPlaces& places, Journal& journal)
 {
     addCleanup(report.cleanup,
-               expireHistory(installFolder, slotFolderName, historyLength(installFolder), journal),
+               expireHistory(places.installFolder, places.slotFolderName, historyLength(places.installFolder), journal),
                "removing the oldest history entries: ");
 }
 
@@ -99,9 +99,9 @@ void tellProgress(const SlotContext& slot, const std::string& item)
         slot.progress(static_cast<std::size_t>(&item - slot.items.data()) + 1, slot.items.size(), item);
 }
 
-bool refuseSlot(const SlotContext& slot, Report& report)
+bool refuseSlot(const SlotContext& slot, const SlotPlaces& places, Report& report)
 {
-    const std::optional<std::string> why = refusalOfSlotFolder(slot.slotKey, slotBackupFolderName(slot.slotKey));
+    const std::optional<Reason> why = refusalOfSlotFolder(slot.slotKey, places.slotFolderName);
     if (!why)
         return false;
     for (const std::string& item : slot.items)
@@ -111,9 +111,9 @@ bool refuseSlot(const SlotContext& slot, Report& report)
     return true;
 }
 
-std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item)
+std::optional<Reason> refusalOf(const SlotContext& slot, const SlotPlaces& places, const std::string& item)
 {
-    return refusalOfItem(item, slot.homeFolder, backupFolderPath(slot.installFolder));
+    return refusalOfItem(item, slot.homeFolder, places.backupFolder);
 }
 
 std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std::string& path)
@@ -129,9 +129,9 @@ std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std:
     return std::nullopt;
 }
 
-std::string beyondText(const std::string& root, const std::string& entry)
+Reason beyondLink(const std::string& root, const std::string& entry)
 {
-    return "it lies beyond " + entry.substr(root.size()) + ", which the backup holds as a link";
+    return Reason(ReasonCode::BeyondLink, {entry.substr(root.size())});
 }
 
 void syncFolder(int fd)
@@ -176,17 +176,17 @@ Report deleteSlot(const SlotContext& slot)
     settleEarlierCleanup(report);
     // Recovered by the journal this delete goes on with, so that its finish
     // holds records found from before to the same scope.
-    Journal journal(backupFolderPath(slot.installFolder));
-    if (pathExists(backupFolderPath(slot.installFolder)))
-        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot)));
-    const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
-    UndoKeeper keeper(slot.installFolder, slotFolderName, EntryKind::Delete, "Delete of " + applicationName(slot.slotKey),
-                      journal);
-    if (const std::optional<std::string> why = refusalOfSlotFolder(slot.slotKey, slotFolderName))
+    const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
+    Journal journal(places.backupFolder);
+    if (pathExists(places.backupFolder))
+        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
+    UndoKeeper keeper(slot.installFolder, places.slotFolderName, EntryKind::Delete,
+                      undoDescription(UndoneOperation::Delete, applicationName(slot.slotKey)), journal);
+    if (const std::optional<Reason> why = refusalOfSlotFolder(slot.slotKey, places.slotFolderName))
         keeper.disable(*why);
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
-        if (const std::optional<std::string> why = refusalOf(slot, item)) {
+        if (const std::optional<Reason> why = refusalOf(slot, places, item)) {
             report.add(item, Outcome::Refused, *why);
             continue;
         }
@@ -197,17 +197,17 @@ Report deleteSlot(const SlotContext& slot)
         // A mount inside would move into the entry with the item, and an
         // immutable file would stay in the history for good: such an item
         // is removed outright, as far as it can be.
-        if (const std::optional<std::string> why = obstacleToKeeping(item)) {
+        if (const std::optional<Reason> why = obstacleToKeeping(item)) {
             deleteItem(item, report);
-            report.items.back().cleanup.push_back("it cannot be undone: " + *why);
+            report.items.back().cleanup.push_back("it cannot be undone: " + why->english());
             continue;
         }
         (void)removeIntoEntry(keeper, item, slot.keepUndo, journal, report);
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty() && tookEffectWithoutUndo(report))
-        report.cleanup.push_back("this delete cannot be undone: " + keeper.unavailable());
-    addExpiry(report, slot.installFolder, slotFolderName, journal);
+        report.cleanup.push_back("this delete cannot be undone: " + keeper.unavailable().english());
+    addExpiry(report, places, journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
@@ -219,7 +219,7 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
     splitParent(item, parent, name);
     UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
-        report.add(item, Outcome::Failed, parent + ": " + errorText(errno) + "; left as it is");
+        report.add(item, Outcome::Failed, Reason(parent + ": " + errorText(errno)).then(ReasonCode::LeftAsItIs));
         return false;
     }
     // Room for it in the entry first: where there is none, it stays.
@@ -237,11 +237,11 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
                                                 copied ? std::string() : keepIn,
                                                 copied ? std::string() : identityOf(item)});
         !added) {
-        report.add(item, Outcome::Failed, added.error().message + "; left as it is");
+        report.add(item, Outcome::Failed, Reason(added.error().message).then(ReasonCode::LeftAsItIs));
         return false;
     }
     if (::renameat(dir.get(), name.c_str(), dir.get(), oldName.c_str()) != 0) {
-        report.add(item, Outcome::Failed, errorText(errno) + "; left as it is");
+        report.add(item, Outcome::Failed, Reason(errorText(errno)).then(ReasonCode::LeftAsItIs));
         return false;
     }
     syncFolder(dir.get());
@@ -256,14 +256,14 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
 void deleteItem(const std::string& path, Report& report)
 {
     if (!pathExists(path)) {
-        report.add(path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "nothing to remove"));
+        report.add(path, Outcome::Missing, ReasonCode::NothingToRemove);
         return;
     }
     const RemoveResult removal = removeTree(path);
     if (removal.ok())
         report.add(path, Outcome::Removed);
     else if (removal.errors.empty())
-        report.add(path, Outcome::Failed, "everything on its own file system was removed, but not " + summary(removal.left));
+        report.add(path, Outcome::Failed, Reason(ReasonCode::RemovedButNot, {summary(removal.left)}));
     else
         report.add(path, Outcome::Failed, summary(removal.problems()));
 }

@@ -39,7 +39,7 @@ using namespace engine;
 
 Report restoreSlot(const SlotContext& slot)
 {
-    return restoreItems(slot, "Restore of " + applicationName(slot.slotKey));
+    return restoreItems(slot, undoDescription(UndoneOperation::Restore, applicationName(slot.slotKey)));
 }
 
 namespace engine {
@@ -48,19 +48,20 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
 {
     Report report;
     settleEarlierCleanup(report);
-    if (refuseSlot(slot, report))
+    const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
+    if (refuseSlot(slot, places, report))
         return report;
-    const std::string backupFolder = backupFolderPath(slot.installFolder);
+    const std::string& backupFolder = places.backupFolder;
     // Shared with the background clean-up, which finishes it when asked to.
     const auto journalShared = std::make_shared<Journal>(backupFolder);
     Journal& journal = *journalShared;
     if (pathExists(backupFolder))
-        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot)));
+        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
     // An earlier save is read in place of the latest, the slot backup folder.
     const std::optional<std::string> badSave =
         slot.fromSave.empty() ? std::nullopt
-                              : refusalOfSave(slot.installFolder, slotBackupFolderName(slot.slotKey), slot.fromSave);
-    const std::string slotFolder = slot.fromSave.empty() || badSave ? slotBackupFolderPath(slot) : slot.fromSave;
+                              : refusalOfSave(slot.installFolder, places.slotFolderName, slot.fromSave);
+    const std::string slotFolder = slot.fromSave.empty() || badSave ? places.slotFolder : slot.fromSave;
     // Read only from the backup tree itself, never through a link in it.
     std::optional<std::string> linkedSave = badSave;
     if (!linkedSave) {
@@ -69,39 +70,38 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     }
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
     const Result<std::optional<Contents>> contents = readContents(slotFolder);
-    UndoKeeper keeper(slot.installFolder, slotBackupFolderName(slot.slotKey), EntryKind::Restore, undoDescription,
-                      journal);
+    UndoKeeper keeper(slot.installFolder, places.slotFolderName, EntryKind::Restore, undoDescription, journal);
     std::vector<CopyToDiscard> replaced;  // with slot.cleanUpLater: removed after the report
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
-        if (const std::optional<std::string> why = refusalOf(slot, item)) {
+        if (const std::optional<Reason> why = refusalOf(slot, places, item)) {
             report.add(item, Outcome::Refused, *why);
             continue;
         }
         if (linkedSave) {
-            report.add(item, Outcome::Refused, *linkedSave + "; left as it is");
+            report.add(item, Outcome::Refused, Reason(*linkedSave).then(ReasonCode::LeftAsItIs));
             continue;
         }
         // 1. The backup copy path.
         const std::string copy = backupCopyPath(slotFolder, item);
         if (const auto entry = nonFolderOnTheWay(slotFolder, copy)) {
-            report.add(item, Outcome::NoBackupCopy, beyondText(slotFolder, *entry) + "; left as it is");
+            report.add(item, Outcome::NoBackupCopy, beyondLink(slotFolder, *entry).then(ReasonCode::LeftAsItIs));
             continue;
         }
         // Without a backup copy the live item is left exactly as it is.
         if (!manifest) {
-            report.add(item, Outcome::Failed, "the backup's record of saved items cannot be read: "
-                                                  + errorText(manifest.error().code) + "; left as it is");
+            report.add(item, Outcome::Failed,
+                       Reason(ReasonCode::RecordUnreadable, {errorText(manifest.error().code)}).then(ReasonCode::LeftAsItIs));
             continue;
         }
         if (!pathExists(copy)) {
-            report.add(item, Outcome::NoBackupCopy, QT_TRANSLATE_NOOP("tolva::Reason", "no backup copy was saved; left as it is"));
+            report.add(item, Outcome::NoBackupCopy, Reason(ReasonCode::NoBackupCopySaved).then(ReasonCode::LeftAsItIs));
             continue;
         }
         // A folder made in the backup only on the way to another item's copy
         // holds that copy, not this item: restoring it would drop the rest.
         if (*manifest && !(*manifest)->covers(item)) {
-            report.add(item, Outcome::NoBackupCopy, QT_TRANSLATE_NOOP("tolva::Reason", "the last save did not hold it, only items inside it; left as it is"));
+            report.add(item, Outcome::NoBackupCopy, Reason(ReasonCode::OnlyInsideSaved).then(ReasonCode::LeftAsItIs));
             continue;
         }
         // A copy that no longer matches the save's record is never put back.
@@ -110,12 +110,12 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         std::future<std::optional<std::string>> damage =
             std::async(std::launch::async, [&slotFolder, &contents, &item] { return damageOf(slotFolder, contents, item); });
         const auto damageText = [](const std::string& what) {
-            return "its backup copy is damaged (" + what + "); left as it is";
+            return Reason(ReasonCode::Damaged, {what}).then(ReasonCode::LeftAsItIs);
         };
         // What a swap could not take back is refused while nothing is touched.
-        if (const std::optional<std::string> why = obstacleToReplacing(item)) {
+        if (const std::optional<Reason> why = obstacleToReplacing(item)) {
             const std::optional<std::string> damaged = damage.get();
-            report.add(item, Outcome::Refused, damaged ? damageText(*damaged) : *why + "; left as it is");
+            report.add(item, Outcome::Refused, damaged ? damageText(*damaged) : why->then(ReasonCode::LeftAsItIs));
             continue;
         }
         // 2 and 3. The live item is replaced only once its copy is complete,
@@ -124,7 +124,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         // What it holds is kept for undo before it is touched; where it
         // cannot be, it is left as it is (unless undo was given up).
         std::string keepIn;
-        if (const std::optional<std::string> notKept = readyToKeep(keeper, item, wasThere, slot.keepUndo, journal, keepIn)) {
+        if (const std::optional<Reason> notKept = readyToKeep(keeper, item, wasThere, slot.keepUndo, journal, keepIn)) {
             if (const std::optional<std::string> damaged = damage.get())
                 report.add(item, Outcome::Refused, damageText(*damaged));
             else
@@ -133,7 +133,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         }
         const bool swapped = replaceItem(copy, item, report, &journal, keepIn,
                                          slot.cleanUpLater ? &replaced : nullptr,
-                                         [&](const std::string& copyMade) -> std::optional<std::string> {
+                                         [&](const std::string& copyMade) -> std::optional<Reason> {
                                              if (const std::optional<std::string> damaged = damage.get())
                                                  return damageText(*damaged);
                                              // The item as saved: its recorded metadata on the copy.
@@ -142,7 +142,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
                                                                   : applyRecordedMetadata(contents, item, copyMade);
                                              if (unset.empty())
                                                  return std::nullopt;
-                                             return unset.front().path + ": " + unset.front().reason + "; left as it is";
+                                             return Reason(unset.front().path + ": " + unset.front().reason).then(ReasonCode::LeftAsItIs);
                                          });
         if (swapped)
             keeper.done(item);
@@ -152,9 +152,9 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (!keeper.unavailable().empty() && tookEffectWithoutUndo(report))
-        report.cleanup.push_back("this restore cannot be undone: " + keeper.unavailable());
+        report.cleanup.push_back("this restore cannot be undone: " + keeper.unavailable().english());
     if (!slot.cleanUpLater) {
-        addExpiry(report, slot.installFolder, slotBackupFolderName(slot.slotKey), journal);
+        addExpiry(report, places, journal);
         addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
         return report;
     }
@@ -162,8 +162,8 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     // history already reads as it will stay; only their removal waits.
     std::vector<CopyToDiscard> expired;
     addCleanup(report.cleanup,
-               expireHistory(slot.installFolder, slotBackupFolderName(slot.slotKey), historyLength(slot.installFolder),
-                             journal, &expired),
+               expireHistory(slot.installFolder, places.slotFolderName, historyLength(slot.installFolder), journal,
+                             &expired),
                "removing the oldest history entries: ");
     if (replaced.empty() && expired.empty()) {
         addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
@@ -203,7 +203,7 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) {
         const int error = errno;
-        if (const std::optional<std::string> refused = refusal ? refusal({}) : std::nullopt)
+        if (const std::optional<Reason> refused = refusal ? refusal({}) : std::nullopt)
             report.add(toDestination, Outcome::Refused, *refused);
         else
             report.add(toDestination, Outcome::Failed, parent + ": " + errorText(error));
@@ -222,7 +222,7 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
                                            keepIn.empty() ? std::string() : identityOf(toDestination)});
     int error = 0;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
-    if (const std::optional<std::string> refused =
+    if (const std::optional<Reason> refused =
             refusal ? refusal(copy.ok() ? joinPath(parent, newName) : std::string()) : std::nullopt) {
         report.add(toDestination, Outcome::Refused, *refused);
         (void)removeAt(dir.get(), newName, joinPath(parent, newName));
@@ -241,10 +241,10 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
             syncFolder(dir.get());
     }
     if (!copy.ok() || copy.entriesCopied == 0 || error) {
-        const std::string why = !copy.ok() ? summary(copy.errors)
-                                : error   ? "replacing the live item: " + errorText(error)
-                                          : "the backup copy is not a file, folder or link";
-        report.add(toDestination, Outcome::Failed, why + "; the live item was left as it was");
+        const Reason why = !copy.ok() ? Reason(summary(copy.errors))
+                           : error   ? Reason(ReasonCode::ReplacingFailed, {errorText(error)})
+                                     : Reason(ReasonCode::NotFileFolderOrLink);
+        report.add(toDestination, Outcome::Failed, why.then(ReasonCode::LiveItemLeftAsItWas));
         (void)removeAt(dir.get(), newName, joinPath(parent, newName));
         return false;
     }

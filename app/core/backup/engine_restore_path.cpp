@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/backup/engine_steps.h"
+#include "core/backup/history/undo.h"
 #include "core/fs/fileops.h"
 #include "core/base/paths.h"
 #include "core/backup/places/safety.h"
@@ -22,7 +23,7 @@ Report restorePath(const SlotContext& slot, const std::string& path)
     });
     Report report;
     if (holder == slot.items.end()) {
-        report.add(path, Outcome::Refused, QT_TRANSLATE_NOOP("tolva::Reason", "it is not one of the slot's listed items, nor inside one; left as it is"));
+        report.add(path, Outcome::Refused, Reason(ReasonCode::NotListed).then(ReasonCode::LeftAsItIs));
         return report;
     }
     // Inside an item, every entry from the item down must be a real folder
@@ -31,12 +32,12 @@ Report restorePath(const SlotContext& slot, const std::string& path)
     std::string name;
     splitParent(normalizedPath(*holder), above, name);
     if (const std::optional<std::string> entry = nonFolderOnTheWay(above, wanted)) {
-        report.add(path, Outcome::Refused, "it lies beyond " + *entry + ", which is not a folder now; left as it is");
+        report.add(path, Outcome::Refused, Reason(ReasonCode::BeyondNonFolder, {*entry}).then(ReasonCode::LeftAsItIs));
         return report;
     }
     SlotContext one = slot;
     one.items = {wanted};
-    return restoreItems(one, "Restore of " + fileNameOf(wanted));
+    return restoreItems(one, undoDescription(UndoneOperation::Restore, fileNameOf(wanted)));
 }
 
 }  // namespace tolva

@@ -41,12 +41,12 @@ namespace {
 
 // A listed item that is itself a link is saved as the link, as cp -a does,
 // and a restore puts the link back without writing where it points.
-std::string linkNote(const std::string& path)
+Reason linkNote(const std::string& path)
 {
     std::string target(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
     target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return "the backup holds a link to " + target + ", not " + target + "'s content";
+    return Reason(ReasonCode::LinkHeld, {target});
 }
 
 // The items reported missing at this save (from index first) that the earlier
@@ -112,11 +112,12 @@ Report saveSlot(const SlotContext& slot)
     Report report;
     settleEarlierCleanup(report);
     // 1. The list and the slot backup folder name.
-    if (refuseSlot(slot, report))
+    const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
+    if (refuseSlot(slot, places, report))
         return report;
-    const std::string folderName = slotBackupFolderName(slot.slotKey);
-    const std::string backupFolder = backupFolderPath(slot.installFolder);
-    const std::string slotFolder = joinPath(backupFolder, folderName);
+    const std::string& folderName = places.slotFolderName;
+    const std::string& backupFolder = places.backupFolder;
+    const std::string& slotFolder = places.slotFolder;
 
     createWritableDirectory(backupFolder);
     UniqueFd backupDir(::open(backupFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -128,7 +129,7 @@ Report saveSlot(const SlotContext& slot)
     }
     Journal journal(backupFolder);
     if (backupDir)
-        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot)));
+        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.
@@ -165,7 +166,8 @@ Report saveSlot(const SlotContext& slot)
     if (error) {
         for (const std::string& item : slot.items)
             report.add(item, Outcome::Failed,
-                       "the backup folder " + backupFolder + " cannot be written: " + (unusable.empty() ? errorText(error) : unusable));
+                       Reason(ReasonCode::BackupFolderUnwritable,
+                              {backupFolder, unusable.empty() ? errorText(error) : unusable}));
         addCleanup(report.cleanup, journal.finish(), "");
         return report;
     }
@@ -175,7 +177,7 @@ Report saveSlot(const SlotContext& slot)
     KnownHashes knownHashes;
     for (const std::string& item : slot.items) {
         tellProgress(slot, item);
-        if (const std::optional<std::string> why = refusalOf(slot, item))
+        if (const std::optional<Reason> why = refusalOf(slot, places, item))
             report.add(item, Outcome::Refused, *why);
         else
             saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string(), &knownHashes);
@@ -219,13 +221,12 @@ Report saveSlot(const SlotContext& slot)
             syncFolder(backupDir.get());
     }
     if (failed || recordError || error) {
-        const std::string why = failed        ? "the earlier backup was kept because another item could not be copied"
-                                : recordError ? "the earlier backup was kept because the record of what this backup "
-                                                "holds could not be written: " + errorText(recordError)
-                                              : "the new backup could not replace the earlier one: " + errorText(error);
+        const Reason why = failed        ? Reason(ReasonCode::EarlierKeptItemFailed)
+                           : recordError ? Reason(ReasonCode::EarlierKeptRecordUnwritable, {errorText(recordError)})
+                                         : Reason(ReasonCode::EarlierNotReplaced, {errorText(error)});
         for (std::size_t i = first; i < report.items.size(); ++i)
             if (report.items[i].outcome == Outcome::Copied)
-                report.items[i] = {report.items[i].path, Outcome::NotApplied, why};
+                report.items[i] = {report.items[i].path, Outcome::NotApplied, why.english(), false, {}, false, why};
         addCleanup(report.cleanup, removeAt(backupDir.get(), staging, stagingPath).problems(), "removing the unused copy: ");
     } else {
         for (ItemReport& item : report.items)
@@ -273,7 +274,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     // An earlier item copied a link on this path: the item is saved through
     // that link's own copy, and following it would write outside the backup.
     if (const auto entry = nonFolderOnTheWay(toDestination, copyPathName)) {
-        report.add(path, Outcome::Refused, beyondText(toDestination, *entry));
+        report.add(path, Outcome::Refused, beyondLink(toDestination, *entry));
         logLine(lcBackup(), "Copy operation.");
         return;
     }
@@ -284,7 +285,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     if (::lstat(path.c_str(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            report.add(path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "left out of the backup"));
+            report.add(path, Outcome::Missing, ReasonCode::LeftOut);
         else
             report.add(path, Outcome::Failed, errorText(error));
     } else {

@@ -20,7 +20,7 @@ namespace tolva::engine {
 
 // What recovery may act on for an operation on the slot: every slot's listed
 // items, the operation's own among them.
-ListedItems listedScope(const SlotContext& slot);
+ListedItems listedScope(const SlotContext& slot, const SlotPlaces& places);
 // What every operation does first, on the journal it goes on with: rolls
 // back what an interrupted operation left, then any undo cut off midway,
 // acting only on the listed items given and inside the backup folder.
@@ -37,7 +37,7 @@ void addSkipped(Report& report, const std::vector<Problem>& skipped);
 
 // Removes the slot's history entries beyond the length setting, after an
 // operation that may have added one; what stays goes into the report.
-void addExpiry(Report& report, const std::string& installFolder, const std::string& slotFolderName, Journal& journal);
+void addExpiry(Report& report, const SlotPlaces& places, Journal& journal);
 
 // Waits for the background clean-up of earlier operations (background_cleanup.h)
 // and adds the problems it gave to the report's clean-up lines. Every
@@ -47,9 +47,9 @@ void settleEarlierCleanup(Report& report);
 void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is
 // refused. True when it did.
-bool refuseSlot(const SlotContext& slot, Report& report);
+bool refuseSlot(const SlotContext& slot, const SlotPlaces& places, Report& report);
 // Why the item must not be acted on, or none.
-std::optional<std::string> refusalOf(const SlotContext& slot, const std::string& item);
+std::optional<Reason> refusalOf(const SlotContext& slot, const SlotPlaces& places, const std::string& item);
 
 // The first entry on the way from root down to path's folder that is not a
 // real folder, or none. In a backup tree that is a link (or file) copied
@@ -57,7 +57,7 @@ std::optional<std::string> refusalOf(const SlotContext& slot, const std::string&
 // to wherever the link points.
 std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std::string& path);
 // Why an item beyond such an entry is left out.
-std::string beyondText(const std::string& root, const std::string& entry);
+Reason beyondLink(const std::string& root, const std::string& entry);
 
 // The folder's entry for what was just renamed reaches the disk.
 void syncFolder(int fd);
@@ -69,7 +69,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
 // once the copy beside the live item is made (copyMade, its path; empty
 // when none could be made), before the swap. It may still set that copy's
 // metadata.
-using CopyRefusal = std::function<std::optional<std::string>(const std::string& copyMade)>;
+using CopyRefusal = std::function<std::optional<Reason>(const std::string& copyMade)>;
 
 // Copies path beside the live item toDestination, then swaps it into place
 // (restoreItem without its log line). The previous version moves to keepIn
@@ -90,7 +90,7 @@ bool tookEffectWithoutUndo(const Report& report);
 // Reports an item left as it is since its present version cannot be kept
 // for undo (why: the system's words). Going on without undo would act on
 // such an item (ItemReport::notKeptForUndo).
-void reportNotKept(Report& report, const std::string& item, const std::string& why);
+void reportNotKept(Report& report, const std::string& item, const Reason& why);
 
 // How the present version of an item reaches its place in an undo entry.
 enum class Keeping {
@@ -109,7 +109,7 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
 // undo is given up, it lies inside an item kept already, or it was copied
 // there whole already). The reason when it cannot be kept: the item must
 // then be left as it is.
-std::optional<std::string> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
+std::optional<Reason> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
                                        Journal& journal, std::string& keepIn);
 // Removes an item that is there, its present version moved into the
 // keeper's entry; where it cannot be kept there it is left as it is, unless

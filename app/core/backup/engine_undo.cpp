@@ -42,7 +42,7 @@ bool undoItem(UndoRun& run, const UndoItem& item)
     // A record is not an order: only what the slot lists now is acted on.
     if (!run.options.listed.coversInSlot(run.entry.entry.slotFolderName, item.path)) {
         report.add(item.path, Outcome::Refused,
-                   QT_TRANSLATE_NOOP("tolva::Reason", "it is not one of the slot's listed items now, nor inside one; left as it is"));
+                   Reason(ReasonCode::NotListedNow).then(ReasonCode::LeftAsItIs));
         return false;
     }
     if (const auto why = refusalOfItem(item.path, run.homeFolder, backupFolderPath(run.installFolder))) {
@@ -53,20 +53,20 @@ bool undoItem(UndoRun& run, const UndoItem& item)
     const std::string copy = joinPath(entryPath, item.path);
     if (item.wasThere) {
         if (const auto on = nonFolderOnTheWay(entryPath, copy)) {
-            report.add(item.path, Outcome::Failed, beyondText(entryPath, *on) + "; left as it is");
+            report.add(item.path, Outcome::Failed, beyondLink(entryPath, *on).then(ReasonCode::LeftAsItIs));
             return false;
         }
         if (!pathExists(copy)) {
-            report.add(item.path, Outcome::NoBackupCopy, QT_TRANSLATE_NOOP("tolva::Reason", "its earlier version was not kept; left as it is"));
+            report.add(item.path, Outcome::NoBackupCopy, Reason(ReasonCode::EarlierVersionNotKept).then(ReasonCode::LeftAsItIs));
             return true;
         }
         if (const auto why = obstacleToReplacing(item.path)) {
-            report.add(item.path, Outcome::Refused, *why + "; left as it is");
+            report.add(item.path, Outcome::Refused, why->then(ReasonCode::LeftAsItIs));
             return false;
         }
         const bool live = pathExists(item.path);
         std::string keepIn;
-        if (const std::optional<std::string> notKept =
+        if (const std::optional<Reason> notKept =
                 readyToKeep(run.keeper, item.path, live, run.options.keepUndo, run.journal, keepIn)) {
             reportNotKept(report, item.path, *notKept);
             return false;
@@ -78,11 +78,11 @@ bool undoItem(UndoRun& run, const UndoItem& item)
     }
     // It was not there before: the live item, if any, goes into the new entry.
     if (!pathExists(item.path)) {
-        report.add(item.path, Outcome::Missing, QT_TRANSLATE_NOOP("tolva::Reason", "it was not there before, and is not there now"));
+        report.add(item.path, Outcome::Missing, ReasonCode::NotThereBeforeNorNow);
         return true;
     }
     if (const auto why = obstacleToKeeping(item.path); why && run.options.keepUndo) {
-        report.add(item.path, Outcome::Refused, *why + "; left as it is");
+        report.add(item.path, Outcome::Refused, why->then(ReasonCode::LeftAsItIs));
         return false;
     }
     return removeIntoEntry(run.keeper, item.path, run.options.keepUndo, run.journal, report);
@@ -126,18 +126,18 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     if (pathExists(backupFolder))
         addRecoveryProblems(report, recoverWith(journal, installFolder, homeFolder, options.listed));
     if (!isEntryOfThisFolder(installFolder, entry.entry)) {
-        report.add(entry.entry.path, Outcome::Refused, QT_TRANSLATE_NOOP("tolva::Reason", "not an undo entry of this install folder"));
+        report.add(entry.entry.path, Outcome::Refused, ReasonCode::NotUndoEntryOfFolder);
         return report;
     }
     const std::string& slotFolderName = entry.entry.slotFolderName;
     if (options.listed.bySlot.count(slotFolderName) == 0) {
         report.add(entry.entry.path, Outcome::Refused,
-                   QT_TRANSLATE_NOOP("tolva::Reason", "no slot has this entry's backup folder now; left as it is"));
+                   Reason(ReasonCode::NoSlotForEntry).then(ReasonCode::LeftAsItIs));
         return report;
     }
     UndoKeeper keeper(installFolder, slotFolderName, EntryKind::Undo, "Undo " + entry.description, journal);
     if (!options.keepUndo)
-        keeper.disable(QT_TRANSLATE_NOOP("tolva::Reason", "undo was given up"));
+        keeper.disable(ReasonCode::UndoGivenUp);
     // Until the end, a kill leaves the new entry marked: the next operation
     // then rolls this undo back, and this entry is the latest again.
     keeper.markUndoing(fileNameOf(entry.entry.path));
@@ -155,7 +155,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     }
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (options.keepUndo && !keeper.unavailable().empty() && tookEffectWithoutUndo(report))
-        report.cleanup.push_back("this undo cannot be undone: " + keeper.unavailable());
+        report.cleanup.push_back("this undo cannot be undone: " + keeper.unavailable().english());
     if (left.empty()) {
         addCleanup(report.cleanup, removeUndoEntry(entry.entry.path, journal), "removing the undone entry: ");
     } else {
@@ -170,7 +170,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
                 report.cleanup.push_back(entry.entry.path + ": listing only what did not go back: "
                                          + written.error().message);
     }
-    addExpiry(report, installFolder, slotFolderName, journal);
+    addExpiry(report, SlotPlaces::named(installFolder, slotFolderName), journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
     return report;
 }
@@ -200,7 +200,7 @@ std::vector<Problem> rollBackInterruptedUndos(const std::string& installFolder, 
         // The entry it was taking back holds what goes, so nothing is kept.
         Report report;
         UndoKeeper none(installFolder, found.slotFolderName, EntryKind::Undo, {}, journal);
-        none.disable(QT_TRANSLATE_NOOP("tolva::Reason", "rolling back an interrupted undo"));
+        none.disable(ReasonCode::RollingBackUndo);
         const UndoOptions rollBack{listed, false, nullptr};
         UndoRun run{*cut, installFolder, homeFolder, rollBack, none, journal, report, true};
         const std::vector<UndoItem> left = undoItems(run);

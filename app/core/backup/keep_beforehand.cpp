@@ -52,7 +52,7 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
     return Keeping::Copied;
 }
 
-std::optional<std::string> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
+std::optional<Reason> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
                                        Journal& journal, std::string& keepIn)
 {
     keepIn = keepUndo ? keeper.prepare(item, wasThere) : std::string();
@@ -61,7 +61,7 @@ std::optional<std::string> readyToKeep(UndoKeeper& keeper, const std::string& it
         return std::nullopt;
     }
     if (keepIn.empty())
-        return keepUndo && !keeper.unavailable().empty() ? std::optional(keeper.unavailable()) : std::nullopt;
+        return keepUndo && !keeper.unavailable().empty() ? std::optional<Reason>(keeper.unavailable()) : std::nullopt;
     const Result<Keeping> ready = keepBeforehand(item, keepIn, journal);
     if (!ready)
         return ready.error().message;
@@ -93,12 +93,10 @@ bool tookEffectWithoutUndo(const Report& report)
     return report.itemsDone() > 0 && report.itemsNotKeptForUndo().empty();
 }
 
-void reportNotKept(Report& report, const std::string& item, const std::string& why)
+void reportNotKept(Report& report, const std::string& item, const Reason& why)
 {
-    report.add(item, Outcome::Failed,
-               why + "; " + QT_TRANSLATE_NOOP("tolva::Reason", "its present version could not be kept for undo")
-                   + "; left as it is");
-    report.items.back().notKeptForUndo = true;
+    report.add(item, Outcome::Failed, why.then(ReasonCode::PresentVersionNotKept).then(ReasonCode::LeftAsItIs))
+        .notKeptForUndo = true;
 }
 
 }  // namespace tolva::engine

@@ -20,6 +20,22 @@ const char* outcomeText(Outcome outcome)
     return "";
 }
 
+const char* outcomeCode(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Copied: return "copied";
+    case Outcome::Restored: return "restored";
+    case Outcome::Removed: return "removed";
+    case Outcome::Missing: return "missing";
+    case Outcome::NoBackupCopy: return "noBackupCopy";
+    case Outcome::Refused: return "refused";
+    case Outcome::Failed: return "failed";
+    case Outcome::NotApplied: return "notApplied";
+    case Outcome::SkippedSpecial: return "skipped";
+    }
+    return "";
+}
+
 bool wentThrough(Outcome outcome)
 {
     return outcome == Outcome::Copied || outcome == Outcome::Restored || outcome == Outcome::Removed;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/reason.h"
+
 namespace tolva {
 
 enum class Outcome {
@@ -23,13 +25,15 @@ enum class Outcome {
 // marked for translation in the context "tolva::Outcome". The fixed reasons
 // the engine gives are marked in the context "tolva::Reason".
 const char* outcomeText(Outcome outcome);
+// The stable English code --json gives: "copied", "noBackupCopy", ...
+const char* outcomeCode(Outcome outcome);
 // Whether the item went through: copied, restored or removed.
 bool wentThrough(Outcome outcome);
 
 struct ItemReport {
     std::string path;
     Outcome outcome;
-    std::string reason;  // the system's words for a failure, else a short note or empty
+    std::string reason;  // why, in English as the log keeps it (why.english()); empty when nothing to say
     bool insideListedItem = false;  // met inside a listed folder, not a listed item itself
     // What could not be tidied up after the item itself went through (the
     // previous version not removed, say): "path: reason", one line each.
@@ -37,6 +41,9 @@ struct ItemReport {
     // Left as it is only because what it held could not be kept for undo:
     // the same operation without undo would act on it.
     bool notKeptForUndo = false;
+    // Why, as codes with their arguments: the words are made from it in the
+    // user's language (app/reason_text.h).
+    Reason why = {};
 };
 
 struct Report {
@@ -53,9 +60,12 @@ struct Report {
     // The items left as they are only because undo could not be kept.
     std::vector<std::string> itemsNotKeptForUndo() const;
 
-    void add(std::string path, Outcome outcome, std::string reason = {}, bool insideListedItem = false)
+    // The row added, for the caller to complete.
+    ItemReport& add(std::string path, Outcome outcome, Reason why = {}, bool insideListedItem = false)
     {
-        items.push_back({std::move(path), outcome, std::move(reason), insideListedItem});
+        std::string reason = why.english();
+        items.push_back({std::move(path), outcome, std::move(reason), insideListedItem, {}, false, std::move(why)});
+        return items.back();
     }
 };
 

@@ -19,14 +19,14 @@ namespace {
 
 constexpr std::size_t kOpenFolders = 64;
 
-std::optional<std::string> obstacleIn(const platform::EntryFacts& facts, const std::string& path)
+std::optional<Reason> obstacleIn(const platform::EntryFacts& facts, const std::string& path)
 {
     if (facts.mountRoot)
-        return "another file system is mounted at " + path + "; a restore would take it away with the folder";
+        return Reason(ReasonCode::MountedInside, {path});
     if (facts.immutable)
-        return path + " is marked immutable (chattr +i), so the version it belongs to could never be removed";
+        return Reason(ReasonCode::Immutable, {path});
     if (facts.appendOnly)
-        return path + " is marked append-only (chattr +a), so the version it belongs to could never be removed";
+        return Reason(ReasonCode::AppendOnly, {path});
     return std::nullopt;
 }
 
@@ -41,10 +41,10 @@ struct Frame {
 namespace {
 
 // With lookingFails, a folder that cannot be looked into is an obstacle too.
-std::optional<std::string> obstacleAt(const std::string& path, bool lookingFails)
+std::optional<Reason> obstacleAt(const std::string& path, bool lookingFails)
 {
     const auto failed = [lookingFails](const std::string& why) {
-        return lookingFails ? std::optional<std::string>(why) : std::nullopt;
+        return lookingFails ? std::optional<Reason>(why) : std::nullopt;
     };
     std::string parentPath;
     std::string name;
@@ -66,7 +66,7 @@ std::optional<std::string> obstacleAt(const std::string& path, bool lookingFails
     std::string at = path;
     std::deque<Frame> stack;
     std::size_t firstOpen = 0;
-    auto enter = [&](int dirFd, const char* entryName, dev_t device) -> std::optional<std::string> {
+    auto enter = [&](int dirFd, const char* entryName, dev_t device) -> std::optional<Reason> {
         const int fd = openDirectoryAt(dirFd, entryName);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -130,12 +130,12 @@ std::optional<std::string> obstacleAt(const std::string& path, bool lookingFails
 
 }  // namespace
 
-std::optional<std::string> obstacleToReplacing(const std::string& path)
+std::optional<Reason> obstacleToReplacing(const std::string& path)
 {
     return obstacleAt(path, true);
 }
 
-std::optional<std::string> obstacleToKeeping(const std::string& path)
+std::optional<Reason> obstacleToKeeping(const std::string& path)
 {
     return obstacleAt(path, false);
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/base/reason.h"
+
 namespace tolva {
 
 // Why the item at path must not be swapped for its backup copy, or none:
@@ -14,9 +16,9 @@ namespace tolva {
 //   - an entry in it is immutable or append-only, so the previous version
 //     could never be removed after the swap.
 // Nothing there, or a link, is no obstacle (a link is replaced, never followed).
-std::optional<std::string> obstacleToReplacing(const std::string& path);
+std::optional<Reason> obstacleToReplacing(const std::string& path);
 // The same for moving the item into an undo entry whole: a folder that cannot
 // be looked into is no obstacle there, since a rename does not read it.
-std::optional<std::string> obstacleToKeeping(const std::string& path);
+std::optional<Reason> obstacleToKeeping(const std::string& path);
 
 }  // namespace tolva

@@ -312,12 +312,13 @@ Comparison compareWithSave(const SlotContext& slot, CompareDepth depth, const st
     Comparison out;
     if (!isAssigned(slot.slotKey))
         return out;
-    const std::string slotFolderName = slotBackupFolderName(slot.slotKey);
-    if (const std::optional<std::string> why = refusalOfSlotFolder(slot.slotKey, slotFolderName)) {
-        out.problems.push_back({slot.slotKey, *why});
+    const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
+    const std::string& slotFolderName = places.slotFolderName;
+    if (const std::optional<Reason> why = refusalOfSlotFolder(slot.slotKey, slotFolderName)) {
+        out.problems.push_back({slot.slotKey, why->english()});
         return out;
     }
-    const std::string saveFolder = slot.fromSave.empty() ? slotBackupFolderPath(slot) : slot.fromSave;
+    const std::string saveFolder = slot.fromSave.empty() ? places.slotFolder : slot.fromSave;
     if (!slot.fromSave.empty()) {
         if (const std::optional<std::string> why = refusalOfSave(slot.installFolder, slotFolderName, slot.fromSave)) {
             out.problems.push_back({slot.fromSave, *why});
@@ -343,8 +344,8 @@ Comparison compareWithSave(const SlotContext& slot, CompareDepth depth, const st
 
     Merger merger(out, saveFolder, depth, contents != nullptr);
     for (const std::string& listed : slot.items) {
-        if (const std::optional<std::string> why = engine::refusalOf(slot, listed)) {
-            out.problems.push_back({listed, *why});
+        if (const std::optional<Reason> why = engine::refusalOf(slot, places, listed)) {
+            out.problems.push_back({listed, why->english()});
             continue;
         }
         const std::string item = normalizedPath(listed);

@@ -76,7 +76,24 @@ UndoDirection undoDirectionOf(const std::string& description)
         direction.what.erase(0, kUndo.size());
         direction.redo = !direction.redo;
     }
+    for (const UndoneOperation operation : {UndoneOperation::Restore, UndoneOperation::Delete}) {
+        const std::string head = undoDescription(operation, {});
+        if (direction.what.size() > head.size() && direction.what.compare(0, head.size(), head) == 0) {
+            direction.operation = operation;
+            direction.subject = direction.what.substr(head.size());
+        }
+    }
     return direction;
+}
+
+std::string undoDescription(UndoneOperation operation, const std::string& subject)
+{
+    switch (operation) {
+    case UndoneOperation::Restore: return "Restore of " + subject;
+    case UndoneOperation::Delete: return "Delete of " + subject;
+    case UndoneOperation::Other: break;
+    }
+    return subject;
 }
 
 Result<UndoEntry> readUndoEntry(const HistoryEntry& entry)

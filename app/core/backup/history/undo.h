@@ -42,11 +42,18 @@ std::optional<UndoEntry> latestUndoEntry(const std::string& installFolder, const
 // Which way an entry runs when taken back: an entry of an undo ("Undo Restore
 // of Safari") is redone, any other is undone; what is the operation itself
 // ("Restore of Safari"), with every "Undo " of the chain taken off.
+// The record keeps that as its description, in English: it is read back as
+// the operation and its subject, so that the words can be the user's.
+enum class UndoneOperation { Restore, Delete, Other };
 struct UndoDirection {
     bool redo = false;
     std::string what;
+    UndoneOperation operation = UndoneOperation::Other;  // Other: what alone says it
+    std::string subject = {};                            // "Safari"
 };
 UndoDirection undoDirectionOf(const std::string& description);
+// The description an entry of that operation keeps: "Restore of Safari".
+std::string undoDescription(UndoneOperation operation, const std::string& subject);
 
 // The entry's record; an error when it cannot be read.
 Result<UndoEntry> readUndoEntry(const HistoryEntry& entry);

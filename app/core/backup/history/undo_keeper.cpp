@@ -82,7 +82,7 @@ UndoKeeper::UndoKeeper(std::string installFolder, std::string slotFolderName, En
 {
 }
 
-void UndoKeeper::disable(const std::string& why)
+void UndoKeeper::disable(const Reason& why)
 {
     if (why_.empty())
         why_ = why;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/backup/history/history.h"
+#include "core/base/reason.h"
 #include "core/backup/history/undo.h"
 
 namespace tolva {
@@ -34,7 +35,7 @@ public:
                Journal& journal);
 
     // Nothing is kept from now on, for this reason.
-    void disable(const std::string& why);
+    void disable(const Reason& why);
     // The entries this keeper makes are marked as filled by an undo of the
     // entry of that name (UndoEntry::undoing) until finish().
     void markUndoing(const std::string& entryName) { undoing_ = entryName; }
@@ -49,7 +50,7 @@ public:
     // entry itself when none did; the record loses its undo mark.
     std::vector<Problem> finish();
 
-    const std::string& unavailable() const { return why_; }
+    const Reason& unavailable() const { return why_; }
 
 private:
     std::string installFolder_;
@@ -60,7 +61,7 @@ private:
     std::string path_;  // the current entry; empty until the first item
     std::vector<UndoItem> noted_;
     std::vector<UndoItem> done_;
-    std::string why_;
+    Reason why_;
     std::string undoing_;
     std::vector<Problem> problems_;
 };

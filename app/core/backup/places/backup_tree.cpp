@@ -94,10 +94,15 @@ std::string backupFolderOfHistoryPath(const std::string& path)
 
 SlotPlaces SlotPlaces::of(const std::string& installFolder, const std::string& slotKey)
 {
+    return named(installFolder, slotBackupFolderName(slotKey));
+}
+
+SlotPlaces SlotPlaces::named(const std::string& installFolder, const std::string& slotFolderName)
+{
     SlotPlaces places;
     places.installFolder = installFolder;
     places.backupFolder = backupFolderPath(installFolder);
-    places.slotFolderName = slotBackupFolderName(slotKey);
+    places.slotFolderName = slotFolderName;
     places.slotFolder = joinPath(places.backupFolder, places.slotFolderName);
     places.historyFolder = joinPath(joinPath(places.backupFolder, kHistoryFolderName), places.slotFolderName);
     return places;

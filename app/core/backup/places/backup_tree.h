@@ -59,6 +59,8 @@ struct SlotPlaces {
     std::string historyFolder;   // <backup folder>/.tolva-history/03-Safari
 
     static SlotPlaces of(const std::string& installFolder, const std::string& slotKey);
+    // The same from the slot folder's name ("03-Safari"), as history entries give it.
+    static SlotPlaces named(const std::string& installFolder, const std::string& slotFolderName);
     // Where the item's copy lies in the latest save.
     std::string copyOf(const std::string& item) const { return backupCopyPath(slotFolder, item); }
 };

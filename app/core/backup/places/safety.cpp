@@ -87,44 +87,43 @@ std::string normalizedPath(const std::string& path)
     return result;
 }
 
-std::optional<std::string> refusalOfSlotFolder(const std::string& slotKey, const std::string& folderName)
+std::optional<Reason> refusalOfSlotFolder(const std::string& slotKey, const std::string& folderName)
 {
     if (characterCount(slotKey) < 3)
-        return "the slot key \"" + slotKey + "\" is too short to name a backup folder";
+        return Reason(ReasonCode::SlotKeyTooShort, {slotKey});
     if (folderName.empty() || folderName == "." || folderName == "..")
-        return "the backup folder name \"" + folderName + "\" would not name a folder of its own";
+        return Reason(ReasonCode::FolderNameNoFolder, {folderName});
     if (folderName.find('/') != std::string::npos || folderName.find('\0') != std::string::npos)
-        return "the backup folder name \"" + folderName + "\" holds a \"/\"";
+        return Reason(ReasonCode::FolderNameHoldsSlash, {folderName});
     if (isTemporaryName(folderName))
-        return "the backup folder name \"" + folderName + "\" is reserved for temporary copies";
+        return Reason(ReasonCode::FolderNameTemporary, {folderName});
     if (folderName == kHistoryFolderName)
-        return "the backup folder name \"" + folderName + "\" is reserved for earlier saves";
+        return Reason(ReasonCode::FolderNameHistory, {folderName});
     return std::nullopt;
 }
 
-std::optional<std::string> refusalOfItem(const std::string& item, const std::string& homeFolder,
-                                         const std::string& backupFolder)
+std::optional<Reason> refusalOfItem(const std::string& item, const std::string& homeFolder,
+                                    const std::string& backupFolder)
 {
     if (item.empty() || item[0] != '/')
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "not an absolute path"));
+        return Reason(ReasonCode::NotAbsolute);
     if (item.find('\0') != std::string::npos)
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a NUL character"));
+        return Reason(ReasonCode::HoldsNul);
     if (hasDotComponent(item))
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds a \".\" or \"..\" component"));
+        return Reason(ReasonCode::HoldsDotComponent);
     const std::string path = normalizedPath(item);
     if (path == "/")
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the root folder"));
+        return Reason(ReasonCode::IsRoot);
     if (isSameOrBelow(path, "/" + kManifestName))
-        return std::string(
-            QT_TRANSLATE_NOOP("tolva::Reason", "has the name a backup keeps its record of saved items under"));
+        return Reason(ReasonCode::HasRecordName);
     const std::string home = normalizedPath(homeFolder);
     if (!home.empty() && isSameOrBelow(home, path))
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the home folder or holds it"));
+        return Reason(ReasonCode::HoldsHome);
     const std::string backup = normalizedPath(backupFolder);
     if (isSameOrBelow(path, backup))
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "lies inside the backup folder"));
+        return Reason(ReasonCode::InsideBackupFolder);
     if (isSameOrBelow(backup, path))
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds the backup folder"));
+        return Reason(ReasonCode::HoldsBackupFolder);
 
     // The same checks by identity: another spelling (through a link higher up)
     // must not reach the home folder or the backup tree either.
@@ -133,17 +132,17 @@ std::optional<std::string> refusalOfItem(const std::string& item, const std::str
         return std::nullopt;  // nothing there: nothing to protect
     const FileId id = fileIdOf(st);
     if (!home.empty() && contains(chainIds(home), id))
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "is the home folder or holds it"));
+        return Reason(ReasonCode::HoldsHome);
     const std::vector<FileId> backupChain = chainIds(backup);
     struct stat backupStat {};
     if (::stat(backup.c_str(), &backupStat) == 0) {
         if (id == fileIdOf(backupStat))
-            return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "lies inside the backup folder"));
+            return Reason(ReasonCode::InsideBackupFolder);
         if (contains(chainIds(parentPath(path)), fileIdOf(backupStat)))
-            return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "lies inside the backup folder"));
+            return Reason(ReasonCode::InsideBackupFolder);
     }
     if (S_ISDIR(st.st_mode) && contains(backupChain, id))
-        return std::string(QT_TRANSLATE_NOOP("tolva::Reason", "holds the backup folder"));
+        return Reason(ReasonCode::HoldsBackupFolder);
     return std::nullopt;
 }
 

@@ -6,19 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "core/base/reason.h"
+
 namespace tolva {
 
 // Why a slot backup folder name (made from slotKey) must not be used, or
 // none when it is fine: empty, ".", "..", holding "/" or a NUL, starting
 // with the engine's temporary prefix, or made from a key under 3 characters.
-std::optional<std::string> refusalOfSlotFolder(const std::string& slotKey, const std::string& folderName);
+std::optional<Reason> refusalOfSlotFolder(const std::string& slotKey, const std::string& folderName);
 
 // Why a listed item must not be copied, restored or removed, or none: not
 // absolute, "." or ".." components, "/", the home folder or one of its
 // ancestors, inside the backup folder or holding it. Checked by name and by
 // identity (device and inode), so another spelling through a link is caught.
-std::optional<std::string> refusalOfItem(const std::string& item, const std::string& homeFolder,
-                                         const std::string& backupFolder);
+std::optional<Reason> refusalOfItem(const std::string& item, const std::string& homeFolder,
+                                    const std::string& backupFolder);
 
 // True when a part of path between slashes is "." or "..": such a path may
 // name anything, whatever it starts with.
