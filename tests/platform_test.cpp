@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/platform/platform.h"
@@ -16,17 +18,48 @@ namespace {
 
 using test::TempDir;
 
-TEST(Platform, TimesOfAStatResultAreTheOnesSet)
+// Ours from a stat result and ours read by name tell the same, the times
+// to the nanosecond, and a link is never followed.
+TEST(Platform, FileStatTellsWhatTheSystemKeeps)
 {
     TempDir dir;
-    test::writeFile(dir / "file", "x");
+    test::writeFile(dir / "file", "four");
+    ASSERT_EQ(::symlink("file", (dir / "link").c_str()), 0);
     const timespec times[2] = {{1100000000, 7}, {1200000000, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "file").c_str(), times, 0), 0);
-    const struct stat st = test::lstatOf(dir / "file");
-    EXPECT_EQ(platform::accessTimeOf(st).tv_sec, 1100000000);
-    EXPECT_EQ(platform::accessTimeOf(st).tv_nsec, 7);
-    EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1200000000);
-    EXPECT_EQ(platform::modificationTimeOf(st).tv_nsec, 123456789);
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const char* name : {"file", "link"}) {
+        const struct stat system = test::lstatOf(dir / name);
+        platform::FileStat byName;
+        ASSERT_EQ(platform::statAt(fd, name, byName), 0) << name << ": " << std::strerror(errno);
+        for (const platform::FileStat& st : {platform::fileStatOf(system), byName}) {
+            EXPECT_EQ(st.device, system.st_dev) << name;
+            EXPECT_EQ(st.inode, system.st_ino) << name;
+            EXPECT_EQ(st.mode, system.st_mode) << name;
+            EXPECT_EQ(st.links, system.st_nlink) << name;
+            EXPECT_EQ(st.size, system.st_size) << name;
+            EXPECT_EQ(st.uid, system.st_uid) << name;
+            EXPECT_EQ(st.blocks, system.st_blocks) << name;
+        }
+        const platform::FileStat fromSystem = platform::fileStatOf(system);
+        EXPECT_EQ(platform::nanosecondsOf(byName.changed), platform::nanosecondsOf(fromSystem.changed)) << name;
+        // Made just now, where the file system keeps that.
+        if (byName.made) {
+            EXPECT_LE(std::abs(platform::nanosecondsOf(*byName.made) - platform::nanosecondsOf(byName.changed)),
+                      std::int64_t(60) * 1'000'000'000)
+                << name;
+        }
+    }
+    platform::FileStat st;
+    ASSERT_EQ(platform::statAt(fd, "file", st), 0);
+    EXPECT_EQ(st.accessed.tv_sec, 1100000000);
+    EXPECT_EQ(st.accessed.tv_nsec, 7);
+    EXPECT_EQ(platform::nanosecondsOf(st.modified), 1'200'000'000'123'456'789);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "file")).modified.tv_nsec, 123456789);
+    EXPECT_EQ(platform::statAt(fd, "never-there", st), -1);
+    EXPECT_EQ(errno, ENOENT);
+    ::close(fd);
 }
 
 TEST(Platform, UmaskIsReadWithoutChangingIt)

@@ -36,27 +36,42 @@ int addDescriptorFlags(int fd)
 
 }  // namespace
 
-timespec accessTimeOf(const struct stat& st)
+FileStat fileStatOf(const struct stat& st)
 {
-    return st.st_atimespec;
+    FileStat ours;
+    ours.device = st.st_dev;
+    ours.inode = st.st_ino;
+    ours.mode = st.st_mode;
+    ours.links = st.st_nlink;
+    ours.uid = st.st_uid;
+    ours.gid = st.st_gid;
+    ours.deviceNumber = st.st_rdev;
+    ours.size = st.st_size;
+    ours.blocks = st.st_blocks;
+    ours.accessed = st.st_atimespec;
+    ours.modified = st.st_mtimespec;
+    ours.changed = st.st_ctimespec;
+    // A file system that keeps no time of making (FAT, network ones) answers
+    // 0, or -1 as BSD does.
+    if (st.st_birthtimespec.tv_sec > 0)
+        ours.made = st.st_birthtimespec;
+    return ours;
 }
 
-timespec modificationTimeOf(const struct stat& st)
+int statAt(int dirFd, const char* name, FileStat& st)
 {
-    return st.st_mtimespec;
-}
-
-timespec changeTimeOf(const struct stat& st)
-{
-    return st.st_ctimespec;
-}
-
-int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth)
-{
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    struct stat system {};
+    if (::fstatat(dirFd, name, &system, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
-    birth = st.st_birthtimespec;
+    st = fileStatOf(system);
     return 0;
+}
+
+void adviseSequentialReading(int fd)
+{
+    // No posix_fadvise here; read-ahead is the nearest advice. F_NOCACHE
+    // would be another thing: Linux keeps what it read in its cache.
+    (void)::fcntl(fd, F_RDAHEAD, 1);
 }
 
 int syncFile(int fd)

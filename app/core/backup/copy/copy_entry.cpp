@@ -91,7 +91,7 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     if (earlier == Earlier::Linked)
         return;
     // Unchanged since the previous copy: shared with it, not copied again.
-    struct stat previousSt {};
+    platform::FileStat previousSt;
     const ContentEntry* recorded = nullptr;
     UniqueFd previous =
         earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt, recorded, result) : UniqueFd();
@@ -137,7 +137,8 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     // The umask took bits off at creation, and set-id bits need asking for.
     if ((st.st_mode & 07777) != (mode & ~umask_) && ::fchmod(out.get(), st.st_mode & 07777) != 0)
         return fail("setting permissions", errno);
-    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
+    const platform::FileStat source = platform::fileStatOf(st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::futimens(out.get(), times) != 0)
         return fail("setting times", errno);
     if (sharesSourceBlocks && knownHashes_)
@@ -150,22 +151,25 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
 
 void CopyWalk::noteHash(int in, const struct stat& st, int out, const timespec& copyBegan)
 {
-    const auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    using platform::nanosecondsOf;
     // A change shows in the times only at the clock's next tick: a file
     // changed just before the copy might change again unseen.
     constexpr std::int64_t kQuietNanoseconds = 100'000'000;
-    if (nanoseconds(copyBegan) - nanoseconds(platform::changeTimeOf(st)) <= kQuietNanoseconds)
+    const platform::FileStat before = platform::fileStatOf(st);
+    if (nanosecondsOf(copyBegan) - nanosecondsOf(before.changed) <= kQuietNanoseconds)
         return;
     thread_local FileHasher hasher;
     const Result<ContentHash> hash = hasher.hashOpen(in);
-    struct stat after {};
-    struct stat copy {};
-    if (!hash || ::fstat(in, &after) != 0 || ::fstat(out, &copy) != 0 || after.st_size != st.st_size
-        || nanoseconds(platform::modificationTimeOf(after)) != nanoseconds(platform::modificationTimeOf(st))
-        || nanoseconds(platform::changeTimeOf(after)) != nanoseconds(platform::changeTimeOf(st)))
+    struct stat afterStat {};
+    struct stat copyStat {};
+    if (!hash || ::fstat(in, &afterStat) != 0 || ::fstat(out, &copyStat) != 0)
+        return;
+    const platform::FileStat after = platform::fileStatOf(afterStat);
+    const platform::FileStat copy = platform::fileStatOf(copyStat);
+    if (after.size != before.size || nanosecondsOf(after.modified) != nanosecondsOf(before.modified)
+        || nanosecondsOf(after.changed) != nanosecondsOf(before.changed))
         return;  // the copy's own bytes are read for the record instead
-    knownHashes_->add(fileIdOf(copy), static_cast<std::uint64_t>(copy.st_size),
-                      nanoseconds(platform::modificationTimeOf(copy)), *hash);
+    knownHashes_->add(fileIdOf(copy), static_cast<std::uint64_t>(copy.size), nanosecondsOf(copy.modified), *hash);
 }
 
 std::string CopyWalk::pathInCopy() const
@@ -250,7 +254,8 @@ void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char*
     if (::symlinkat(target->c_str(), dstDir, dstName) != 0)
         return fail("creating the link", errno);
     afterMaking(dstDir, dstName, st, earlier);
-    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
+    const platform::FileStat source = platform::fileStatOf(st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP)
         return fail("setting times", errno);
     ++result_.entriesCopied;
@@ -299,7 +304,8 @@ void CopyWalk::copySpecial(int dstDir, const char* dstName, const struct stat& s
         if (chmodNoFollow(dstDir, dstName, st.st_mode & 07777) != 0)
             return fail("setting permissions", errno);
     }
-    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
+    const platform::FileStat source = platform::fileStatOf(st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0)
         return fail("setting times", errno);
     ++result_.entriesCopied;

@@ -195,7 +195,8 @@ void CopyWalk::leaveFolder()
     applyOwner(top.dst.get(), top.st);
     if (::fchmod(top.dst.get(), top.st.st_mode & 07777) != 0)
         fail("setting permissions", errno);
-    const timespec times[2] = {platform::accessTimeOf(top.st), platform::modificationTimeOf(top.st)};
+    const platform::FileStat source = platform::fileStatOf(top.st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::futimens(top.dst.get(), times) != 0)
         fail("setting times", errno);
     ++result_.entriesCopied;
