@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fs/copy_data.h"
 #include "core/platform/platform.h"
 #include "support/temp_dir.h"
 
@@ -60,6 +61,38 @@ TEST(Platform, FileStatTellsWhatTheSystemKeeps)
     EXPECT_EQ(platform::statAt(fd, "never-there", st), -1);
     EXPECT_EQ(errno, ENOENT);
     ::close(fd);
+}
+
+// A clone is a new file of its own holding the source's bytes; where the
+// file system cannot make one, nothing is left under the name, so that the
+// caller can make the file itself there.
+TEST(Platform, CloneFileAtMakesANewFileOrLeavesNothing)
+{
+    TempDir dir;
+    test::writeFile(dir / "source", "the bytes");
+    test::writeFile(dir / "taken", "kept");
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int source = ::open((dir / "source").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(source, 0);
+
+    EXPECT_EQ(platform::cloneFileAt(source, folder, "taken", 0600), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(test::readFile(dir / "taken"), "kept");
+
+    const int clone = platform::cloneFileAt(source, folder, "clone", 0640);
+    const int error = errno;
+    if (clone < 0) {
+        EXPECT_TRUE(isNotSupported(error)) << std::strerror(error);
+        EXPECT_NE(::access((dir / "clone").c_str(), F_OK), 0) << "a failed clone left its name";
+    } else {
+        EXPECT_EQ(test::readFile(dir / "clone"), "the bytes");
+        EXPECT_EQ(test::lstatOf(dir / "clone").st_mode & 07777 & ~0640u, 0u);  // mode at most
+        EXPECT_NE(test::lstatOf(dir / "clone").st_ino, test::lstatOf(dir / "source").st_ino);
+        ::close(clone);
+    }
+    ::close(source);
+    ::close(folder);
 }
 
 TEST(Platform, UmaskIsReadWithoutChangingIt)

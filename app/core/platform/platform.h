@@ -67,10 +67,13 @@ int syncFileData(int fd);
 // and the folder's own entries.
 int syncFileSystemOf(int dirFd);
 
-// Makes the empty file `to` share `from`'s blocks. Fails with a "not
-// supported" errno (EOPNOTSUPP, EXDEV, ...) where the system or file system
-// cannot: the caller then copies the bytes.
-int cloneFileData(int from, int to);
+// Makes the file name in the folder folderFd (never there before, as
+// O_EXCL makes it) sharing the blocks of the file source, and opens it for
+// its metadata to be set: the descriptor, or -1 with errno. Its permission
+// bits are mode at most until set; nothing of it is left on failure. Fails
+// with a "not supported" errno (EOPNOTSUPP, EXDEV, ...) where the system or
+// file system cannot: the caller then copies the bytes into a file of its own.
+int cloneFileAt(int source, int folderFd, const char* name, mode_t mode);
 // Copies up to length bytes inside the kernel at the given offsets, moving
 // both on. Fails with ENOSYS where the system has no such call.
 ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length);

@@ -80,9 +80,18 @@ int syncFileSystemOf(int dirFd)
     return ::syncfs(dirFd);
 }
 
-int cloneFileData(int from, int to)
+int cloneFileAt(int source, int folderFd, const char* name, mode_t mode)
 {
-    return ::ioctl(to, FICLONE, from);
+    const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    if (::ioctl(fd, FICLONE, source) == 0)
+        return fd;
+    const int error = errno;
+    ::close(fd);
+    (void)::unlinkat(folderFd, name, 0);
+    errno = error;
+    return -1;
 }
 
 ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libproc.h>
 #include <stdio.h>
+#include <sys/clonefile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -93,11 +94,23 @@ int syncFileSystemOf(int dirFd)
     return fullSync(dirFd);
 }
 
-int cloneFileData(int /*from*/, int /*to*/)
+int cloneFileAt(int source, int folderFd, const char* name, mode_t mode)
 {
-    // fclonefileat clones only to a name not yet taken, while the copy here
-    // is made and opened first: its bytes go by read and write instead.
-    errno = ENOTSUP;
+    // CLONE_NOOWNERCOPY: the clone is ours, as a file made anew; the caller sets the owner.
+    if (::fclonefileat(source, folderFd, name, CLONE_NOFOLLOW | CLONE_NOOWNERCOPY) != 0)
+        return -1;
+    // The clone has the source's permission bits, which may not let us
+    // open it for writing: first ours, then mode's, as when made by open.
+    int fd = -1;
+    if (::fchmodat(folderFd, name, S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0)
+        fd = ::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::fchmod(fd, mode) == 0)
+        return fd;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    (void)::unlinkat(folderFd, name, 0);
+    errno = error;
     return -1;
 }
 

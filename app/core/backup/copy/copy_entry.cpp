@@ -101,33 +101,31 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         previous.reset();
     }
     const mode_t mode = st.st_mode & 0777;
-    const auto create = [&] {
-        return UniqueFd(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    };
-    UniqueFd out = create();
-    if (!out)
-        return fail("creating the copy", errno);
     // A reflink of the previous copy: its blocks, a file of its own.
-    bool cloned = previous && platform::cloneFileData(previous.get(), out.get()) == 0;
+    UniqueFd out(previous ? platform::cloneFileAt(previous.get(), dstDir, dstName, mode) : -1);
+    const bool cloned = bool(out);
     if (previous && !cloned && isNotSupported(errno)) {
         shareByClone_ = false;
-        out.reset();
-        (void)::unlinkat(dstDir, dstName, 0);
         if (linkPrevious(st, previousSt, task, result))
             return;
-        out = create();
-        if (!out)
-            return fail("creating the copy", errno);
     }
     timespec copyBegan {};
     bool sharesSourceBlocks = false;
     if (!cloned) {
         (void)::clock_gettime(CLOCK_REALTIME, &copyBegan);
-        if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
-            result.errors.push_back({task.path, copied.error().message});
-            return;
+        // Else a reflink of the file itself, else its bytes.
+        out = data.clone(in.get(), st, dstDir, dstName, mode);
+        sharesSourceBlocks = bool(out);
+        if (!out)
+            out = UniqueFd(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!out)
+            return fail("creating the copy", errno);
+        if (!sharesSourceBlocks) {
+            if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
+                result.errors.push_back({task.path, copied.error().message});
+                return;
+            }
         }
-        sharesSourceBlocks = data.cloned();
     }
     struct stat copied {};
     if (st.st_nlink > 1 && earlier == Earlier::None && ::fstat(out.get(), &copied) == 0)
