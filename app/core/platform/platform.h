@@ -63,8 +63,15 @@ void adviseSequentialReading(int fd);
 int syncFile(int fd);
 // The file's data and length on the disk: enough for a record just appended.
 int syncFileData(int fd);
-// Everything written so far to the file system holding the folder dirFd,
-// and the folder's own entries.
+// A file or folder a copy has just finished, on its way to the disk before
+// the copy is synced as a whole (syncFileSystemOf). Nothing on Linux, where
+// syncfs then writes out the whole file system in one call.
+int syncWritten(int fd);
+// What copies wrote on the file system holding the folder dirFd, and the
+// folder's own entries, on the disk: on Linux everything written there
+// (syncfs); on macOS, which has no such call and whose sync() writes every
+// disk without waiting for it, the folder is fully synced, and with it the
+// drive's cache holding what syncWritten handed to it.
 int syncFileSystemOf(int dirFd);
 
 // Makes the file name in the folder folderFd (never there before, as

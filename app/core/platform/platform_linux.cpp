@@ -75,6 +75,11 @@ int syncFileData(int fd)
     return ::fdatasync(fd);
 }
 
+int syncWritten(int /*fd*/)
+{
+    return 0;  // syncFileSystemOf writes it out with the rest
+}
+
 int syncFileSystemOf(int dirFd)
 {
     return ::syncfs(dirFd);

@@ -85,12 +85,22 @@ int syncFileData(int fd)
     return fullSync(fd);
 }
 
+int syncWritten(int fd)
+{
+    // Handed to the drive now; its cache is written by the full sync of
+    // syncFileSystemOf, which covers the whole drive, once per copy and not
+    // once per file. A file system that cannot sync a folder says EINVAL.
+    if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP)
+        return 0;
+    return -1;
+}
+
 int syncFileSystemOf(int dirFd)
 {
-    // No syncfs here: sync() writes out every dirty buffer, and the full
-    // sync of the folder then has the drive write its cache, the folder's
-    // own entries included.
-    ::sync();
+    // No syncfs here, and sync() would write every disk without waiting:
+    // the copy handed each file and folder to the drive as it finished it
+    // (syncWritten), and the full sync of the folder has the drive write
+    // its cache, those included.
     return fullSync(dirFd);
 }
 

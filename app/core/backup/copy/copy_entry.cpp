@@ -139,6 +139,8 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     const timespec times[2] = {source.accessed, source.modified};
     if (::futimens(out.get(), times) != 0)
         return fail("setting times", errno);
+    if (platform::syncWritten(out.get()) != 0)
+        return fail("writing", errno);
     if (sharesSourceBlocks && knownHashes_)
         noteHash(in.get(), st, out.get(), copyBegan);
     // A reflink of a previous copy proven as recorded holds the recorded bytes.

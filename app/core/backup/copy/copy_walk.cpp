@@ -199,6 +199,8 @@ void CopyWalk::leaveFolder()
     const timespec times[2] = {source.accessed, source.modified};
     if (::futimens(top.dst.get(), times) != 0)
         fail("setting times", errno);
+    if (platform::syncWritten(top.dst.get()) != 0)
+        fail("writing", errno);
     ++result_.entriesCopied;
     // Reopen the parked parent through this folder's "..", before closing it.
     if (stack_.size() >= 2 && firstOpen_ == stack_.size() - 1) {
