@@ -235,11 +235,6 @@ tolva::Result<void> makeFolders(const std::string& kind)
 
 }  // namespace
 
-bool isScratchKind(const std::string& kind)
-{
-    return kind == "ext4" || kind == "xfs" || kind == "btrfs" || kind == "tmpfs";
-}
-
 tolva::Result<std::string> mountScratch(const std::string& kind, std::uint64_t bytes)
 {
     const bool loop = kind != "tmpfs";

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/fs/copy_data.h"
 #include "core/platform/platform.h"
 #include "support/temp_dir.h"
 
@@ -16,17 +19,80 @@ namespace {
 
 using test::TempDir;
 
-TEST(Platform, TimesOfAStatResultAreTheOnesSet)
+// Ours from a stat result and ours read by name tell the same, the times
+// to the nanosecond, and a link is never followed.
+TEST(Platform, FileStatTellsWhatTheSystemKeeps)
 {
     TempDir dir;
-    test::writeFile(dir / "file", "x");
+    test::writeFile(dir / "file", "four");
+    ASSERT_EQ(::symlink("file", (dir / "link").c_str()), 0);
     const timespec times[2] = {{1100000000, 7}, {1200000000, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "file").c_str(), times, 0), 0);
-    const struct stat st = test::lstatOf(dir / "file");
-    EXPECT_EQ(platform::accessTimeOf(st).tv_sec, 1100000000);
-    EXPECT_EQ(platform::accessTimeOf(st).tv_nsec, 7);
-    EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1200000000);
-    EXPECT_EQ(platform::modificationTimeOf(st).tv_nsec, 123456789);
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const char* name : {"file", "link"}) {
+        const struct stat system = test::lstatOf(dir / name);
+        platform::FileStat byName;
+        ASSERT_EQ(platform::statAt(fd, name, byName), 0) << name << ": " << std::strerror(errno);
+        for (const platform::FileStat& st : {platform::fileStatOf(system), byName}) {
+            EXPECT_EQ(st.device, system.st_dev) << name;
+            EXPECT_EQ(st.inode, system.st_ino) << name;
+            EXPECT_EQ(st.mode, system.st_mode) << name;
+            EXPECT_EQ(st.links, system.st_nlink) << name;
+            EXPECT_EQ(st.size, system.st_size) << name;
+            EXPECT_EQ(st.uid, system.st_uid) << name;
+            EXPECT_EQ(st.blocks, system.st_blocks) << name;
+        }
+        const platform::FileStat fromSystem = platform::fileStatOf(system);
+        EXPECT_EQ(platform::nanosecondsOf(byName.changed), platform::nanosecondsOf(fromSystem.changed)) << name;
+        // Made just now, where the file system keeps that.
+        if (byName.made) {
+            EXPECT_LE(std::abs(platform::nanosecondsOf(*byName.made) - platform::nanosecondsOf(byName.changed)),
+                      std::int64_t(60) * 1'000'000'000)
+                << name;
+        }
+    }
+    platform::FileStat st;
+    ASSERT_EQ(platform::statAt(fd, "file", st), 0);
+    EXPECT_EQ(st.accessed.tv_sec, 1100000000);
+    EXPECT_EQ(st.accessed.tv_nsec, 7);
+    EXPECT_EQ(platform::nanosecondsOf(st.modified), 1'200'000'000'123'456'789);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "file")).modified.tv_nsec, 123456789);
+    EXPECT_EQ(platform::statAt(fd, "never-there", st), -1);
+    EXPECT_EQ(errno, ENOENT);
+    ::close(fd);
+}
+
+// A clone is a new file of its own holding the source's bytes; where the
+// file system cannot make one, nothing is left under the name, so that the
+// caller can make the file itself there.
+TEST(Platform, CloneFileAtMakesANewFileOrLeavesNothing)
+{
+    TempDir dir;
+    test::writeFile(dir / "source", "the bytes");
+    test::writeFile(dir / "taken", "kept");
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int source = ::open((dir / "source").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(source, 0);
+
+    EXPECT_EQ(platform::cloneFileAt(source, folder, "taken", 0600), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(test::readFile(dir / "taken"), "kept");
+
+    const int clone = platform::cloneFileAt(source, folder, "clone", 0640);
+    const int error = errno;
+    if (clone < 0) {
+        EXPECT_TRUE(isNotSupported(error)) << std::strerror(error);
+        EXPECT_NE(::access((dir / "clone").c_str(), F_OK), 0) << "a failed clone left its name";
+    } else {
+        EXPECT_EQ(test::readFile(dir / "clone"), "the bytes");
+        EXPECT_EQ(test::lstatOf(dir / "clone").st_mode & 07777 & ~0640u, 0u);  // mode at most
+        EXPECT_NE(test::lstatOf(dir / "clone").st_ino, test::lstatOf(dir / "source").st_ino);
+        ::close(clone);
+    }
+    ::close(source);
+    ::close(folder);
 }
 
 TEST(Platform, UmaskIsReadWithoutChangingIt)

@@ -14,6 +14,7 @@
 #include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
+#include "core/platform/platform.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 
@@ -154,7 +155,7 @@ TEST_P(Compare, EachKindOfChangeIsFoundOnce)
         for (const char* path : {"/.config/app.conf", "/.config/app/a.txt", "/.config/app/sub/b.txt"}) {
             struct stat st {};
             ASSERT_EQ(::lstat((slotFolder() + home() + path).c_str(), &st), 0);
-            setTime(home() + path, st.st_mtim);
+            setTime(home() + path, platform::fileStatOf(st).modified);
             ::chmod((home() + path).c_str(), st.st_mode & 07777);
         }
     }
@@ -166,7 +167,7 @@ TEST_P(Compare, ASameSizedRewriteWithTheSameTimeIsFoundOnlyWhenAskedToBeSure)
     const std::string a = folder() + "/a.txt";
     ASSERT_EQ(::lstat(a.c_str(), &st), 0);
     test::writeFile(a, "a v2");
-    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const timespec times[2] = {platform::fileStatOf(st).accessed, platform::fileStatOf(st).modified};
     ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
     EXPECT_EQ(differences(CompareDepth::Quick), std::vector<Expected>());
     EXPECT_EQ(differences(CompareDepth::Sure),

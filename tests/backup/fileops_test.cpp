@@ -103,8 +103,8 @@ TEST(Copy, FileKeepsBytesModeTimesAndAttributes)
     EXPECT_EQ(test::readFile(dir / "copy"), bytes);
     const struct stat st = test::lstatOf(dir / "copy");
     EXPECT_EQ(st.st_mode & 07777, 04751u);
-    EXPECT_EQ(platform::modificationTimeOf(st).tv_sec, 1000000000);
-    EXPECT_EQ(platform::modificationTimeOf(st).tv_nsec, 123456789);
+    EXPECT_EQ(platform::fileStatOf(st).modified.tv_sec, 1000000000);
+    EXPECT_EQ(platform::fileStatOf(st).modified.tv_nsec, 123456789);
     if (haveXattr) {
         char value[8] = {};
         EXPECT_EQ(::getxattr((dir / "copy").c_str(), "user.tolva", value, sizeof value), 2);
@@ -127,7 +127,7 @@ TEST(Copy, FolderWithEverythingKeepsModesAndTimes)
     const CopyResult result = copyPath(source, dir / "copy");
     ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
     EXPECT_EQ(test::describeTree(dir / "copy"), before);
-    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/a")).tv_sec, 1200000000);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "copy/a")).modified.tv_sec, 1200000000);
 }
 
 TEST(Copy, LinksAreCopiedAsLinksNeverFollowed)
@@ -174,9 +174,9 @@ TEST(Copy, PipesAndSocketsAreMadeAnewWithModeAndTimes)
     EXPECT_EQ(test::describeTree(dir / "copy"), test::describeTree(source));
     EXPECT_EQ(test::describeItem(dir / "copy/pipe").at("."), "fifo 2666");
     EXPECT_EQ(test::describeItem(dir / "copy/sock").at("."), "socket 0700");
-    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/pipe")).tv_sec, 1100000000);
-    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/pipe")).tv_nsec, 42);
-    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/sock")).tv_sec, 1300000000);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "copy/pipe")).modified.tv_sec, 1100000000);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "copy/pipe")).modified.tv_nsec, 42);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "copy/sock")).modified.tv_sec, 1300000000);
 
     // A pipe listed on its own is made anew too, and never opened: nothing
     // writes to it, so opening it would hang.
@@ -198,7 +198,7 @@ TEST(Copy, DevicesAreMadeAnewByRoot)
     ASSERT_TRUE(result.ok()) << result.errors.front().reason;
     EXPECT_TRUE(result.skipped.empty());
     EXPECT_EQ(test::describeItem(dir / "copy/null").at("."), "chardev 0620 1,3");
-    EXPECT_EQ(platform::modificationTimeOf(test::lstatOf(dir / "copy/null")).tv_sec, 1200000000);
+    EXPECT_EQ(platform::fileStatOf(test::lstatOf(dir / "copy/null")).modified.tv_sec, 1200000000);
 }
 
 TEST(Copy, SparseFilesKeepTheirHoles)

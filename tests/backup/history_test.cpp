@@ -18,6 +18,7 @@
 #include "core/backup/journal/journal.h"
 #include "core/base/paths.h"
 #include "core/backup/verify.h"
+#include "core/platform/platform.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/fifo_guard.h"
@@ -228,7 +229,7 @@ TEST_F(History, ACopyChangedWithItsTimePutBackIsCopiedAfreshNotShared)
     const std::string damaged = slotFolder() + file();
     const struct stat before = test::lstatOf(damaged);
     test::writeFile(damaged, "conf v9");  // as long as "conf v1"
-    const timespec times[2] = {before.st_atim, before.st_mtim};
+    const timespec times[2] = {platform::fileStatOf(before).accessed, platform::fileStatOf(before).modified};
     ASSERT_EQ(::utimensat(AT_FDCWD, damaged.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 
     const Report report = saveSlot(slot({file(), folder()}));

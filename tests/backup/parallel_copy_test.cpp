@@ -11,6 +11,7 @@
 
 #include "core/fs/fileops.h"
 #include "core/backup/copy/copy.h"
+#include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
@@ -67,7 +68,7 @@ TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
         // A folder's time is set after its last entry was made, so it stays.
         for (int folder = 0; folder < 40; ++folder) {
             const std::string inner = copy + "/f" + std::to_string(folder) + "/inner";
-            EXPECT_EQ(test::lstatOf(inner).st_mtim.tv_sec, 1'500'000'000 + folder) << inner;
+            EXPECT_EQ(platform::fileStatOf(test::lstatOf(inner)).modified.tv_sec, 1'500'000'000 + folder) << inner;
             if (folder % 5 == 0)  // writable again, so that the temporary folder can go
                 ::chmod(inner.c_str(), 0755);
         }

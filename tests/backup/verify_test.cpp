@@ -16,6 +16,7 @@
 #include "core/fs/fd.h"
 #include "core/backup/history/history.h"
 #include "core/backup/verify.h"
+#include "core/platform/platform.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -184,7 +185,7 @@ TEST_F(Verify, ChangedMetadataIsListedAndARestorePutsBackTheRecordedValues)
         const Report report = restoreSlot(slot({folder()}));
         EXPECT_EQ(outcomeOf(report, folder()), Outcome::Restored);
         EXPECT_EQ(test::readFile(changed), "a v1");
-        ContentEntry restored = entryOf(saved.path, test::lstatOf(changed));
+        ContentEntry restored = entryOf(saved.path, platform::fileStatOf(test::lstatOf(changed)));
         const UniqueFd fd(::open(changed.c_str(), O_RDONLY | O_CLOEXEC));
         restored.attributes = *attributesOf(fd.get());
         EXPECT_EQ(metadataDifferences(saved, restored), std::vector<std::string>{});

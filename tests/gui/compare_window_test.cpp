@@ -18,6 +18,7 @@
 
 #include "core/base/log.h"
 #include "core/backup/history/history.h"
+#include "core/platform/platform.h"
 #include "gui/compare_window.h"
 #include "gui/date_text.h"
 #include "gui/diff_highlighter.h"
@@ -221,7 +222,8 @@ private slots:
         const std::string copy = f.store->installFolder() + "/SavedPrefs/03-Safari" + d + "/a.txt";
         struct stat saved {};
         QVERIFY(::stat(copy.c_str(), &saved) == 0);
-        const timespec times[2] = {saved.st_atim, saved.st_mtim};
+        const tolva::platform::FileStat facts = tolva::platform::fileStatOf(saved);
+        const timespec times[2] = {facts.accessed, facts.modified};
         QVERIFY(::utimensat(AT_FDCWD, (d + "/a.txt").c_str(), times, 0) == 0);
         window->refresh();
         QVERIFY(settled(window));

@@ -13,6 +13,7 @@
 
 #include "core/backup/engine.h"
 #include "core/backup/verify.h"
+#include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
@@ -78,7 +79,7 @@ TEST(ReflinkSave, CopiesShareBlocksAndTheRecordStillTellsADamagedCopy)
     // Damaged in place, with its size and time kept: only the hash tells.
     const struct stat before = test::lstatOf(copy + "/s1/f7");
     test::writeFile(copy + "/s1/f7", std::string(static_cast<std::size_t>(before.st_size), '!'));
-    const timespec times[2] = {before.st_atim, before.st_mtim};
+    const timespec times[2] = {platform::fileStatOf(before).accessed, platform::fileStatOf(before).modified};
     ASSERT_EQ(::utimensat(AT_FDCWD, (copy + "/s1/f7").c_str(), times, 0), 0);
     const std::optional<std::string> damage = damageOf(slotBackupFolderPath(slot), item);
     ASSERT_TRUE(damage.has_value());

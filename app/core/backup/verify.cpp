@@ -93,7 +93,7 @@ private:
             return false;
         }
         seen_[static_cast<std::size_t>(entry - contents_.entries.data())] = true;
-        const ContentEntry now = entryOf(path, st);
+        const ContentEntry now = entryOf(path, platform::fileStatOf(st));
         if (now.type != entry->type) {
             if (entry->type == EntryType::File)
                 tell(entry->size);
@@ -401,7 +401,7 @@ int applyEntry(const ContentEntry& recorded, int dirFd, const char* name, bool a
         return 0;  // the copy beside the live item is ours: only a kill leaves it half made
     const timespec times[2] = {{0, UTIME_OMIT}, timeOf(recorded.mtimeNs)};
     // Most copies hold their recorded time already: no write to their inode.
-    const timespec modified = platform::modificationTimeOf(st);
+    const timespec modified = platform::fileStatOf(st).modified;
     const bool timeDiffers = modified.tv_sec != times[1].tv_sec || modified.tv_nsec != times[1].tv_nsec;
     const bool ownerDiffers = asRoot && (st.st_uid != recorded.uid || st.st_gid != recorded.gid);
     // What cannot be opened (a link, pipe, socket or device) is set by name.

@@ -26,19 +26,21 @@ bool isNotSupported(int error)
            || error == ENOTSUP;
 }
 
+UniqueFd FileDataCopy::clone(int in, const struct stat& st, int folderFd, const char* name, mode_t mode)
+{
+    if (!tryClone_ || st.st_size <= 0)
+        return UniqueFd();
+    UniqueFd out(platform::cloneFileAt(in, folderFd, name, mode));
+    if (!out && isNotSupported(errno))
+        tryClone_ = false;
+    return out;
+}
+
 Result<void> FileDataCopy::copy(int in, int out, const struct stat& st)
 {
     const off_t size = st.st_size;
-    cloned_ = false;
     if (size <= 0)
         return {};
-    if (tryClone_) {
-        cloned_ = platform::cloneFileData(in, out) == 0;
-        if (cloned_)
-            return {};
-        if (isNotSupported(errno))
-            tryClone_ = false;
-    }
     if (looksSparse(st)) {
         const Result<bool> sparse = copySparse(in, out, size);
         if (!sparse)

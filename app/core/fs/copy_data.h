@@ -1,4 +1,4 @@
-// The bytes of one regular file into another, through the kernel where it
+// The bytes of one regular file into a new one, through the kernel where it
 // can: a reflink where the file system shares blocks, else copy_file_range,
 // else read and write. A sparse file's data segments only are copied, so its
 // holes stay holes. Part of the copy (fileops.h); one per walk, since it
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 
@@ -21,12 +22,15 @@ bool isNotSupported(int error);
 
 class FileDataCopy {
 public:
+    // The file name in the folder folderFd made as a reflink of in (whose
+    // stat is st), where the file system shares blocks: open, its
+    // permission bits mode at most. None when it could not be, and nothing
+    // left: then copy() fills a file made as usual.
+    UniqueFd clone(int in, const struct stat& st, int folderFd, const char* name, mode_t mode);
     // Copies the bytes of in, whose stat is st, into the empty file out. A
     // file that shrinks meanwhile is copied as far as it goes. The error
     // says which step failed.
     Result<void> copy(int in, int out, const struct stat& st);
-    // Whether the last copy shared the source's blocks (a reflink).
-    bool cloned() const { return cloned_; }
 
 private:
     // True when copied, false when the file system cannot tell the holes.
@@ -39,7 +43,6 @@ private:
     // The same answer would come for every file: asked once per walk.
     bool tryClone_ = true;
     bool tryRange_ = true;
-    bool cloned_ = false;
     std::vector<char> buffer_;
 };
 

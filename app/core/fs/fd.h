@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 
@@ -76,6 +77,7 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 inline FileId fileIdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
+inline FileId fileIdOf(const platform::FileStat& st) { return FileId{st.device, st.inode}; }
 
 struct FileIdHash {
     std::size_t operator()(const FileId& id) const

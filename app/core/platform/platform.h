@@ -11,36 +11,76 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/base/error.h"
 
 namespace tolva::platform {
 
-// The last access and modification times of a stat result.
-timespec accessTimeOf(const struct stat& st);
-timespec modificationTimeOf(const struct stat& st);
-// When the file's metadata last changed (a link, a chmod, a write).
-timespec changeTimeOf(const struct stat& st);
-// fstatat without following a link, and the time the entry was made (a
-// tv_sec of -1 where the file system does not keep it). Shaped as fstatat.
-int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth);
+// A file's stat as the rest of the core reads it, the same on every system:
+// what struct stat keeps under names of each system's own (st_mtim on
+// Linux, st_mtimespec on macOS), and the time the file was made where the
+// system tells it. The times stay as the system gives them, so that a copy
+// gets them back exactly; nanosecondsOf compares and records them.
+struct FileStat {
+    dev_t device = 0;  // of the file system holding the file
+    ino_t inode = 0;
+    mode_t mode = 0;  // type and permission bits
+    nlink_t links = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    dev_t deviceNumber = 0;  // a device file's own
+    off_t size = 0;
+    blkcnt_t blocks = 0;  // of 512 bytes
+    timespec accessed{};
+    timespec modified{};
+    timespec changed{};  // the metadata's last change (a link, a chmod, a write)
+    std::optional<timespec> made;  // none where the file system does not keep it
+};
+
+// The system's stat result as ours; made is filled where struct stat holds it.
+FileStat fileStatOf(const struct stat& st);
+// fstatat without following a link, the time the entry was made included
+// where the file system keeps it. Shaped as fstatat.
+int statAt(int dirFd, const char* name, FileStat& st);
+
+// Nanoseconds since 1970, as records keep the times and compare them.
+constexpr std::int64_t nanosecondsOf(const timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Tells the system fd is about to be read once from start to end, so that it
+// reads further ahead. Advice only: nothing fails.
+void adviseSequentialReading(int fd);
 
 // The file's data and metadata on the disk itself, past the drive's cache
 // where the system can ask for that.
 int syncFile(int fd);
 // The file's data and length on the disk: enough for a record just appended.
 int syncFileData(int fd);
-// Everything written so far to the file system holding the folder dirFd,
-// and the folder's own entries.
+// A file or folder a copy has just finished, on its way to the disk before
+// the copy is synced as a whole (syncFileSystemOf). Nothing on Linux, where
+// syncfs then writes out the whole file system in one call.
+int syncWritten(int fd);
+// What copies wrote on the file system holding the folder dirFd, and the
+// folder's own entries, on the disk: on Linux everything written there
+// (syncfs); on macOS, which has no such call and whose sync() writes every
+// disk without waiting for it, the folder is fully synced, and with it the
+// drive's cache holding what syncWritten handed to it.
 int syncFileSystemOf(int dirFd);
 
-// Makes the empty file `to` share `from`'s blocks. Fails with a "not
-// supported" errno (EOPNOTSUPP, EXDEV, ...) where the system or file system
-// cannot: the caller then copies the bytes.
-int cloneFileData(int from, int to);
+// Makes the file name in the folder folderFd (never there before, as
+// O_EXCL makes it) sharing the blocks of the file source, and opens it for
+// its metadata to be set: the descriptor, or -1 with errno. Its permission
+// bits are mode at most until set; nothing of it is left on failure. Fails
+// with a "not supported" errno (EOPNOTSUPP, EXDEV, ...) where the system or
+// file system cannot: the caller then copies the bytes into a file of its own.
+int cloneFileAt(int source, int folderFd, const char* name, mode_t mode);
 // Copies up to length bytes inside the kernel at the given offsets, moving
 // both on. Fails with ENOSYS where the system has no such call.
 ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length);

@@ -18,40 +18,50 @@
 
 namespace tolva::platform {
 
-timespec accessTimeOf(const struct stat& st)
+FileStat fileStatOf(const struct stat& st)
 {
-    return st.st_atim;
+    FileStat ours;
+    ours.device = st.st_dev;
+    ours.inode = st.st_ino;
+    ours.mode = st.st_mode;
+    ours.links = st.st_nlink;
+    ours.uid = st.st_uid;
+    ours.gid = st.st_gid;
+    ours.deviceNumber = st.st_rdev;
+    ours.size = st.st_size;
+    ours.blocks = st.st_blocks;
+    ours.accessed = st.st_atim;
+    ours.modified = st.st_mtim;
+    ours.changed = st.st_ctim;
+    return ours;  // the time of making is told by statx alone
 }
 
-timespec modificationTimeOf(const struct stat& st)
-{
-    return st.st_mtim;
-}
-
-timespec changeTimeOf(const struct stat& st)
-{
-    return st.st_ctim;
-}
-
-int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth)
+int statAt(int dirFd, const char* name, FileStat& st)
 {
     struct statx x {};
     if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0)
         return -1;
     st = {};
-    st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
-    st.st_ino = x.stx_ino;
-    st.st_mode = x.stx_mode;
-    st.st_nlink = x.stx_nlink;
-    st.st_uid = x.stx_uid;
-    st.st_gid = x.stx_gid;
-    st.st_size = static_cast<off_t>(x.stx_size);
-    st.st_blocks = static_cast<blkcnt_t>(x.stx_blocks);
-    st.st_mtim = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
-    st.st_ctim = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
-    st.st_atim = {x.stx_atime.tv_sec, x.stx_atime.tv_nsec};
-    birth = (x.stx_mask & STATX_BTIME) ? timespec{x.stx_btime.tv_sec, x.stx_btime.tv_nsec} : timespec{-1, 0};
+    st.device = makedev(x.stx_dev_major, x.stx_dev_minor);
+    st.inode = x.stx_ino;
+    st.mode = x.stx_mode;
+    st.links = x.stx_nlink;
+    st.uid = x.stx_uid;
+    st.gid = x.stx_gid;
+    st.deviceNumber = makedev(x.stx_rdev_major, x.stx_rdev_minor);
+    st.size = static_cast<off_t>(x.stx_size);
+    st.blocks = static_cast<blkcnt_t>(x.stx_blocks);
+    st.accessed = {x.stx_atime.tv_sec, x.stx_atime.tv_nsec};
+    st.modified = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
+    st.changed = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
+    if (x.stx_mask & STATX_BTIME)
+        st.made = timespec{x.stx_btime.tv_sec, x.stx_btime.tv_nsec};
     return 0;
+}
+
+void adviseSequentialReading(int fd)
+{
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 int syncFile(int fd)
@@ -65,14 +75,28 @@ int syncFileData(int fd)
     return ::fdatasync(fd);
 }
 
+int syncWritten(int /*fd*/)
+{
+    return 0;  // syncFileSystemOf writes it out with the rest
+}
+
 int syncFileSystemOf(int dirFd)
 {
     return ::syncfs(dirFd);
 }
 
-int cloneFileData(int from, int to)
+int cloneFileAt(int source, int folderFd, const char* name, mode_t mode)
 {
-    return ::ioctl(to, FICLONE, from);
+    const int fd = ::openat(folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    if (::ioctl(fd, FICLONE, source) == 0)
+        return fd;
+    const int error = errno;
+    ::close(fd);
+    (void)::unlinkat(folderFd, name, 0);
+    errno = error;
+    return -1;
 }
 
 ssize_t copyFileRange(int from, off_t* fromAt, int to, off_t* toAt, std::size_t length)

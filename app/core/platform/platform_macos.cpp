@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libproc.h>
 #include <stdio.h>
+#include <sys/clonefile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -36,27 +37,42 @@ int addDescriptorFlags(int fd)
 
 }  // namespace
 
-timespec accessTimeOf(const struct stat& st)
+FileStat fileStatOf(const struct stat& st)
 {
-    return st.st_atimespec;
+    FileStat ours;
+    ours.device = st.st_dev;
+    ours.inode = st.st_ino;
+    ours.mode = st.st_mode;
+    ours.links = st.st_nlink;
+    ours.uid = st.st_uid;
+    ours.gid = st.st_gid;
+    ours.deviceNumber = st.st_rdev;
+    ours.size = st.st_size;
+    ours.blocks = st.st_blocks;
+    ours.accessed = st.st_atimespec;
+    ours.modified = st.st_mtimespec;
+    ours.changed = st.st_ctimespec;
+    // A file system that keeps no time of making (FAT, network ones) answers
+    // 0, or -1 as BSD does.
+    if (st.st_birthtimespec.tv_sec > 0)
+        ours.made = st.st_birthtimespec;
+    return ours;
 }
 
-timespec modificationTimeOf(const struct stat& st)
+int statAt(int dirFd, const char* name, FileStat& st)
 {
-    return st.st_mtimespec;
-}
-
-timespec changeTimeOf(const struct stat& st)
-{
-    return st.st_ctimespec;
-}
-
-int statWithBirth(int dirFd, const char* name, struct stat& st, timespec& birth)
-{
-    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    struct stat system {};
+    if (::fstatat(dirFd, name, &system, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
-    birth = st.st_birthtimespec;
+    st = fileStatOf(system);
     return 0;
+}
+
+void adviseSequentialReading(int fd)
+{
+    // No posix_fadvise here; read-ahead is the nearest advice. F_NOCACHE
+    // would be another thing: Linux keeps what it read in its cache.
+    (void)::fcntl(fd, F_RDAHEAD, 1);
 }
 
 int syncFile(int fd)
@@ -69,20 +85,42 @@ int syncFileData(int fd)
     return fullSync(fd);
 }
 
+int syncWritten(int fd)
+{
+    // Handed to the drive now; its cache is written by the full sync of
+    // syncFileSystemOf, which covers the whole drive, once per copy and not
+    // once per file. A file system that cannot sync a folder says EINVAL.
+    if (::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP)
+        return 0;
+    return -1;
+}
+
 int syncFileSystemOf(int dirFd)
 {
-    // No syncfs here: sync() writes out every dirty buffer, and the full
-    // sync of the folder then has the drive write its cache, the folder's
-    // own entries included.
-    ::sync();
+    // No syncfs here, and sync() would write every disk without waiting:
+    // the copy handed each file and folder to the drive as it finished it
+    // (syncWritten), and the full sync of the folder has the drive write
+    // its cache, those included.
     return fullSync(dirFd);
 }
 
-int cloneFileData(int /*from*/, int /*to*/)
+int cloneFileAt(int source, int folderFd, const char* name, mode_t mode)
 {
-    // fclonefileat clones only to a name not yet taken, while the copy here
-    // is made and opened first: its bytes go by read and write instead.
-    errno = ENOTSUP;
+    // CLONE_NOOWNERCOPY: the clone is ours, as a file made anew; the caller sets the owner.
+    if (::fclonefileat(source, folderFd, name, CLONE_NOFOLLOW | CLONE_NOOWNERCOPY) != 0)
+        return -1;
+    // The clone has the source's permission bits, which may not let us
+    // open it for writing: first ours, then mode's, as when made by open.
+    int fd = -1;
+    if (::fchmodat(folderFd, name, S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0)
+        fd = ::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::fchmod(fd, mode) == 0)
+        return fd;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    (void)::unlinkat(folderFd, name, 0);
+    errno = error;
     return -1;
 }
 

@@ -35,8 +35,8 @@ std::string describeEntry(const std::string& path)
     if (S_ISLNK(st.st_mode))
         return "link -> " + fs::read_symlink(path).string();
     if (S_ISREG(st.st_mode))
-        return std::string("file ") + mode + " " + std::to_string(platform::modificationTimeOf(st).tv_sec) + "."
-               + std::to_string(platform::modificationTimeOf(st).tv_nsec) + " " + readFile(path);
+        return std::string("file ") + mode + " " + std::to_string(platform::fileStatOf(st).modified.tv_sec) + "."
+               + std::to_string(platform::fileStatOf(st).modified.tv_nsec) + " " + readFile(path);
     if (S_ISFIFO(st.st_mode))
         return std::string("fifo ") + mode;
     if (S_ISSOCK(st.st_mode))

@@ -53,7 +53,7 @@ Entries entriesOnDisk(const std::string& root, const std::string& rel, std::vect
     }
     const auto add = [&](const std::string& path, int dirFd, const char* name, const struct stat& status,
                          const std::string& shownAs) {
-        ContentEntry entry = entryOf(path, status);
+        ContentEntry entry = entryOf(path, platform::fileStatOf(status));
         if (entry.type == EntryType::Link) {
             if (Result<std::string> target = linkTargetAt(dirFd, name, static_cast<std::size_t>(status.st_size)))
                 entry.linkTarget = std::move(*target);

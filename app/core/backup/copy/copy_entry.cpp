@@ -91,7 +91,7 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     if (earlier == Earlier::Linked)
         return;
     // Unchanged since the previous copy: shared with it, not copied again.
-    struct stat previousSt {};
+    platform::FileStat previousSt;
     const ContentEntry* recorded = nullptr;
     UniqueFd previous =
         earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt, recorded, result) : UniqueFd();
@@ -101,33 +101,31 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         previous.reset();
     }
     const mode_t mode = st.st_mode & 0777;
-    const auto create = [&] {
-        return UniqueFd(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    };
-    UniqueFd out = create();
-    if (!out)
-        return fail("creating the copy", errno);
     // A reflink of the previous copy: its blocks, a file of its own.
-    bool cloned = previous && platform::cloneFileData(previous.get(), out.get()) == 0;
+    UniqueFd out(previous ? platform::cloneFileAt(previous.get(), dstDir, dstName, mode) : -1);
+    const bool cloned = bool(out);
     if (previous && !cloned && isNotSupported(errno)) {
         shareByClone_ = false;
-        out.reset();
-        (void)::unlinkat(dstDir, dstName, 0);
         if (linkPrevious(st, previousSt, task, result))
             return;
-        out = create();
-        if (!out)
-            return fail("creating the copy", errno);
     }
     timespec copyBegan {};
     bool sharesSourceBlocks = false;
     if (!cloned) {
         (void)::clock_gettime(CLOCK_REALTIME, &copyBegan);
-        if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
-            result.errors.push_back({task.path, copied.error().message});
-            return;
+        // Else a reflink of the file itself, else its bytes.
+        out = data.clone(in.get(), st, dstDir, dstName, mode);
+        sharesSourceBlocks = bool(out);
+        if (!out)
+            out = UniqueFd(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!out)
+            return fail("creating the copy", errno);
+        if (!sharesSourceBlocks) {
+            if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
+                result.errors.push_back({task.path, copied.error().message});
+                return;
+            }
         }
-        sharesSourceBlocks = data.cloned();
     }
     struct stat copied {};
     if (st.st_nlink > 1 && earlier == Earlier::None && ::fstat(out.get(), &copied) == 0)
@@ -137,9 +135,12 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     // The umask took bits off at creation, and set-id bits need asking for.
     if ((st.st_mode & 07777) != (mode & ~umask_) && ::fchmod(out.get(), st.st_mode & 07777) != 0)
         return fail("setting permissions", errno);
-    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
+    const platform::FileStat source = platform::fileStatOf(st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::futimens(out.get(), times) != 0)
         return fail("setting times", errno);
+    if (platform::syncWritten(out.get()) != 0)
+        return fail("writing", errno);
     if (sharesSourceBlocks && knownHashes_)
         noteHash(in.get(), st, out.get(), copyBegan);
     // A reflink of a previous copy proven as recorded holds the recorded bytes.
@@ -150,22 +151,25 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
 
 void CopyWalk::noteHash(int in, const struct stat& st, int out, const timespec& copyBegan)
 {
-    const auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    using platform::nanosecondsOf;
     // A change shows in the times only at the clock's next tick: a file
     // changed just before the copy might change again unseen.
     constexpr std::int64_t kQuietNanoseconds = 100'000'000;
-    if (nanoseconds(copyBegan) - nanoseconds(platform::changeTimeOf(st)) <= kQuietNanoseconds)
+    const platform::FileStat before = platform::fileStatOf(st);
+    if (nanosecondsOf(copyBegan) - nanosecondsOf(before.changed) <= kQuietNanoseconds)
         return;
     thread_local FileHasher hasher;
     const Result<ContentHash> hash = hasher.hashOpen(in);
-    struct stat after {};
-    struct stat copy {};
-    if (!hash || ::fstat(in, &after) != 0 || ::fstat(out, &copy) != 0 || after.st_size != st.st_size
-        || nanoseconds(platform::modificationTimeOf(after)) != nanoseconds(platform::modificationTimeOf(st))
-        || nanoseconds(platform::changeTimeOf(after)) != nanoseconds(platform::changeTimeOf(st)))
+    struct stat afterStat {};
+    struct stat copyStat {};
+    if (!hash || ::fstat(in, &afterStat) != 0 || ::fstat(out, &copyStat) != 0)
+        return;
+    const platform::FileStat after = platform::fileStatOf(afterStat);
+    const platform::FileStat copy = platform::fileStatOf(copyStat);
+    if (after.size != before.size || nanosecondsOf(after.modified) != nanosecondsOf(before.modified)
+        || nanosecondsOf(after.changed) != nanosecondsOf(before.changed))
         return;  // the copy's own bytes are read for the record instead
-    knownHashes_->add(fileIdOf(copy), static_cast<std::uint64_t>(copy.st_size),
-                      nanoseconds(platform::modificationTimeOf(copy)), *hash);
+    knownHashes_->add(fileIdOf(copy), static_cast<std::uint64_t>(copy.size), nanosecondsOf(copy.modified), *hash);
 }
 
 std::string CopyWalk::pathInCopy() const
@@ -250,7 +254,8 @@ void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char*
     if (::symlinkat(target->c_str(), dstDir, dstName) != 0)
         return fail("creating the link", errno);
     afterMaking(dstDir, dstName, st, earlier);
-    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
+    const platform::FileStat source = platform::fileStatOf(st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP)
         return fail("setting times", errno);
     ++result_.entriesCopied;
@@ -299,7 +304,8 @@ void CopyWalk::copySpecial(int dstDir, const char* dstName, const struct stat& s
         if (chmodNoFollow(dstDir, dstName, st.st_mode & 07777) != 0)
             return fail("setting permissions", errno);
     }
-    const timespec times[2] = {platform::accessTimeOf(st), platform::modificationTimeOf(st)};
+    const platform::FileStat source = platform::fileStatOf(st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW) != 0)
         return fail("setting times", errno);
     ++result_.entriesCopied;

@@ -38,11 +38,6 @@ constexpr long long kChangedBeforeCopyNanoseconds = 100'000'000;
 // attributes compared one by one.
 constexpr long long kSettledNanoseconds = 2'000'000'000;
 
-long long nanoseconds(const timespec& t)
-{
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 bool sameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -110,17 +105,15 @@ const char* CopyWalk::previousNameOf(const char* dstName) const
     return stack_.empty() ? previousName_.c_str() : dstName;
 }
 
-bool CopyWalk::looksUnchanged(const struct stat& st, const FileTask& task, struct stat& previous,
+bool CopyWalk::looksUnchanged(const struct stat& st, const FileTask& task, platform::FileStat& previous,
                               bool& compareAttributes)
 {
-    timespec made {};
-    if (platform::statWithBirth(task.previousDir, task.previousName.c_str(), previous, made) != 0
-        || !S_ISREG(previous.st_mode))
+    if (platform::statAt(task.previousDir, task.previousName.c_str(), previous) != 0 || !S_ISREG(previous.mode))
         return false;
-    if (previous.st_size != st.st_size
-        || !sameTime(platform::modificationTimeOf(previous), platform::modificationTimeOf(st))
-        || (previous.st_mode & 07777) != (st.st_mode & 07777) || previous.st_uid != st.st_uid
-        || previous.st_gid != st.st_gid || previous.st_nlink >= kMostNames)
+    const platform::FileStat now = platform::fileStatOf(st);
+    if (previous.size != now.size || !sameTime(previous.modified, now.modified)
+        || (previous.mode & 07777) != (now.mode & 07777) || previous.uid != now.uid || previous.gid != now.gid
+        || previous.links >= kMostNames)
         return false;
     // Two files of the source never become one because their earlier copies were.
     {
@@ -129,11 +122,11 @@ bool CopyWalk::looksUnchanged(const struct stat& st, const FileTask& task, struc
         if (shared != sharedPrevious_.end() && !(shared->second == fileIdOf(st)))
             return false;
     }
-    compareAttributes = made.tv_sec < 0;
+    compareAttributes = !previous.made;
     if (!compareAttributes)
-        return nanoseconds(made) - nanoseconds(platform::changeTimeOf(st)) > kChangedBeforeCopyNanoseconds;
-    return nanoseconds(platform::changeTimeOf(previous)) - nanoseconds(platform::modificationTimeOf(st))
-           > kSettledNanoseconds;
+        return platform::nanosecondsOf(*previous.made) - platform::nanosecondsOf(now.changed)
+               > kChangedBeforeCopyNanoseconds;
+    return platform::nanosecondsOf(previous.changed) - platform::nanosecondsOf(now.modified) > kSettledNanoseconds;
 }
 
 bool CopyWalk::linkUnchanged(const FileTask& task, FileTaskResult& result)
@@ -143,7 +136,7 @@ bool CopyWalk::linkUnchanged(const FileTask& task, FileTaskResult& result)
     if (shareByClone_ || task.previousDir < 0)
         return false;
     struct stat st {};
-    struct stat previous {};
+    platform::FileStat previous;
     bool compareAttributes = false;
     const ContentEntry* recorded = nullptr;
     if (::fstatat(task.srcDir, task.srcName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
@@ -153,7 +146,7 @@ bool CopyWalk::linkUnchanged(const FileTask& task, FileTaskResult& result)
     return linkPrevious(st, previous, task, result);
 }
 
-UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous,
+UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTask& task, platform::FileStat& previous,
                                      const ContentEntry*& recorded, FileTaskResult& result)
 {
     bool compareAttributes = false;
@@ -172,7 +165,7 @@ UniqueFd CopyWalk::unchangedPrevious(int in, const struct stat& st, const FileTa
     return state == Previous::AsRecorded ? std::move(fd) : UniqueFd();
 }
 
-CopyWalk::Previous CopyWalk::checkPrevious(const FileTask& task, const struct stat& previous, int fd,
+CopyWalk::Previous CopyWalk::checkPrevious(const FileTask& task, const platform::FileStat& previous, int fd,
                                            const ContentEntry*& recorded)
 {
     const std::string below = task.path.substr(std::min(rootPathLength_, task.path.size()));
@@ -180,8 +173,8 @@ CopyWalk::Previous CopyWalk::checkPrevious(const FileTask& task, const struct st
     if (!recorded || recorded->type != EntryType::File)
         return Previous::NotProven;  // nothing says what the copy should hold
     // Any change since the record moved the change time, which no one sets back.
-    if (recorded->ctimeNs != 0 && recorded->inode == static_cast<std::uint64_t>(previous.st_ino)
-        && recorded->ctimeNs == nanoseconds(platform::changeTimeOf(previous)))
+    if (recorded->ctimeNs != 0 && recorded->inode == static_cast<std::uint64_t>(previous.inode)
+        && recorded->ctimeNs == platform::nanosecondsOf(previous.changed))
         return Previous::AsRecorded;
     // Another name made or removed (a later save's link, an expired save)
     // moves it too: then the copy is read against the record.
@@ -209,7 +202,7 @@ CopyWalk::Previous CopyWalk::checkPrevious(const FileTask& task, const struct st
     return *hash == recorded->hash ? Previous::AsRecorded : Previous::Damaged;
 }
 
-bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, const FileTask& task,
+bool CopyWalk::linkPrevious(const struct stat& st, const platform::FileStat& previous, const FileTask& task,
                             FileTaskResult& result)
 {
     // Claimed first: two workers never give one previous copy to two files.
@@ -227,7 +220,7 @@ bool CopyWalk::linkPrevious(const struct stat& st, const struct stat& previous, 
     return true;
 }
 
-bool CopyWalk::claimPrevious(const struct stat& st, const struct stat& previous)
+bool CopyWalk::claimPrevious(const struct stat& st, const platform::FileStat& previous)
 {
     const std::lock_guard<std::mutex> lock(sharedMutex_);
     const auto claimed = sharedPrevious_.emplace(fileIdOf(previous), fileIdOf(st)).first;

@@ -195,9 +195,12 @@ void CopyWalk::leaveFolder()
     applyOwner(top.dst.get(), top.st);
     if (::fchmod(top.dst.get(), top.st.st_mode & 07777) != 0)
         fail("setting permissions", errno);
-    const timespec times[2] = {platform::accessTimeOf(top.st), platform::modificationTimeOf(top.st)};
+    const platform::FileStat source = platform::fileStatOf(top.st);
+    const timespec times[2] = {source.accessed, source.modified};
     if (::futimens(top.dst.get(), times) != 0)
         fail("setting times", errno);
+    if (platform::syncWritten(top.dst.get()) != 0)
+        fail("writing", errno);
     ++result_.entriesCopied;
     // Reopen the parked parent through this folder's "..", before closing it.
     if (stack_.size() >= 2 && firstOpen_ == stack_.size() - 1) {

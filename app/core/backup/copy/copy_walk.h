@@ -100,24 +100,26 @@ private:
     // The entry about to be made has a previous copy that holds the file as
     // it is now (st); previous is its stat. compareAttributes: the attributes
     // are still to be compared, the file system telling nothing better.
-    bool looksUnchanged(const struct stat& st, const FileTask& task, struct stat& previous, bool& compareAttributes);
+    bool looksUnchanged(const struct stat& st, const FileTask& task, platform::FileStat& previous,
+                        bool& compareAttributes);
     // Shares an unchanged file of one name by a link, with nothing opened;
     // false when it is to go the whole way.
     bool linkUnchanged(const FileTask& task, FileTaskResult& result);
     // The previous copy of the file in, open, when it is unchanged and may
     // be shared (recorded: its entry in the previous record); none else.
-    UniqueFd unchangedPrevious(int in, const struct stat& st, const FileTask& task, struct stat& previous,
+    UniqueFd unchangedPrevious(int in, const struct stat& st, const FileTask& task, platform::FileStat& previous,
                                const ContentEntry*& recorded, FileTaskResult& result);
     // Whether the previous copy (its stat; open as fd, or -1) is provably
     // as the previous save recorded it: the inode and change time noted
     // then, else (with fd) its bytes and metadata read against the record.
     enum class Previous { AsRecorded, NotProven, Damaged };
-    Previous checkPrevious(const FileTask& task, const struct stat& previous, int fd, const ContentEntry*& recorded);
+    Previous checkPrevious(const FileTask& task, const platform::FileStat& previous, int fd,
+                           const ContentEntry*& recorded);
     // The task's file as another name of the previous copy; false when it could not be.
-    bool linkPrevious(const struct stat& st, const struct stat& previous, const FileTask& task,
+    bool linkPrevious(const struct stat& st, const platform::FileStat& previous, const FileTask& task,
                       FileTaskResult& result);
     // True when the previous copy stands for this source file alone (and now does).
-    bool claimPrevious(const struct stat& st, const struct stat& previous);
+    bool claimPrevious(const struct stat& st, const platform::FileStat& previous);
     void applyOwner(int fd, const struct stat& st);
     // After a reflink of in (whose stat was st before) to out: in's bytes,
     // hashed now, are noted as out's when in has not changed meanwhile.

@@ -21,6 +21,7 @@
 #include "core/backup/record/manifest.h"
 #include "core/base/paths.h"
 #include "core/fs/tempnames.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -153,7 +154,8 @@ std::int64_t saveTimeOf(const std::string& slotFolder)
     struct stat st {};
     if (::lstat(joinPath(slotFolder, kManifestName).c_str(), &st) != 0 && ::lstat(slotFolder.c_str(), &st) != 0)
         return 0;
-    return std::max<std::int64_t>(1, st.st_mtim.tv_sec * std::int64_t(1000) + st.st_mtim.tv_nsec / 1000000);
+    const timespec modified = platform::fileStatOf(st).modified;
+    return std::max<std::int64_t>(1, modified.tv_sec * std::int64_t(1000) + modified.tv_nsec / 1000000);
 }
 
 std::vector<HistoryEntry> listUndoEntries(const std::string& installFolder, const std::string& slotFolderName)

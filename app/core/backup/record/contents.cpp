@@ -268,20 +268,18 @@ std::string entryTypeName(EntryType type)
     return QT_TRANSLATE_NOOP("tolva::EntryType", "file");
 }
 
-ContentEntry entryOf(const std::string& path, const struct stat& st)
+ContentEntry entryOf(const std::string& path, const platform::FileStat& st)
 {
     ContentEntry entry;
     entry.path = path;
-    entry.type = entryTypeOf(st.st_mode);
-    entry.size = static_cast<std::uint64_t>(st.st_size);
-    entry.mode = st.st_mode & 07777;
-    entry.uid = st.st_uid;
-    entry.gid = st.st_gid;
-    const timespec mtime = platform::modificationTimeOf(st);
-    entry.mtimeNs = static_cast<std::int64_t>(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
-    entry.inode = st.st_ino;
-    const timespec ctime = platform::changeTimeOf(st);
-    entry.ctimeNs = static_cast<std::int64_t>(ctime.tv_sec) * 1000000000 + ctime.tv_nsec;
+    entry.type = entryTypeOf(st.mode);
+    entry.size = static_cast<std::uint64_t>(st.size);
+    entry.mode = st.mode & 07777;
+    entry.uid = st.uid;
+    entry.gid = st.gid;
+    entry.mtimeNs = platform::nanosecondsOf(st.modified);
+    entry.inode = st.inode;
+    entry.ctimeNs = platform::nanosecondsOf(st.changed);
     return entry;
 }
 
@@ -410,7 +408,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     // change time moved when this save linked it, and is noted as it is now.
     walkSave(saveFolderFd, displayPath,
              [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
-                 ContentEntry entry = entryOf(path, st);
+                 ContentEntry entry = entryOf(path, platform::fileStatOf(st));
                  const ContentEntry* before = previous ? previous->find(path) : nullptr;
                  // The very copy the previous save recorded (the copy checked
                  // it against that record before sharing it).

@@ -14,6 +14,7 @@
 #include "core/backup/places/backup_tree.h"
 #include "core/backup/record/save_walk.h"
 #include "core/base/error.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 
@@ -77,7 +78,7 @@ EntryType entryTypeOf(mode_t mode);
 // In English, marked for translation in the context "tolva::EntryType".
 std::string entryTypeName(EntryType type);
 // An entry's status as recorded (its hash and attributes left empty).
-ContentEntry entryOf(const std::string& path, const struct stat& st);
+ContentEntry entryOf(const std::string& path, const platform::FileStat& st);
 // The extended attributes of an open file or folder, sorted by name.
 Result<std::vector<ContentAttribute>> attributesOf(int fd);
 // What of an entry's metadata differs between the record and now (both as

@@ -17,6 +17,7 @@
 #include "core/fs/work_threads.h"
 #include "core/backup/record/manifest.h"
 #include "core/base/paths.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -137,7 +138,7 @@ Result<ContentHash> FileHasher::hashOpen(int fd, const std::function<void(std::u
 {
     if (!state_->xxh)
         return Error::fromErrno(ENOMEM, "reading");
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    platform::adviseSequentialReading(fd);
     XXH3_128bits_reset(state_->xxh);
     for (;;) {
         const ssize_t n = ::read(fd, state_->block.data(), state_->block.size());
