@@ -318,14 +318,16 @@ void CompareWindow::showDiffOfSelected()
     diffPending_ = true;
     diffFor_ = difference->path;
     const int run = ++diffRun_;
-    diffing_ = runThen(this, [difference = *difference] { return diffOf(difference); }, [this, run](const QString& text) {
-        if (run != diffRun_)
-            return;
-        diffPending_ = false;
-        // Shown only while its row is still the one selected.
-        if (const Difference* now = selected(); now && now->path == diffFor_)
-            diff_->setPlainText(text);
-    });
+    diffing_ = runThen(
+        this, [difference = *difference] { return diffOf(difference); },
+        [this, run](const QString& text) {
+            if (run != diffRun_)
+                return;
+            diffPending_ = false;
+            // Shown only while its row is still the one selected.
+            if (const Difference* now = selected(); now && now->path == diffFor_)
+                diff_->setPlainText(text);
+        });
 }
 
 void CompareWindow::updateRestoreButton()
