@@ -17,11 +17,11 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "core/backup/compare/text_diff.h"
 #include "core/desktop/application_names.h"
 #include "core/format/slot_keys.h"
+#include "gui/async_task.h"
 #include "gui/completion.h"
 #include "gui/date_text.h"
 #include "gui/dialogs.h"
@@ -171,20 +171,6 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
         showDiffOfSelected();
         diff_->setFocus(Qt::OtherFocusReason);
     });
-    connect(&comparing_, &QFutureWatcher<Comparison>::finished, this, [this] {
-        if (pending_) {
-            pending_ = false;
-            start();
-            return;
-        }
-        showComparison();
-    });
-    connect(&diffing_, &QFutureWatcher<QString>::finished, this, [this] {
-        diffPending_ = false;
-        // Shown only while its row is still the one selected.
-        if (const Difference* difference = selected(); difference && difference->path == diffFor_)
-            diff_->setPlainText(diffing_.result());
-    });
     start();
 }
 
@@ -234,8 +220,19 @@ void CompareWindow::start()
     list_->setEnabled(false);
     restore_->setEnabled(false);
     const CompareDepth depth = sure_->isChecked() ? CompareDepth::Sure : CompareDepth::Quick;
-    comparing_.setFuture(QtConcurrent::run(
-        [compare = compare_, slot = slot_, stop = stop_, depth] { return compare(slot, depth, stop.get()); }));
+    const int run = ++comparisonRun_;
+    comparing_ = runThen(
+        this, [compare = compare_, slot = slot_, stop = stop_, depth] { return compare(slot, depth, stop.get()); },
+        [this, run](Comparison comparison) {
+            if (run != comparisonRun_)
+                return;
+            if (pending_) {
+                pending_ = false;
+                start();
+                return;
+            }
+            showComparison(std::move(comparison));
+        });
 }
 
 QString CompareWindow::saveName() const
@@ -246,10 +243,10 @@ QString CompareWindow::saveName() const
     return tr("the save of %1").arg(shownDate(QDateTime::fromMSecsSinceEpoch(comparison_.saveTime, Qt::UTC)));
 }
 
-void CompareWindow::showComparison()
+void CompareWindow::showComparison(Comparison comparison)
 {
     const std::string selectedPath = selected() ? selected()->path : std::string();
-    comparison_ = comparing_.result();
+    comparison_ = std::move(comparison);
     const QString save = saveName();
     heading_->setText(comparison_.saved
                           ? tr("%1: its settings now, compared with %2").arg(application_, save)
@@ -320,7 +317,17 @@ void CompareWindow::showDiffOfSelected()
     diff_->setPlainText(tr("Comparing the file's lines…"));
     diffPending_ = true;
     diffFor_ = difference->path;
-    diffing_.setFuture(QtConcurrent::run([difference = *difference] { return diffOf(difference); }));
+    const int run = ++diffRun_;
+    diffing_ = runThen(
+        this, [difference = *difference] { return diffOf(difference); },
+        [this, run](const QString& text) {
+            if (run != diffRun_)
+                return;
+            diffPending_ = false;
+            // Shown only while its row is still the one selected.
+            if (const Difference* now = selected(); now && now->path == diffFor_)
+                diff_->setPlainText(text);
+        });
 }
 
 void CompareWindow::updateRestoreButton()

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QFutureWatcher>
+#include <QFuture>
 
 #include <atomic>
 #include <functional>
@@ -51,7 +51,7 @@ signals:
 
 private:
     void start();
-    void showComparison();
+    void showComparison(Comparison comparison);
     void showDiffOfSelected();
     void updateRestoreButton();
     void restoreSelected();
@@ -65,8 +65,11 @@ private:
     QString application_;
     Comparison comparison_;
     std::shared_ptr<std::atomic_bool> stop_;
-    QFutureWatcher<Comparison> comparing_;
-    QFutureWatcher<QString> diffing_;
+    QFuture<Comparison> comparing_;
+    QFuture<QString> diffing_;
+    // Only the latest comparison and the latest diff show, by these numbers.
+    int comparisonRun_ = 0;
+    int diffRun_ = 0;
     bool pending_ = false;  // compare again once the running comparison stops
     bool restoring_ = false;
     bool diffPending_ = false;  // a diff is worked out and not shown yet

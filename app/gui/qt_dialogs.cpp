@@ -1,9 +1,7 @@
 #include "gui/qt_dialogs.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
@@ -13,9 +11,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
-#include <QtConcurrent>
 
 #include "gui/application_chooser.h"
+#include "gui/async_task.h"
 #include "gui/file_chooser.h"
 #include "gui/input_discarder.h"
 #include "gui/report_dialog.h"
@@ -52,12 +50,8 @@ void setUpProgress(QProgressDialog& dialog, const QString& title)
 // delivered and eaten until the work is done.
 void runOnWorker(QWidget* parent, const std::function<void()>& work)
 {
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     const InputDiscarder discarder(parent ? parent->window() : nullptr);
-    watcher.setFuture(QtConcurrent::run(work));
-    loop.exec();
+    runAndWait(work);
 }
 
 // A message box sizes itself to its text alone, which leaves a short

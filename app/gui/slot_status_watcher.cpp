@@ -1,12 +1,11 @@
 #include "gui/slot_status_watcher.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 #include <vector>
 
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
+#include "gui/async_task.h"
 
 namespace tolva {
 namespace {
@@ -68,7 +67,7 @@ void SlotStatusWatcher::start()
     lastTaken_ = contexts;
     stop_ = std::make_shared<std::atomic_bool>(false);
     QPointer<SlotStatusWatcher> self(this);
-    future_ = QtConcurrent::run([self, contexts = std::move(contexts), stop = stop_] {
+    future_ = runThen(this, [self, contexts = std::move(contexts), stop = stop_] {
         for (std::size_t i = 0; i < contexts.size() && !*stop; ++i) {
             const SlotStatus status = isAssigned(contexts[i].slotKey) ? statusOf(compareWithSave(contexts[i], CompareDepth::Quick, stop.get()))
                                                : SlotStatus{};
@@ -85,14 +84,10 @@ void SlotStatusWatcher::start()
                 if (self)
                     emit self->allKnown();
             }, Qt::QueuedConnection);
-    });
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
+    }, [this] {
         if (again_)
             start();
     });
-    watcher->setFuture(future_);
 }
 
 }  // namespace tolva

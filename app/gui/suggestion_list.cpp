@@ -1,15 +1,14 @@
 #include "gui/suggestion_list.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/desktop/settings_suggestions.h"
+#include "gui/async_task.h"
 #include "gui/keyboard.h"
 
 namespace tolva {
@@ -184,12 +183,9 @@ void SuggestionList::measureSizes()
         if (list_->item(row)->data(kStateRole).toString() != kPending)
             continue;
         const std::string path = QFile::encodeName(list_->item(row)->data(kPathRole).toString()).toStdString();
-        auto* watcher = new QFutureWatcher<SettingsSize>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, row] {
-            watcher->deleteLater();
+        runThen(this, [path] { return settingsSize(path); }, [this, generation, row](const SettingsSize& size) {
             if (generation != generation_ || row >= list_->count())
                 return;
-            const SettingsSize size = watcher->result();
             const QString bytes = QLocale().formattedDataSize(qint64(size.bytes));
             const QSignalBlocker blocker(list_);
             QListWidgetItem* item = list_->item(row);
@@ -200,7 +196,6 @@ void SuggestionList::measureSizes()
             }
             showSize(item, size.complete ? bytes : tr("more than %1").arg(bytes));
         });
-        watcher->setFuture(QtConcurrent::run([path] { return settingsSize(path); }));
     }
 }
 

@@ -27,6 +27,7 @@
 #include "core/base/paths.h"
 #include "core/backup/places/safety.h"
 #include "core/fs/tempnames.h"
+#include "core/fs/work_threads.h"
 #include "core/backup/undo_operation.h"
 #include "core/backup/history/undo_keeper.h"
 #include "core/backup/verify.h"
@@ -108,7 +109,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         // It is checked while it is copied beside the live item (the two read
         // the same files); the swap waits for the check.
         std::future<std::optional<std::string>> damage =
-            std::async(std::launch::async, [&slotFolder, &contents, &item] { return damageOf(slotFolder, contents, item); });
+            runBeside([&slotFolder, &contents, &item] { return damageOf(slotFolder, contents, item); });
         const auto damageText = [](const std::string& what) {
             return Reason(ReasonCode::Damaged, {what}).then(ReasonCode::LeftAsItIs);
         };

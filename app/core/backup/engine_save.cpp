@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <future>
 #include <optional>
-#include <thread>
 
 #include "core/backup/record/contents.h"
 #include "core/fs/dirs.h"
@@ -29,6 +29,7 @@
 #include "core/base/paths.h"
 #include "core/backup/places/safety.h"
 #include "core/fs/tempnames.h"
+#include "core/fs/work_threads.h"
 #include "core/backup/undo_operation.h"
 #include "core/platform/platform.h"
 #include "core/format/slot_keys.h"
@@ -80,30 +81,12 @@ std::vector<ContentItem> contentItems(const Report& report, std::size_t first)
     return items;
 }
 
-// A sync of the file system holding dirFd, begun now in another thread and
-// waited for by wait() or at the latest on destruction.
-class SyncInBackground {
-public:
-    explicit SyncInBackground(int dirFd)
-        : thread_([this, dirFd] { error_ = platform::syncFileSystemOf(dirFd) == 0 ? 0 : errno; })
-    {
-    }
-    ~SyncInBackground() { (void)wait(); }
-    SyncInBackground(const SyncInBackground&) = delete;
-    SyncInBackground& operator=(const SyncInBackground&) = delete;
-
-    // The sync's error, 0 when it went through.
-    int wait()
-    {
-        if (thread_.joinable())
-            thread_.join();
-        return error_;
-    }
-
-private:
-    int error_ = 0;
-    std::thread thread_;
-};
+// A sync of the file system holding dirFd, begun now beside the caller; its
+// error, 0 when it went through.
+std::future<int> syncInBackground(int dirFd)
+{
+    return runBeside([dirFd] { return platform::syncFileSystemOf(dirFd) == 0 ? 0 : errno; });
+}
 
 }  // namespace
 
@@ -199,9 +182,9 @@ Report saveSlot(const SlotContext& slot)
         UniqueFd stagingDir(openDirectoryAt(backupDir.get(), staging.c_str()));
         // The copies go to the disk while their record is made, reading them
         // back: the sync before the swap then finds only the record to write.
-        std::optional<SyncInBackground> copiesSync;
+        std::future<int> copiesSync;
         if (stagingDir)
-            copiesSync.emplace(stagingDir.get());
+            copiesSync = syncInBackground(stagingDir.get());
         if (!stagingDir)
             recordError = errno;
         else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
@@ -209,7 +192,7 @@ Report saveSlot(const SlotContext& slot)
         else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
                                                             slotFolder, &knownHashes); !recorded)
             recordError = recorded.error().code;
-        const int copiesSyncError = copiesSync ? copiesSync->wait() : 0;
+        const int copiesSyncError = copiesSync.valid() ? copiesSync.get() : 0;
         if (!recordError)
             error = copiesSyncError ? copiesSyncError : platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
         if (!recordError && !error) {

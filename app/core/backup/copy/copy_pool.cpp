@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/fs/work_threads.h"
+
 namespace tolva {
 namespace {
 
@@ -12,9 +14,9 @@ constexpr std::size_t kMostQueued = 256;
 
 CopyPool::CopyPool(std::size_t workers, Work work) : work_(std::move(work))
 {
-    threads_.reserve(workers);
+    workers_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { workerLoop(); });
+        workers_.push_back(runBeside([this] { workerLoop(); }));
 }
 
 CopyPool::~CopyPool()
@@ -24,15 +26,15 @@ CopyPool::~CopyPool()
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    for (std::future<void>& worker : workers_)
+        worker.get();
 }
 
 void CopyPool::submit(FileTask task)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.push_back({nextOrder_++, std::move(task)});
-    if (queue_.size() > kMostQueued || threads_.empty())
+    if (queue_.size() > kMostQueued || workers_.empty())
         runOne(lock, callerData_);
     else
         wake_.notify_one();

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/fs/copy_data.h"
@@ -84,7 +84,7 @@ private:
     std::vector<FinishedTask> finished_;
     bool stopping_ = false;
     FileDataCopy callerData_;
-    std::vector<std::thread> threads_;
+    std::vector<std::future<void>> workers_;  // started by runBeside (fs/work_threads.h)
 };
 
 }  // namespace tolva

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/fs/work_threads.h"
+
 namespace tolva {
 
 BackgroundCleanup::~BackgroundCleanup()
@@ -13,8 +15,8 @@ void BackgroundCleanup::joinEndedWorker()
 {
     // The thread has let go of everything once running_ is false; joined at
     // once, so that no finished thread is left for a forked child to join.
-    if (!running_ && worker_.joinable())
-        worker_.join();
+    if (!running_ && worker_.valid())
+        worker_.get();
 }
 
 void BackgroundCleanup::post(Job job)
@@ -25,7 +27,7 @@ void BackgroundCleanup::post(Job job)
         return;
     joinEndedWorker();
     running_ = true;
-    worker_ = std::thread(&BackgroundCleanup::run, this);
+    worker_ = runBeside([this] { run(); });
 }
 
 void BackgroundCleanup::run()

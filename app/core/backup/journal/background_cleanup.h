@@ -11,9 +11,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tolva {
@@ -55,7 +55,7 @@ private:
     std::vector<std::string> lines_;
     Notice notice_;
     bool running_ = false;
-    std::thread worker_;
+    std::future<void> worker_;  // started by runBeside (fs/work_threads.h)
 };
 
 // The one of this process.

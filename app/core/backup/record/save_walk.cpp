@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <deque>
+#include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/backup/record/contents.h"
@@ -192,12 +192,12 @@ std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& fi
         }
     };
     const std::size_t threads = std::min(copyThreadCount(), std::max<std::size_t>(1, files.size() / kFilesPerThread));
-    std::vector<std::thread> helpers;
+    std::vector<std::future<void>> helpers;
     for (std::size_t i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
+        helpers.push_back(runBeside(work));
     work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    for (std::future<void>& helper : helpers)
+        helper.get();
     return hashes;
 }
 
