@@ -20,6 +20,7 @@
 #include "core/backup/engine.h"
 #include "core/fs/fileops.h"
 #include "core/backup/history/undo.h"
+#include "core/backup/undo_operation.h"
 #include "fuzz_check.h"
 
 namespace tolva::fuzz {

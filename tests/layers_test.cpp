@@ -48,7 +48,7 @@ const Room* roomOf(const std::string& path)
 // may not use: a higher one, or one beside it.
 std::vector<std::string> climbingIncludes(const fs::path& file, const std::string& path)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*"(core/[^"]+)")");
+    static const std::regex include(R"re(^\s*#\s*include\s*"(core/[^"]+)")re");
     const Room* own = roomOf(path);
     std::vector<std::string> found;
     if (!own)
