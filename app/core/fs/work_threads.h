@@ -6,13 +6,9 @@
 
 namespace tolva {
 
-// The threads a copy or a hashing uses, its own included: 1 works in the
-// caller's thread alone, n adds n - 1 workers, 0 (the default) chooses by the
-// machine. For measuring and for tests.
-void setCopyThreads(std::size_t threads);
-// The threads a copy uses now, its own included.
-std::size_t copyThreadCount();
-// How many workers a copy gets on this machine.
-std::size_t defaultCopyWorkers();
+// The threads a copy or a hashing uses, its own included: `asked` when it is
+// given (1 works in the caller's thread alone, n adds n - 1 workers), else,
+// for 0, as many as suit this machine.
+std::size_t workThreads(std::size_t asked);
 
 }  // namespace tolva
