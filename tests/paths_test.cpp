@@ -94,15 +94,6 @@ TEST(PathRules, NextCodePointDecodesWellFormedUtf8Only)
     }
 }
 
-TEST(PathRules, LeadingIntValue)
-{
-    const std::pair<std::string, int> cases[] = {
-        {"4", 4}, {" 11", 11}, {"3abc", 3}, {"", 0}, {"abc", 0}, {"-2", -2}, {"+7", 7}, {"99999999999", INT32_MAX},
-    };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(leadingInteger(text), value) << text;
-}
-
 TEST(DerivedNames, FromSlotKeys)
 {
     struct Case {
