@@ -66,7 +66,6 @@ void namesAndPaths(const std::uint8_t* data, std::size_t size)
     const std::string nested = joinPath("/base", key);
     check(isSameOrBelow(nested, "/base"), "an appended component escapes its base");
     (void)slotKeyFor(static_cast<int>(index) - 3, key);
-    (void)leadingInteger(key);
     (void)normalizedPath(key);
 
     // An item the engine accepts nests under the slot backup folder.

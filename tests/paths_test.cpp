@@ -94,15 +94,6 @@ TEST(PathRules, NextCodePointDecodesWellFormedUtf8Only)
     }
 }
 
-TEST(PathRules, LeadingIntValue)
-{
-    const std::pair<std::string, int> cases[] = {
-        {"4", 4}, {" 11", 11}, {"3abc", 3}, {"", 0}, {"abc", 0}, {"-2", -2}, {"+7", 7}, {"99999999999", INT32_MAX},
-    };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(leadingInteger(text), value) << text;
-}
-
 TEST(DerivedNames, FromSlotKeys)
 {
     struct Case {
@@ -146,47 +137,43 @@ TEST(DerivedNames, ConfigurationFilesAreMadeByTextFormatting)
     EXPECT_EQ(slotFilePath("/"), "//Tolvane.plist");
 }
 
-TEST(Bundle, NearestAppFolderElseExecutableFolder)
-{
-    EXPECT_EQ(bundlePathFor("/opt/x/Tolva.app/tolva"), "/opt/x/Tolva.app");
-    EXPECT_EQ(bundlePathFor("/Applications/Tolva.app/Contents/MacOS/tolva"), "/Applications/Tolva.app");
-    EXPECT_EQ(bundlePathFor("/usr/local/bin/tolva"), "/usr/local/bin");
-    EXPECT_EQ(bundlePathFor("/a.app/b.app/tolva"), "/a.app/b.app");
-    overrideBundlePath("/Applications/Tool.app");
-    EXPECT_EQ(installFolder(), "/Applications");
-    overrideBundlePath("/Tool.app");
-    EXPECT_EQ(installFolder(), "/");
-    overrideBundlePath("");
-}
-
 TEST(DataFolder, PortableBesideTheAppFolderElseTheUsersDataFolder)
 {
     test::TempDir dir;
     const test::ScopedVariable home("XDG_DATA_HOME", dir / "share");
     struct Case {
         std::string executable, folder;
+        DataFolderKind kind;
     };
+    constexpr DataFolderKind portable = DataFolderKind::Portable;
+    constexpr DataFolderKind own = DataFolderKind::Own;
     const Case cases[] = {
-        {"/opt/x/Tolva.app/tolva", "/opt/x"},                             // portable, as ./scripts/run installs it
-        {"/home/u/Apps/Tolva.app/Contents/MacOS/tolva", "/home/u/Apps"},  // a macOS bundle
-        {"/a.app/b.app/tolva", "/a.app"},                                 // the nearest ".app" folder
-        {"/usr/bin/tolva", dir / "share/Tolva"},                          // installed
-        {"/usr/local/bin/tolva", dir / "share/Tolva"},
-        {"/opt/app/tolva", dir / "share/Tolva"},  // ".app" only as a whole name's end
+        {"/opt/x/Tolva.app/tolva", "/opt/x", portable},                             // as ./scripts/run installs it
+        {"/home/u/Apps/Tolva.app/Contents/MacOS/tolva", "/home/u/Apps", portable},  // a macOS bundle
+        {"/a.app/b.app/tolva", "/a.app", portable},                                 // the nearest ".app" folder
+        {"/Applications/Tool.app/tolva", "/Applications", portable},                // any name ending in ".app"
+        {"/Tool.app/tolva", "/", portable},
+        {"/usr/bin/tolva", dir / "share/Tolva", own},  // installed
+        {"/usr/local/bin/tolva", dir / "share/Tolva", own},
+        {"/opt/app/tolva", dir / "share/Tolva", own},  // ".app" only as a whole name's end
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dataFolderFor(c.executable), c.folder) << c.executable;
+    for (const Case& c : cases) {
+        const DataFolderPlace place = locateDataFolder(c.executable);
+        EXPECT_EQ(place.path, c.folder) << c.executable;
+        EXPECT_EQ(place.kind, c.kind) << c.executable;
+    }
 }
 
 TEST(DataFolder, TheOverrideComesFirstAndIsMadeWhenMissing)
 {
     test::TempDir dir;
-    overrideBundlePath(dir / "Tolva.app");
-    EXPECT_EQ(installFolder(), dir.path());
+    const std::string executable = dir / "Tolva.app/tolva";
+    EXPECT_EQ(locateDataFolder(executable).path, dir.path());
     overrideDataFolder(dir / "elsewhere/data");
-    EXPECT_EQ(installFolder(), dir / "elsewhere/data");
+    EXPECT_EQ(locateDataFolder(executable).path, dir / "elsewhere/data");
+    EXPECT_EQ(locateDataFolder(executable).kind, DataFolderKind::Own);
     EXPECT_FALSE(test::exists(dir / "elsewhere"));  // only dataFolder() makes it
-    const Result<std::string> made = dataFolder();
+    const Result<std::string> made = dataFolder(executable);
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, dir / "elsewhere/data");
     EXPECT_TRUE(S_ISDIR(test::lstatOf(dir / "elsewhere/data").st_mode));
@@ -195,14 +182,13 @@ TEST(DataFolder, TheOverrideComesFirstAndIsMadeWhenMissing)
     // A file where the folder should be: an error naming the folder.
     test::writeFile(dir / "file", "");
     overrideDataFolder(dir / "file/data");
-    const Result<std::string> refused = dataFolder();
+    const Result<std::string> refused = dataFolder(executable);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "cannot make the data folder " + dir / "file/data" + ": Not a directory");
-    EXPECT_EQ(installFolder(), dir / "file/data");  // answered all the same
+    EXPECT_EQ(locateDataFolder(executable).path, dir / "file/data");  // answered all the same
 
     overrideDataFolder("");
-    EXPECT_EQ(installFolder(), dir.path());  // the bundle's again
-    overrideBundlePath("");
+    EXPECT_EQ(locateDataFolder(executable).path, dir.path());  // the bundle's again
 }
 
 }  // namespace

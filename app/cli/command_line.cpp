@@ -60,7 +60,7 @@ int runReadingCommand(const Invocation& invocation, const std::string& folder)
 
 int runCommand(const Invocation& invocation)
 {
-    const Result<std::string> folder = dataFolder();
+    const Result<std::string> folder = dataFolder(runningExecutablePath());
     if (!folder) {
         printError(QString::fromStdString(folder.error().message));
         return kExitFailed;

@@ -191,7 +191,7 @@ int runSlotOperation(const Session& session)
     Report report;
     {
         ProgressLine progress(translated(texts.progress));
-        progress.countCopies();
+        context.work.entryReached = progress.copyCounter();
         context.progress = [&progress](std::size_t number, std::size_t count, const std::string& item) {
             progress.item(number, count, item);
         };
@@ -225,12 +225,12 @@ int undoLatest(const Session& session)
     {
         ProgressLine progress(direction.redo ? QCoreApplication::translate("CommandLine", "Redoing")
                                              : QCoreApplication::translate("CommandLine", "Undoing"));
-        progress.countCopies();
-        report = undo(session.dataFolder, homeDirectory(), *entry,
-            UndoOptions{session.store.listedItems(), !session.invocation.withoutUndo,
-                [&progress](std::size_t number, std::size_t count, const std::string& item) {
-                    progress.item(number, count, item);
-                }});
+        UndoOptions options{session.store.listedItems(), !session.invocation.withoutUndo,
+            [&progress](std::size_t number, std::size_t count, const std::string& item) {
+                progress.item(number, count, item);
+            }};
+        options.work.entryReached = progress.copyCounter();
+        report = undo(session.dataFolder, homeDirectory(), *entry, options);
     }
     const int status = finish(session, report,
         direction.redo ? QCoreApplication::translate("CommandLine", "redone")

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "core/fs/fileops.h"
-#include "core/backup/copy/copy.h"
 
 namespace tolva::cli {
 namespace {
@@ -83,8 +82,6 @@ ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(s
 
 ProgressLine::~ProgressLine()
 {
-    if (counting_)
-        setCopyEntryObserver(nullptr);
     if (!shown_)
         return;
     write(stderr, QStringLiteral("\r\033[K"));
@@ -100,12 +97,11 @@ void ProgressLine::item(std::size_t number, std::size_t count, const std::string
     showItem();
 }
 
-void ProgressLine::countCopies()
+std::function<void()> ProgressLine::copyCounter()
 {
-    if (!enabled_ || counting_)
-        return;
-    counting_ = true;
-    setCopyEntryObserver([this] { entryReached(); });
+    if (!enabled_)
+        return nullptr;
+    return [this] { entryReached(); };
 }
 
 void ProgressLine::entryReached()

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tolva::cli {
@@ -39,10 +40,11 @@ public:
     void item(std::size_t number, std::size_t count, const std::string& path);
     // "Verifying backups… 40%"
     void fraction(std::uint64_t done, std::uint64_t total);
-    // From now until the line goes, the entries the copies reach are counted
-    // within the item: "Saving item 1 of 2, 1,200 copied: /home/u/.mozilla",
-    // so that a long item shows its way.
-    void countCopies();
+    // What the copies of an operation tell at each entry they reach
+    // (WorkOptions::entryReached), to count them within the item until the
+    // line goes: "Saving item 1 of 2, 1,200 copied: /home/u/.mozilla", so
+    // that a long item shows its way. Empty when the line is not shown.
+    std::function<void()> copyCounter();
 
 private:
     void show(const QString& text);
@@ -52,7 +54,6 @@ private:
     QString title_;
     bool shown_ = false;
     bool enabled_ = false;
-    bool counting_ = false;
     std::size_t number_ = 0;
     std::size_t count_ = 0;
     QString path_;

@@ -28,7 +28,8 @@ int runApplication(int argc, char** argv)
     quitNormallyOnSignals(&application);
 
     QtDialogs dialogs;
-    const Result<std::string> dataFolderOrError = dataFolder();
+    const std::string executable = runningExecutablePath();
+    const Result<std::string> dataFolderOrError = dataFolder(executable);
     if (!dataFolderOrError) {
         // Nothing could be kept: say so rather than open a window that loses every change.
         logLine("Tolva cannot start: " + dataFolderOrError.error().message);
@@ -66,7 +67,7 @@ int runApplication(int argc, char** argv)
     MainWindow window(store, dialogs);
     reportFirstFrame(&window);
     window.show();
-    window.start();
+    window.start(locateDataFolder(executable).kind);
     return QApplication::exec();
 }
 

@@ -219,7 +219,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::start()
+void MainWindow::start(DataFolderKind folderKind)
 {
     const LoadOutcome outcome = store_.load();
     const std::string& folder = store_.installFolder();
@@ -228,7 +228,7 @@ void MainWindow::start()
         logLine("Settings cannot be saved: " + folder + " cannot be written.");
         // The way out depends on where the folder is: beside Tolva.app, or
         // chosen otherwise (--data-dir, an installed Tolva's own).
-        const QString wayOut = dataFolderIsPortable()
+        const QString wayOut = folderKind == DataFolderKind::Portable
             ? tr("Move Tolva.app to a folder you can write to.")
             : tr("Start Tolva with --data-dir and a folder you can write to.");
         dialogs_.tell(tr("Tolva cannot save its settings"),

@@ -13,6 +13,7 @@ class MainWindow;
 
 namespace tolva {
 
+enum class DataFolderKind;
 class CleanupNotice;
 class Dialogs;
 class EditHistory;
@@ -32,8 +33,9 @@ public:
     ~MainWindow() override;
 
     // Loads the store and shows its slots; warns when the install folder
-    // cannot be written. Called once the window is shown.
-    void start();
+    // cannot be written, with the way out its kind leaves. Called once the
+    // window is shown.
+    void start(DataFolderKind folderKind);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -165,6 +165,15 @@ protected:
         return versions;
     }
 
+    // The slot's operation as this try runs it: moving aside or exchanging, on
+    // the threads chosen (runChild's children).
+    SlotContext workingSlot(SlotContext context) const
+    {
+        context.work.moveAsideSwap = moveAside_;
+        context.work.copyThreads = copyThreads_;
+        return context;
+    }
+
     // Runs the operation in a child; kills it after `delay` unless it ends first.
     // Returns how long an uninterrupted run took.
     std::chrono::microseconds runChild(Report (*operation)(const SlotContext&),
@@ -177,9 +186,7 @@ protected:
             // The log lines are not wanted here. Closed, fd 2 would go to the
             // next file opened (the journal) and the log lines with it.
             ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
-            forceMoveAsideSwap(moveAside_);
-            setCopyThreads(copyThreads_);
-            operation(slot());
+            operation(workingSlot(slot()));
             ::_exit(0);
         }
         if (delay) {
@@ -207,8 +214,7 @@ protected:
         if (child == 0) {
             ::close(report[0]);
             ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
-            forceMoveAsideSwap(moveAside_);
-            restoreSlot(context);
+            restoreSlot(workingSlot(context));
             (void)!::write(report[1], "r", 1);
             backgroundCleanup().wait();
             ::_exit(0);
@@ -302,7 +308,7 @@ protected:
 
     TempDir dir_;
     bool moveAside_ = false;  // swap as where names cannot be exchanged
-    std::size_t copyThreads_ = 0;  // as setCopyThreads: 0 as the machine allows
+    std::size_t copyThreads_ = 0;  // as WorkOptions takes it: 0 as the machine allows
     unsigned seed_ = 0;
     std::mt19937 random_;
 };

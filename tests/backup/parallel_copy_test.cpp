@@ -54,9 +54,10 @@ TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
     const auto tree = test::describeTree(source);
     for (const std::size_t threads : {1u, 2u, 4u, 9u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        setCopyThreads(threads);
         const std::string copy = dir / ("copy" + std::to_string(threads));
-        const CopyResult result = copyPath(source, copy);
+        CopyOptions options;
+        options.threads = threads;
+        const CopyResult result = copyPath(source, copy, options);
         ASSERT_TRUE(result.ok()) << result.errors.front().path << ": " << result.errors.front().reason;
         // Every entry once: the root, 40 x (two folders, 25 files, a link, a pipe), three names of one file.
         EXPECT_EQ(result.entriesCopied, 1u + 40u * (2u + 27u) + 3u);
@@ -73,7 +74,6 @@ TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
                 ::chmod(inner.c_str(), 0755);
         }
     }
-    setCopyThreads(0);
     for (int folder = 0; folder < 40; folder += 5)
         ::chmod((source + "/f" + std::to_string(folder) + "/inner").c_str(), 0755);
 }

@@ -72,15 +72,12 @@ struct WindowFixture {
 
     WindowFixture()
     {
-        overrideBundlePath(dir / "Tolva.app");
-        store = std::make_unique<SlotStore>(installFolder());
+        store = std::make_unique<SlotStore>(locateDataFolder(executable()).path);
         window = std::make_unique<MainWindow>(*store, dialogs);
     }
-    ~WindowFixture()
-    {
-        window.reset();
-        overrideBundlePath("");
-    }
+
+    // Where the window's Tolva sits: in Tolva.app, its data folder the test's.
+    std::string executable() const { return dir / "Tolva.app/tolva"; }
 
     // The Trash the backup tree goes to on reset.
     std::string trash() const { return TestHome::dataHome(dir) + "/Trash"; }
@@ -107,9 +104,11 @@ struct WindowFixture {
         seed(keys, StringList(kSlotCount, kUnassigned), {{key, items}});
     }
 
+    // As Tolva starts: the way out of an unwritable data folder is the one
+    // its place leaves (--data-dir's when overrideDataFolder set one).
     MainWindow& start()
     {
-        window->start();
+        window->start(locateDataFolder(executable()).kind);
         return *window;
     }
 

@@ -10,17 +10,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "core/base/paths.h"
 
 namespace tolva {
 namespace {
-
-std::string& bundleOverride()
-{
-    static std::string path;
-    return path;
-}
 
 std::string& dataFolderOverride()
 {
@@ -33,19 +29,15 @@ bool endsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Where the folder stands: the override, the portable place, or the user's
-// data folder; and whether it is a folder of Tolva's own to make.
-std::string locateDataFolder(bool& ownFolder)
+// The nearest ancestor folder of `executablePath` whose name ends in ".app",
+// or none.
+std::optional<std::string> appFolderOf(const std::string& executablePath)
 {
-    ownFolder = true;
-    if (!dataFolderOverride().empty())
-        return dataFolderOverride();
-    ownFolder = false;
-    if (!bundleOverride().empty())
-        return parentPath(bundleOverride());
-    const std::string executable = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-    ownFolder = !appFolderOf(executable);
-    return dataFolderFor(executable);
+    for (std::string at = parentPath(executablePath); !at.empty() && at != "/"; at = parentPath(at)) {
+        if (endsWith(fileNameOf(at), ".app"))
+            return at;
+    }
+    return std::nullopt;
 }
 
 // mkdir -p, private to the user: the backups hold other programs' settings.
@@ -68,67 +60,35 @@ Result<void> makeFolders(const std::string& path)
 
 }  // namespace
 
-std::optional<std::string> appFolderOf(const std::string& executablePath)
+std::string runningExecutablePath()
 {
-    for (std::string at = parentPath(executablePath); !at.empty() && at != "/"; at = parentPath(at)) {
-        if (endsWith(fileNameOf(at), ".app"))
-            return at;
-    }
-    return std::nullopt;
+    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
-std::string bundlePathFor(const std::string& executablePath)
+DataFolderPlace locateDataFolder(const std::string& executablePath)
 {
-    return appFolderOf(executablePath).value_or(parentPath(executablePath));
+    if (!dataFolderOverride().empty())
+        return {dataFolderOverride(), DataFolderKind::Own};
+    if (const std::optional<std::string> appFolder = appFolderOf(executablePath))
+        return {parentPath(*appFolder), DataFolderKind::Portable};
+    return {QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString()
+                + "/Tolva",
+            DataFolderKind::Own};
 }
 
-std::string bundlePath()
+Result<std::string> dataFolder(const std::string& executablePath)
 {
-    if (!bundleOverride().empty())
-        return bundleOverride();
-    return bundlePathFor(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
-}
-
-std::string dataFolderFor(const std::string& executablePath)
-{
-    if (const std::optional<std::string> bundle = appFolderOf(executablePath))
-        return parentPath(*bundle);
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString()
-        + "/Tolva";
-}
-
-std::string installFolder()
-{
-    bool ownFolder = false;
-    return locateDataFolder(ownFolder);
-}
-
-bool dataFolderIsPortable()
-{
-    bool ownFolder = false;
-    locateDataFolder(ownFolder);
-    return !ownFolder;
-}
-
-Result<std::string> dataFolder()
-{
-    bool ownFolder = false;
-    std::string folder = locateDataFolder(ownFolder);
-    if (ownFolder) {
-        if (const Result<void> made = makeFolders(folder); !made)
+    DataFolderPlace place = locateDataFolder(executablePath);
+    if (place.kind == DataFolderKind::Own) {
+        if (const Result<void> made = makeFolders(place.path); !made)
             return made.error();
     }
-    return folder;
+    return std::move(place.path);
 }
 
 void overrideDataFolder(const std::string& path)
 {
     dataFolderOverride() = path;
-}
-
-void overrideBundlePath(const std::string& path)
-{
-    bundleOverride() = path;
 }
 
 std::string homeDirectory()

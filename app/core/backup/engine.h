@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/backup/places/backup_tree.h"
+#include "core/backup/work_options.h"
 #include "core/fs/fileops.h"
 #include "core/backup/places/listed_items.h"
 #include "core/base/report.h"
 
 namespace tolva {
 
-class Journal;
 class KnownHashes;
 
 struct SlotContext {
@@ -46,6 +46,8 @@ struct SlotContext {
     bool cleanUpLater = false;
     // Told before each item: its number (from 1), the count, the item.
     std::function<void(std::size_t number, std::size_t count, const std::string& item)> progress = nullptr;
+    // How the copies and swaps are made, and who is told of each entry copied.
+    WorkOptions work = {};
 };
 
 // <installFolder>/SavedPrefs/<slot backup folder name of the key>
@@ -73,11 +75,8 @@ Report deleteSlot(const SlotContext& slot);
 // with it (CopyOptions). Logs "Copy operation.".
 // The hashes of files copied by sharing blocks are noted in knownHashes.
 void saveItem(const std::string& path, const std::string& toDestination, Report& report,
-              const std::string& previousDestination = {}, KnownHashes* knownHashes = nullptr);
-// Copies the backup copy at path beside the live item toDestination, then
-// swaps it into place. Logs "Restore operation.".
-void restoreItem(const std::string& path, const std::string& toDestination, Report& report,
-                           Journal* journal = nullptr);
+              const std::string& previousDestination = {}, KnownHashes* knownHashes = nullptr,
+              const WorkOptions& work = {});
 // Removes the item outright: nothing goes to a trash, whatever the name says.
 void deleteItem(const std::string& path, Report& report);
 

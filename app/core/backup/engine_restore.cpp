@@ -132,7 +132,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
                 reportNotKept(report, item, *notKept);
             continue;
         }
-        const bool swapped = replaceItem(copy, item, report, &journal, keepIn,
+        const bool swapped = replaceItem(copy, item, report, &journal, keepIn, slot.work,
                                          slot.cleanUpLater ? &replaced : nullptr,
                                          [&](const std::string& copyMade) -> std::optional<Reason> {
                                              if (const std::optional<std::string> damaged = damage.get())
@@ -182,19 +182,9 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     return report;
 }
 
-}  // namespace engine
-
-void restoreItem(const std::string& path, const std::string& toDestination, Report& report,
-                           Journal* journal)
-{
-    (void)replaceItem(path, toDestination, report, journal, {});
-    logLine(lcBackup(), "Restore operation.");
-}
-
-namespace engine {
-
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
-                 const std::string& keepIn, std::vector<CopyToDiscard>* removeLater, const CopyRefusal& refusal)
+                 const std::string& keepIn, const WorkOptions& work, std::vector<CopyToDiscard>* removeLater,
+                 const CopyRefusal& refusal)
 {
     std::string parent;
     std::string name;
@@ -222,7 +212,10 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
                           && journal->add({toDestination, joinPath(parent, newName), joinPath(parent, oldName), keepIn,
                                            keepIn.empty() ? std::string() : identityOf(toDestination)});
     int error = 0;
-    const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path);
+    CopyOptions options;
+    options.threads = work.copyThreads;
+    options.entryReached = work.entryReached;
+    const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path, options);
     if (const std::optional<Reason> refused =
             refusal ? refusal(copy.ok() ? joinPath(parent, newName) : std::string()) : std::nullopt) {
         report.add(toDestination, Outcome::Refused, *refused);
@@ -234,7 +227,8 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
         // Data on disk before the swap, the folder's new entry after it.
         error = platform::syncFileSystemOf(dir.get()) == 0 ? 0 : errno;
         if (!error) {
-            const Result<std::string> swapped = swapIntoPlace(dir.get(), newName, name, oldName, !keepIn.empty());
+            const SwapOptions swapWay{.keepPrevious = !keepIn.empty(), .moveAside = work.moveAsideSwap};
+            const Result<std::string> swapped = swapIntoPlace(dir.get(), newName, name, oldName, swapWay);
             error = swapped ? 0 : swapped.error().code;
             leftover = swapped ? *swapped : std::string();
         }

@@ -163,7 +163,7 @@ Report saveSlot(const SlotContext& slot)
         if (const std::optional<Reason> why = refusalOf(slot, places, item))
             report.add(item, Outcome::Refused, *why);
         else
-            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string(), &knownHashes);
+            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string(), &knownHashes, slot.work);
     }
     bool failed = false;
     std::vector<std::string> saved;
@@ -190,13 +190,14 @@ Report saveSlot(const SlotContext& slot)
         else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
             recordError = written.error().code;
         else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
-                                                            slotFolder, &knownHashes); !recorded)
+                                                            slotFolder, &knownHashes, slot.work.copyThreads); !recorded)
             recordError = recorded.error().code;
         const int copiesSyncError = copiesSync.valid() ? copiesSync.get() : 0;
         if (!recordError)
             error = copiesSyncError ? copiesSyncError : platform::syncFileSystemOf(stagingDir.get()) == 0 ? 0 : errno;
         if (!recordError && !error) {
-            const Result<std::string> swapped = swapIntoPlace(backupDir.get(), staging, folderName, aside);
+            const SwapOptions swapWay{.moveAside = slot.work.moveAsideSwap};
+            const Result<std::string> swapped = swapIntoPlace(backupDir.get(), staging, folderName, aside, swapWay);
             error = swapped ? 0 : swapped.error().code;
             leftover = swapped ? *swapped : std::string();
         }
@@ -236,13 +237,15 @@ Report saveSlot(const SlotContext& slot)
 }
 
 void saveItem(const std::string& path, const std::string& toDestination, Report& report,
-              const std::string& previousDestination, KnownHashes* knownHashes)
+              const std::string& previousDestination, KnownHashes* knownHashes, const WorkOptions& work)
 {
     // 1. The backup copy path: the item's absolute path nested under the destination.
     const std::string copyPathName = backupCopyPath(toDestination, path);
     // Its copy in the backup being replaced, unless a link copied there is on the way.
     CopyOptions options;
     options.knownHashes = knownHashes;
+    options.threads = work.copyThreads;
+    options.entryReached = work.entryReached;
     // Shared only where its record proves the earlier copy intact.
     const Result<std::optional<Contents>> previousRecord =
         previousDestination.empty() ? Result<std::optional<Contents>>(std::nullopt) : readContents(previousDestination);

@@ -71,13 +71,13 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
 // metadata.
 using CopyRefusal = std::function<std::optional<Reason>(const std::string& copyMade)>;
 
-// Copies path beside the live item toDestination, then swaps it into place
-// (restoreItem without its log line). The previous version moves to keepIn
-// when given, else it is removed, or added to removeLater when given. True
-// when the swap went through; a copy refused (damaged) is reported Refused
-// and the live item left as it is.
+// Copies path beside the live item toDestination, then swaps it into place,
+// both as work says. The previous version moves to keepIn when given, else it
+// is removed, or added to removeLater when given. True when the swap went
+// through; a copy refused (damaged) is reported Refused and the live item left
+// as it is.
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
-                 const std::string& keepIn, std::vector<CopyToDiscard>* removeLater = nullptr,
+                 const std::string& keepIn, const WorkOptions& work, std::vector<CopyToDiscard>* removeLater = nullptr,
                  const CopyRefusal& refusal = nullptr);
 // Moves the live item to keepIn, a place in an undo entry: first aside under
 // a temporary name beside it (recorded, so that a kill puts it back), then

@@ -71,7 +71,7 @@ bool undoItem(UndoRun& run, const UndoItem& item)
             reportNotKept(report, item.path, *notKept);
             return false;
         }
-        if (!replaceItem(copy, item.path, report, &run.journal, keepIn))
+        if (!replaceItem(copy, item.path, report, &run.journal, keepIn, run.options.work))
             return false;
         run.keeper.done(item.path);
         return true;

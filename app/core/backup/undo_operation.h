@@ -9,6 +9,7 @@
 
 #include "core/backup/history/undo.h"
 #include "core/backup/places/listed_items.h"
+#include "core/backup/work_options.h"
 #include "core/base/report.h"
 
 namespace tolva {
@@ -23,6 +24,8 @@ struct UndoOptions {
     // it is. False: such an item goes back anyway, and cannot be undone.
     bool keepUndo = true;
     std::function<void(std::size_t, std::size_t, const std::string&)> progress = nullptr;
+    // How the copies and swaps are made, and who is told of each entry copied.
+    WorkOptions work = {};
 };
 
 // Puts every item of the entry back as it was before its operation, each by

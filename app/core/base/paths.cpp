@@ -1,7 +1,5 @@
 #include "core/base/paths.h"
 
-#include <climits>
-
 namespace tolva {
 namespace {
 
@@ -123,26 +121,6 @@ std::string utf8Mid(const std::string& text, std::size_t index)
 std::string utf8Left(const std::string& text, std::size_t length)
 {
     return text.substr(0, byteOffsetOfChar(text, length));
-}
-
-int leadingInteger(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'
-                               || text[i] == '\f' || text[i] == '\v'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 }  // namespace tolva

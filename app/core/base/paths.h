@@ -32,9 +32,4 @@ std::string utf8Left(const std::string& text, std::size_t length);
 // U+10FFFF.
 std::optional<char32_t> nextCodePoint(const std::string& text, std::size_t& at);
 
-// The leading decimal number of a text, as the platform's intValue reads it:
-// leading white space skipped, an optional sign, then digits; 0 when there is
-// no number. Saturates instead of overflowing.
-int leadingInteger(const std::string& text);
-
 }  // namespace tolva

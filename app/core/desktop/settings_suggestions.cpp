@@ -78,7 +78,10 @@ bool usableName(const std::string& name)
 }
 
 struct Identity {
-    std::vector<std::string> names;       // lower case, in order of weight
+    // The names the application goes by, lower case, in order of weight: for a
+    // desktop entry its id (and the last part of a reverse-DNS id), its
+    // executable, StartupWMClass and Name; for a bundle its identifier and name.
+    std::vector<std::string> names;
     std::vector<std::string> flatpakIds;  // lower case
     bool isBundle = false;
     std::string bundleId;    // as written
@@ -370,11 +373,6 @@ std::string expandLocation(const std::string& location, const SettingsEnvironmen
             return join(*folder, path.substr(token.size() + 1));
     }
     return {};
-}
-
-std::vector<std::string> applicationNames(const std::string& applicationPath)
-{
-    return identify(applicationPath).names;
 }
 
 std::vector<SettingsSuggestion> suggestSettingsLocations(const std::string& applicationPath,

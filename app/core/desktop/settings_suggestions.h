@@ -56,11 +56,6 @@ struct SettingsSuggestion {
     bool isFolder = false;
 };
 
-// The names an application goes by, lower case: for a desktop entry its id
-// (and the last part of a reverse-DNS id), its executable, StartupWMClass and
-// Name; for a bundle its identifier and name.
-std::vector<std::string> applicationNames(const std::string& applicationPath);
-
 // Suggestions for the application at `applicationPath` (a desktop entry file
 // or a .app bundle), table entries first, then the configuration, data and
 // state folders, then the rest. A rule's suggestion is made only when the

@@ -1,7 +1,6 @@
 #include "core/fs/work_threads.h"
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
 namespace tolva {
@@ -10,26 +9,19 @@ namespace {
 // More workers than this only wait on each other in the file system.
 constexpr std::size_t kMostWorkers = 4;
 
-std::atomic<std::size_t> copyThreads{0};
-
-}  // namespace
-
-void setCopyThreads(std::size_t threads)
-{
-    copyThreads = threads;
-}
-
-std::size_t copyThreadCount()
-{
-    const std::size_t threads = copyThreads.load();
-    return threads > 0 ? threads : defaultCopyWorkers() + 1;
-}
-
-std::size_t defaultCopyWorkers()
+// How many workers a copy gets on this machine.
+std::size_t defaultWorkers()
 {
     // One per core: the walking thread mostly waits, and copies too meanwhile.
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp<std::size_t>(cores, 1, kMostWorkers);
+}
+
+}  // namespace
+
+std::size_t workThreads(std::size_t asked)
+{
+    return asked > 0 ? asked : defaultWorkers() + 1;
 }
 
 }  // namespace tolva

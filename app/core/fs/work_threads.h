@@ -3,7 +3,7 @@
 // and joined by its owner before the owner ends, so no operation leaves a
 // thread running behind it:
 // - the copy of a save or restore: CopyPool (backup/copy) keeps
-//   copyThreadCount() - 1 workers beside the walking thread, for one copy;
+//   workThreads() - 1 workers beside the walking thread, for one copy;
 // - the hashing of a save's record: hashFiles (backup/record) spreads over
 //   as many, its caller's thread included, for one call;
 // - a restore checks an item's backup copy for damage beside its copy
@@ -29,13 +29,9 @@ template <typename Work>
     return std::async(std::launch::async, std::forward<Work>(work));
 }
 
-// The threads a copy or a hashing uses, its own included: 1 works in the
-// caller's thread alone, n adds n - 1 workers, 0 (the default) chooses by the
-// machine. For measuring and for tests.
-void setCopyThreads(std::size_t threads);
-// The threads a copy uses now, its own included.
-std::size_t copyThreadCount();
-// How many workers a copy gets on this machine.
-std::size_t defaultCopyWorkers();
+// The threads a copy or a hashing uses, its own included: `asked` when it is
+// given (1 works in the caller's thread alone, n adds n - 1 workers), else,
+// for 0, as many as suit this machine.
+std::size_t workThreads(std::size_t asked);
 
 }  // namespace tolva

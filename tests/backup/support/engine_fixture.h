@@ -28,7 +28,7 @@ inline UndoOptions undoOptionsOf(const SlotContext& slot)
 {
     ListedItems listed = slot.listed;
     listed.add(slotBackupFolderName(slot.slotKey), slot.items);
-    return UndoOptions{listed, slot.keepUndo, slot.progress};
+    return UndoOptions{listed, slot.keepUndo, slot.progress, slot.work};
 }
 
 class Engine : public ::testing::Test {

@@ -2,11 +2,11 @@
 // kept as it was, unchanged files shared with the previous save.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "core/fs/fileops.h"
-#include "core/fs/work_threads.h"
 
 namespace tolva {
 
@@ -29,6 +29,12 @@ struct CopyOptions {
     // Where a file copied by sharing its source's blocks gets its hash
     // noted, read from the source (known_hashes.h); none: not noted.
     KnownHashes* knownHashes = nullptr;
+    // The threads the copy uses, its own included, as workThreads takes it:
+    // 0 as suits the machine, 1 copies every file in the walk's own thread.
+    std::size_t threads = 0;
+    // Told in the copy's own thread each time it reaches an entry (a file, a
+    // folder, a link...), for a count on a progress line; none when empty.
+    std::function<void()> entryReached = nullptr;
 };
 
 // Copies source to destination, which must not exist yet: a file with its
@@ -41,10 +47,5 @@ CopyResult copyPath(const std::string& source, const std::string& destination, c
 CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
                   const std::string& destName, const std::string& displaySource,
                   const CopyOptions& options = {});
-
-// Told in the copy's own thread each time a copy reaches an entry (a file,
-// a folder, a link...), for a count on a progress line; none when empty.
-// Set only while no copy runs.
-void setCopyEntryObserver(std::function<void()> observer);
 
 }  // namespace tolva

@@ -13,30 +13,15 @@
 #include <cerrno>
 #include <functional>
 
+#include "core/fs/work_threads.h"
+
 namespace tolva {
 namespace {
 
 // Folders held open at once (source and copy each); deeper ones are parked.
 constexpr std::size_t kOpenFolders = 48;
 
-std::function<void()>& entryObserver()
-{
-    static std::function<void()> observer;
-    return observer;
-}
-
-void tellEntryReached()
-{
-    if (const std::function<void()>& observe = entryObserver())
-        observe();
-}
-
 }  // namespace
-
-void setCopyEntryObserver(std::function<void()> observer)
-{
-    entryObserver() = std::move(observer);
-}
 
 void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName)
 {
@@ -229,7 +214,7 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
                   const std::string& destName, const std::string& displaySource, const CopyOptions& options)
 {
     CopyResult result;
-    CopyWalk walk(displaySource, result, copyThreadCount() - 1);
+    CopyWalk walk(displaySource, result, workThreads(options.threads) - 1);
     if (!options.previous.empty()) {
         // No previous copy (the first save) is no problem: everything is copied.
         std::string parent;
@@ -240,6 +225,7 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
             walk.sharePrevious(std::move(parentFd), name, options.previousRecord, options.previousRecordPath);
     }
     walk.noteHashesIn(options.knownHashes);
+    walk.tellEntriesTo(options.entryReached);
     walk.run(sourceDirFd, sourceName, destDirFd, destName);
     return result;
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,8 @@ public:
     }
 
     void noteHashesIn(KnownHashes* known) { knownHashes_ = known; }
+    // Told at each entry the walk reaches (CopyOptions::entryReached).
+    void tellEntriesTo(std::function<void()> entryReached) { entryReached_ = std::move(entryReached); }
 
     void run(int srcDir, const std::string& srcName, int dstDir, const std::string& dstName);
 
@@ -130,6 +133,11 @@ private:
         return {path, what.empty() ? errorText(error) : what + ": " + errorText(error)};
     }
     void fail(const std::string& what, int error) { result_.errors.push_back(problemAt(path_, what, error)); }
+    void tellEntryReached() const
+    {
+        if (entryReached_)
+            entryReached_();
+    }
 
     std::string path_;
     CopyResult& result_;
@@ -159,6 +167,7 @@ private:
     std::unordered_map<FileId, Copied, FileIdHash> multiLinked_;
 
     KnownHashes* knownHashes_ = nullptr;
+    std::function<void()> entryReached_;
     UniqueFd previousParent_;
     std::string previousName_;
     const Contents* previousRecord_ = nullptr;

@@ -467,17 +467,8 @@ std::vector<Problem> Journal::finish()
     return settleFrom(recordsBefore_, false);
 }
 
-namespace {
-bool moveAsideForced = false;
-}  // namespace
-
-void forceMoveAsideSwap(bool force)
-{
-    moveAsideForced = force;
-}
-
 Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
-                                  const std::string& oldName, bool keepPrevious)
+                                  const std::string& oldName, const SwapOptions& options)
 {
     auto failure = [&liveName](int error) { return Error::fromErrno(error, "replacing " + liveName); };
     auto renamed = [&](const std::string& from, const std::string& to) {
@@ -493,12 +484,12 @@ Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const s
         return std::string();
     }
     // A non-folder replaces a non-folder in one atomic step.
-    if (!keepPrevious && !S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode)) {
+    if (!options.keepPrevious && !S_ISDIR(live.st_mode) && !S_ISDIR(made.st_mode)) {
         if (!renamed(newName, liveName))
             return failure(errno);
         return std::string();
     }
-    if (!moveAsideForced) {
+    if (!options.moveAside) {
         if (platform::exchangeNames(dirFd, newName.c_str(), liveName.c_str()) == 0)
             return newName;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)

@@ -119,17 +119,20 @@ std::string keepingName(const std::string& keepIn);
 // under keepingName first, synced, then renamed; nothing is left on failure.
 Result<void> copyWholeInto(const std::string& source, const std::string& keepIn);
 
+struct SwapOptions {
+    // A file replacing a file is exchanged (or moved aside) too, so that the
+    // previous one is still there to be kept.
+    bool keepPrevious = false;
+    // The live item is moved aside even where the file system can exchange
+    // two names, as where it cannot, so that a kill there can be tried.
+    bool moveAside = false;
+};
+
 // Puts newName in place of liveName in the open folder dirFd. Returns the
 // name that now holds the previous live item (newName after an exchange,
 // oldName after a move aside), empty when there was none; the caller removes
-// it. On failure the live item is as it was. With keepPrevious a file
-// replacing a file is exchanged (or moved aside) too, so that the previous
-// one is still there to be kept.
+// it. On failure the live item is as it was.
 Result<std::string> swapIntoPlace(int dirFd, const std::string& newName, const std::string& liveName,
-                                  const std::string& oldName, bool keepPrevious = false);
-
-// Tests only: swap by moving the live item aside, as on a file system that
-// cannot exchange two names, so that a kill there can be tried.
-void forceMoveAsideSwap(bool force);
+                                  const std::string& oldName, const SwapOptions& options = {});
 
 }  // namespace tolva

@@ -385,7 +385,7 @@ Result<Contents> parseContents(std::string_view bytes)
 }
 
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const std::string& previousSave, const KnownHashes* known)
+                           const std::string& previousSave, const KnownHashes* known, std::size_t threads)
 {
     // A previous record that cannot be read only means every file is read.
     const Result<std::optional<Contents>> previousRead =
@@ -456,7 +456,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
              problems);
     for (std::size_t i = 0; i < toHash.size(); ++i)
         toHash[i].path = &contents.entries[toHashEntry[i]].path;
-    const std::vector<HashResult> hashes = hashFiles(saveFolderFd, toHash);
+    const std::vector<HashResult> hashes = hashFiles(saveFolderFd, toHash, nullptr, threads);
     for (std::size_t i = 0; i < hashes.size(); ++i) {
         if (!hashes[i].error) {
             contents.entries[toHashEntry[i]].hash = hashes[i].hash;

@@ -5,6 +5,7 @@
 // list held at that save and which of them were missing then.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,9 +90,11 @@ std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const
 // Records every entry below the open save folder into it (O_EXCL, synced).
 // Files whose copy is the very one recorded in previousSave (the same inode,
 // size and time) take the hash from there instead of being read again.
-// Files whose hash the copy noted (known) are not read either.
+// Files whose hash the copy noted (known) are not read either. The others
+// are hashed on `threads` threads (as workThreads takes it).
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const std::string& previousSave = {}, const KnownHashes* known = nullptr);
+                           const std::string& previousSave = {}, const KnownHashes* known = nullptr,
+                           std::size_t threads = 0);
 // The record of the save at saveFolder; none when it has none, an error when
 // it cannot be read or is not a whole record (EBADMSG).
 Result<std::optional<Contents>> readContents(const std::string& saveFolder);

@@ -161,7 +161,7 @@ Result<ContentHash> FileHasher::hashOpen(int fd, const std::function<void(std::u
 }
 
 std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& files,
-                                  const std::function<void(std::uint64_t)>& read)
+                                  const std::function<void(std::uint64_t)>& read, std::size_t threads)
 {
     std::vector<HashResult> hashes(files.size());
     std::atomic<std::size_t> next{0};
@@ -191,9 +191,9 @@ std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& fi
                 hashes[i].error = hash.error().code ? hash.error().code : EIO;
         }
     };
-    const std::size_t threads = std::min(copyThreadCount(), std::max<std::size_t>(1, files.size() / kFilesPerThread));
+    const std::size_t used = std::min(workThreads(threads), std::max<std::size_t>(1, files.size() / kFilesPerThread));
     std::vector<std::future<void>> helpers;
-    for (std::size_t i = 1; i < threads; ++i)
+    for (std::size_t i = 1; i < used; ++i)
         helpers.push_back(runBeside(work));
     work();
     for (std::future<void>& helper : helpers)

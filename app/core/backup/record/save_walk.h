@@ -73,11 +73,12 @@ struct HashResult {
     int error = 0;
 };
 
-// Hashes the files side by side, on as many threads as a copy uses: reading
-// back is mostly system calls and hashing, both spread over the cores. One
-// result per request, in order; read is told the bytes of each block, one
-// call at a time.
+// Hashes the files side by side, on as many threads as a copy uses (threads,
+// as workThreads takes it): reading back is mostly system calls and hashing,
+// both spread over the cores. One result per request, in order; read is told
+// the bytes of each block, one call at a time.
 std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& files,
-                                  const std::function<void(std::uint64_t bytes)>& read = nullptr);
+                                  const std::function<void(std::uint64_t bytes)>& read = nullptr,
+                                  std::size_t threads = 0);
 
 }  // namespace tolva
