@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "cli/command_line.h"
 #include "core/base/log.h"
+#include "cli/command_line.h"
 #include "gui/application.h"
 
 int main(int argc, char** argv)

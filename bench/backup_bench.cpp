@@ -25,12 +25,11 @@
 // Without --fs everything runs in $TMPDIR (or /tmp). A wrong argument prints
 // the usage and exits with 2.
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <ftw.h>
-#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +42,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bench_support.h"
-#include "scratch_fs.h"
 #include "core/backup/engine.h"
-#include "core/fs/fileops.h"
 #include "core/backup/history/history.h"
 #include "core/backup/verify.h"
+#include "core/fs/fileops.h"
+#include "bench_support.h"
+#include "scratch_fs.h"
 
 namespace {
 
@@ -291,8 +290,12 @@ struct Workspace {
     std::string backup;  // where the slot's save keeps the live tree
 
     explicit Workspace(const std::string& folder)
-        : base(folder), home(base + "/home"), live(home + "/config"), install(base + "/install"),
-          cpDest(base + "/cp-dest"), slot{install, "01-/opt/Bench.app", {live}, home},
+        : base(folder),
+          home(base + "/home"),
+          live(home + "/config"),
+          install(base + "/install"),
+          cpDest(base + "/cp-dest"),
+          slot{install, "01-/opt/Bench.app", {live}, home},
           backup(tolva::backupCopyPath(tolva::slotBackupFolderPath(slot), live))
     {
     }

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
 #include "core/desktop/running_application.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -132,12 +132,13 @@ int main(int argc, char** argv)
     std::filesystem::permissions(idle, std::filesystem::perms::owner_all);
 
     // Stay clear of the per-user process limit.
-    rlimit limit {};
+    rlimit limit{};
     int count = wanted;
-    if (::getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        limit.rlim_cur < static_cast<rlim_t>(wanted) + 200) {
+    if (::getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && limit.rlim_cur < static_cast<rlim_t>(wanted) + 200) {
         count = std::max(1, static_cast<int>(limit.rlim_cur) - 200);
-        std::printf("process limit %llu: starting %d children\n", static_cast<unsigned long long>(limit.rlim_cur), count);
+        std::printf("process limit %llu: starting %d children\n", static_cast<unsigned long long>(limit.rlim_cur),
+                    count);
     }
     for (int i = 0; i + 1 < count; ++i)
         startChild();

@@ -1,8 +1,8 @@
 // Where there are no loop devices nor Linux's mount call, no scratch file
 // system can be made: --fs says so, and the bench runs in the folder it is given.
-#include "scratch_fs.h"
-
 #include <cerrno>
+
+#include "scratch_fs.h"
 
 namespace bench {
 

@@ -88,11 +88,9 @@ void writePng(const std::string& path, int size, int slot)
 void writeSvg(const std::string& path, int slot)
 {
     const std::string colour = colourOf(slot).name().toStdString();
-    writeFile(path,
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">"
-              "<rect x=\"2\" y=\"2\" width=\"44\" height=\"44\" rx=\"8\" fill=\""
-                  + colour
-                  + "\"/><polygon points=\"24,10 38,36 10,36\" fill=\"#ffffff\"/></svg>\n");
+    writeFile(path, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">"
+                    "<rect x=\"2\" y=\"2\" width=\"44\" height=\"44\" rx=\"8\" fill=\""
+                        + colour + "\"/><polygon points=\"24,10 38,36 10,36\" fill=\"#ffffff\"/></svg>\n");
 }
 
 // The twelve applications, their icons and the store; returns XDG_DATA_DIRS.
@@ -100,8 +98,8 @@ std::string makeFixture(const TolvaFixture& f)
 {
     const std::string share = f.dir / "share";
     const std::string theme = share + "/icons/hicolor";
-    bench::run("mkdir -p '" + share + "/applications' '" + theme + "/48x48/apps' '" + theme + "/256x256/apps' '"
-               + theme + "/scalable/apps'");
+    bench::run("mkdir -p '" + share + "/applications' '" + theme + "/48x48/apps' '" + theme + "/256x256/apps' '" + theme
+               + "/scalable/apps'");
     // Read only where the system has no hicolor theme of its own.
     writeFile(theme + "/index.theme",
               "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,256x256/apps,scalable/apps\n\n"
@@ -120,8 +118,8 @@ std::string makeFixture(const TolvaFixture& f)
             writeSvg(theme + "/scalable/apps/" + icon + ".svg", slot);
         }
         const std::string entry = share + "/applications/" + icon + ".desktop";
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Pad " + number + "\nIcon=" + icon
-                             + "\nExec=/bin/true %U\n");
+        writeFile(entry,
+                  "[Desktop Entry]\nType=Application\nName=Pad " + number + "\nIcon=" + icon + "\nExec=/bin/true %U\n");
         const std::string settings = f.live + "/pad-" + number + ".conf";
         writeFile(settings, "setting=" + number + "\n");
         keys[slot] = number + "-" + entry;
@@ -144,8 +142,8 @@ double timeOneStart(const TolvaFixture& f, std::map<std::string, std::string> en
     const std::vector<std::string> lines = f.environment(environment);
 
     const bench::Clock::time_point start = bench::Clock::now();
-    const pid_t child = tolva::test::spawnTolva(f.program, {"--data-dir", f.data}, lines, f.dir / "out.txt",
-                                                f.dir / "err.txt");
+    const pid_t child =
+        tolva::test::spawnTolva(f.program, {"--data-dir", f.data}, lines, f.dir / "out.txt", f.dir / "err.txt");
     ::close(ends[1]);
     pollfd wanted{ends[0], POLLIN, 0};
     char byte = 0;

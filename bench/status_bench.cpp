@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
 #include "core/backup/compare/compare.h"
 #include "core/backup/engine.h"
+#include "bench_support.h"
 
 namespace {
 

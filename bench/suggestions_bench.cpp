@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
 #include "core/desktop/settings_suggestions.h"
+#include "bench_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     std::size_t found = 0;
     const double suggest = medianMs([&] { found = tolva::suggestSettingsLocations(entry, env).size(); }, 9);
     tolva::SettingsSize whole, bounded;
-    const double wholeMs = medianMs([&] { whole = tolva::settingsSize(huge, std::numeric_limits<std::size_t>::max()); }, 3);
+    const double wholeMs =
+        medianMs([&] { whole = tolva::settingsSize(huge, std::numeric_limits<std::size_t>::max()); }, 3);
     const double boundedMs = medianMs([&] { bounded = tolva::settingsSize(huge); }, 3);
 
     std::printf("config_entries: %d\n", configEntries);

@@ -1,7 +1,7 @@
 // The desktop entry reader on arbitrary text: no crash, and what it gives
 // keeps the shape the rest of the program relies on.
-#include "fuzz_check.h"
 #include "core/desktop/desktop_entry.h"
+#include "fuzz_check.h"
 
 namespace tolva::fuzz {
 

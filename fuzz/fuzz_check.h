@@ -37,11 +37,11 @@ std::string storeFolder();
 
 // libFuzzer's entry point for one target body.
 #ifdef TOLVA_LIBFUZZER
-#define TOLVA_FUZZ_ENTRY(body)                                                   \
+#define TOLVA_FUZZ_ENTRY(body)                                                        \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) \
-    {                                                                            \
-        body(data, size);                                                        \
-        return 0;                                                                \
+    {                                                                                 \
+        body(data, size);                                                             \
+        return 0;                                                                     \
     }
 #else
 #define TOLVA_FUZZ_ENTRY(body)

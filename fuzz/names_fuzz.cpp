@@ -2,11 +2,11 @@
 // crash, no character cut in half, and a slot backup folder that the engine
 // does not refuse is exactly one component under the backup folder.
 #include "core/backup/engine.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/base/paths.h"
+#include "core/format/slot_keys.h"
 #include "core/fs/tempnames.h"
 #include "fuzz_check.h"
-#include "core/format/slot_keys.h"
 
 namespace tolva::fuzz {
 namespace {
@@ -19,7 +19,8 @@ bool startsWithContinuation(const std::string& text)
 bool isSameOrBelow(const std::string& path, const std::string& folder)
 {
     return path == folder
-        || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+           || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+               && path[folder.size()] == '/');
 }
 
 }  // namespace
@@ -61,8 +62,7 @@ void namesAndPaths(const std::uint8_t* data, std::size_t size)
     check(last == "/" || last.find('/') == std::string::npos, "the last component holds a slash");
     if (!key.empty() && key[0] == '/')
         check(!parent.empty() && parent[0] == '/', "the parent of an absolute path is not absolute");
-    check(parent.size() <= key.size() && withoutExtension(key).size() <= key.size(),
-          "a shortened path grew");
+    check(parent.size() <= key.size() && withoutExtension(key).size() <= key.size(), "a shortened path grew");
     const std::string nested = joinPath("/base", key);
     check(isSameOrBelow(nested, "/base"), "an appended component escapes its base");
     (void)slotKeyFor(static_cast<int>(index) - 3, key);

@@ -18,8 +18,8 @@
 #include <stdexcept>
 
 #include "core/backup/engine.h"
-#include "core/fs/fileops.h"
 #include "core/backup/undo_operation.h"
+#include "core/fs/fileops.h"
 #include "fuzz_check.h"
 
 namespace tolva::fuzz {
@@ -98,9 +98,9 @@ void recordsActedOn(const std::uint8_t* data, std::size_t size)
     if (!removeTree(root).ok())
         throw std::runtime_error("cannot empty " + root);
     makeFolder(root);
-    for (const char* folder : {"/home", "/home/item.d", "/outside", "/outside/.tolva-tmp-new-decoy",
-                               "/outside/.tolva-history", "/install", "/install/SavedPrefs",
-                               "/install/SavedPrefs/.tolva-history", "/install/SavedPrefs/.tolva-history/03-App"})
+    for (const char* folder :
+         {"/home", "/home/item.d", "/outside", "/outside/.tolva-tmp-new-decoy", "/outside/.tolva-history", "/install",
+          "/install/SavedPrefs", "/install/SavedPrefs/.tolva-history", "/install/SavedPrefs/.tolva-history/03-App"})
         makeFolder(root + folder);
     write(root + "/home/item", "item");
     write(root + "/home/beside", "the user's, not listed");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/format/plist_file.h"
-#include "fuzz_check.h"
 #include "core/store/store.h"
+#include "fuzz_check.h"
 
 namespace tolva::fuzz {
 namespace {
@@ -148,8 +148,7 @@ void storeRoundTrip(const std::uint8_t* data, std::size_t size)
     check(keys.status == PlistReadStatus::Ok && keys.value == store.slotKeys, "slot file reads back different");
     check(lists.status == PlistReadStatus::Ok && lists.value == store.preferenceLists,
           "preference list file reads back different");
-    check(names.status == PlistReadStatus::Ok && names.value == store.slotNames,
-          "slot name file reads back different");
+    check(names.status == PlistReadStatus::Ok && names.value == store.slotNames, "slot name file reads back different");
 
     // What was written loads as it stands, into the same store.
     StoreData again;

@@ -1,7 +1,6 @@
 // The real application, started from a copied Tolva.app and ended the way a
 // desktop ends it.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,8 +161,8 @@ TEST(DataFolderCannotBeMade, TellsWhyAndOpensNoWindow)
         ::_exit(127);
     }
     ASSERT_TRUE(waitUntilCatching(child, SIGTERM));
-    EXPECT_TRUE(logShows(log, "Tolva cannot start: cannot make the data folder " + dir / "file/data"
-                                  + ": Not a directory\n"))
+    EXPECT_TRUE(
+        logShows(log, "Tolva cannot start: cannot make the data folder " + dir / "file/data" + ": Not a directory\n"))
         << test::readFile(log);
     EXPECT_TRUE(endsWith(child, SIGTERM, 1));  // it was showing its message
     EXPECT_FALSE(test::exists(dir / "Tolvane.plist"));
@@ -197,7 +196,9 @@ TEST(ReadOnlyInstallFolder, WarnsEndsOnASignalDuringTheWarningAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
 
 }  // namespace
 }  // namespace tolva

@@ -1,31 +1,30 @@
 // The desktop entry reader: what it takes from the main group, escapes, lists.
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
 #include "core/desktop/application_names.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/format/slot_keys.h"
 #include "support/scoped_variable.h"
+#include "support/temp_dir.h"
 
 namespace tolva {
 namespace {
 
 TEST(DesktopEntryReader, TakesTheMainGroupOnly)
 {
-    const auto entry = parseDesktopEntry(
-        "# leading comment\n"
-        "[Desktop Entry]\r\n"
-        "Name=Text Editor\n"
-        "Name[de]=Texteditor\n"
-        "Icon = org.example.Editor \n"
-        "Keywords=text;plain\\;quoted;a,b;\n"
-        "Comment=Line\\none\\ttab\\sspace\\\\slash \\q\n"
-        "Exec=editor %F\n"
-        "Icon=second-definition-ignored\n"
-        "[Desktop Action new-window]\n"
-        "Icon=action-icon\n"
-        "[Desktop Entry]\n"
-        "Name=a repeated main group is not the main group\n");
+    const auto entry = parseDesktopEntry("# leading comment\n"
+                                         "[Desktop Entry]\r\n"
+                                         "Name=Text Editor\n"
+                                         "Name[de]=Texteditor\n"
+                                         "Icon = org.example.Editor \n"
+                                         "Keywords=text;plain\\;quoted;a,b;\n"
+                                         "Comment=Line\\none\\ttab\\sspace\\\\slash \\q\n"
+                                         "Exec=editor %F\n"
+                                         "Icon=second-definition-ignored\n"
+                                         "[Desktop Action new-window]\n"
+                                         "Icon=action-icon\n"
+                                         "[Desktop Entry]\n"
+                                         "Name=a repeated main group is not the main group\n");
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->value("Name"), "Text Editor");
     EXPECT_EQ(entry->value("Name[de]"), "Texteditor");

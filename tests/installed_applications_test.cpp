@@ -23,7 +23,10 @@ void writeEntry(const std::string& path, const std::string& body)
     writeFile(path, "[Desktop Entry]\n" + body);
 }
 
-std::string application(const std::string& name) { return "Type=Application\nName=" + name + "\nExec=x\n"; }
+std::string application(const std::string& name)
+{
+    return "Type=Application\nName=" + name + "\nExec=x\n";
+}
 
 TEST(ApplicationFolders, FollowTheDataFoldersThenFlatpaksExports)
 {
@@ -34,15 +37,18 @@ TEST(ApplicationFolders, FollowTheDataFoldersThenFlatpaksExports)
         std::string dataDirs;
         std::vector<std::string> folders;
     } cases[] = {
-        {"data", dir / "a:relative/b:" + dir / "b/",
+        {"data",
+         dir / "a:relative/b:" + dir / "b/",
          {dir / "data/applications", dir / "a/applications", dir / "b/applications",
           dir / "data/flatpak/exports/share/applications", flatpakSystem}},
         // Set up by Flatpak's session script: listed once, where the variable puts it.
-        {"data", "/var/lib/flatpak/exports/share:" + dir / "data/flatpak/exports/share:/usr/share",
+        {"data",
+         "/var/lib/flatpak/exports/share:" + dir / "data/flatpak/exports/share:/usr/share",
          {dir / "data/applications", flatpakSystem, dir / "data/flatpak/exports/share/applications",
           "/usr/share/applications"}},
         // Unset or relative: the defaults.
-        {nullptr, "",
+        {nullptr,
+         "",
          {dir / "home/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications",
           dir / "home/.local/share/flatpak/exports/share/applications", flatpakSystem}},
     };
@@ -70,9 +76,9 @@ struct InstalledTree : ::testing::Test {
         writeEntry(user + "removed.desktop", application("Removed") + "Hidden=true\n");
         writeEntry(user + "kde/viewer.desktop", application("viewer") + "Icon=viewer-icon\n");
         writeEntry(local + "editor.desktop", application("Local Editor"));
-        writeEntry(local + "tools/deep/calc.desktop",
-                   application("Calculator") + "Name[it]=Calcolatrice\nGenericName=Arithmetic\n"
-                       + "Keywords=sum;Multiply;\nKeywords[it]=somma;\n");
+        writeEntry(local + "tools/deep/calc.desktop", application("Calculator")
+                                                          + "Name[it]=Calcolatrice\nGenericName=Arithmetic\n"
+                                                          + "Keywords=sum;Multiply;\nKeywords[it]=somma;\n");
         writeEntry(system + "editor.desktop", application("System Editor"));
         writeEntry(system + "removed.desktop", application("Removed"));
         writeEntry(system + "kde-viewer.desktop", application("Shadowed Viewer"));
@@ -135,9 +141,9 @@ TEST(InstalledApplicationSearch, MatchesNameGenericNameKeywordsAndId)
     app.genericName = QStringLiteral("Arithmetic Tool");
     app.keywords = {QStringLiteral("sum"), QStringLiteral("Multiply")};
     const std::pair<const char*, bool> cases[] = {
-        {"", true},         {"calc", true},       {"ARITH", true},     {"multi", true},
-        {"example", true},  {"tool sum", true},   {"  calc  ", true},  {"editor", false},
-        {"calc editor", false}, {"summe", false}, {"desktop", false},
+        {"", true},         {"calc", true},     {"ARITH", true},   {"multi", true},        {"example", true},
+        {"tool sum", true}, {"  calc  ", true}, {"editor", false}, {"calc editor", false}, {"summe", false},
+        {"desktop", false},
     };
     for (const auto& [search, expected] : cases)
         EXPECT_EQ(matchesSearch(app, QString::fromUtf8(search)), expected) << search;

@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // The core's rooms, lowest first; a room may include its own headers and
 // those of any room with a lower rank. Rooms of one rank stand beside each
 // other and include nothing of each other.
@@ -25,9 +24,9 @@ struct Room {
     int rank;
 };
 constexpr Room kRooms[] = {
-    {"core/base", 0},        {"core/platform", 1},       {"core/fs", 2},
-    {"core/format", 3},      {"core/backup/places", 4},  {"core/backup/record", 5},
-    {"core/backup/copy", 6}, {"core/backup/journal", 7}, {"core/backup/history", 8},
+    {"core/base", 0},        {"core/platform", 1},        {"core/fs", 2},
+    {"core/format", 3},      {"core/backup/places", 4},   {"core/backup/record", 5},
+    {"core/backup/copy", 6}, {"core/backup/journal", 7},  {"core/backup/history", 8},
     {"core/backup", 9},      {"core/backup/compare", 10}, {"core/app", 11},
     {"core/store", 12},      {"core/desktop", 12},
 };
@@ -82,7 +81,8 @@ std::vector<std::string> outsideTheCore(const fs::path& file, const fs::path& qt
         if (!std::regex_search(line, match, include))
             continue;
         const std::string header = match[1];
-        const bool qtHeader = header.rfind("Qt", 0) == 0 || (header.size() > 1 && header[0] == 'Q' && std::isupper(header[1]));
+        const bool qtHeader = header.rfind("Qt", 0) == 0
+                              || (header.size() > 1 && header[0] == 'Q' && std::isupper(header[1]));
         if (header.rfind("gui/", 0) == 0 || header.rfind("ui_", 0) == 0)
             found.push_back(header);
         else if (qtHeader && header.rfind("QtCore/", 0) != 0 && !fs::exists(qtCoreHeaders / header))

@@ -1,7 +1,6 @@
 // Path-string rules and the names derived from slot keys, with the examples
 // the system is specified with.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <optional>
@@ -77,15 +76,18 @@ TEST(PathRules, NextCodePointDecodesWellFormedUtf8Only)
         std::optional<char32_t> code;  // none: refused, with the position kept
     };
     const Case cases[] = {
-        {"a", U'a'},           {"\xc3\xbc", U'\u00fc'},  {"\xe6\x97\xa5", U'\u65e5'},
-        {"\xf0\x9f\x8e\x89", U'\U0001F389'}, {"\xc2\x85", char32_t(0x85)},
-        {"\x80", std::nullopt},                 // a stray continuation byte
-        {"\xc0\xaf", std::nullopt},             // overlong "/"
-        {"\xed\xa0\x80", std::nullopt},         // a surrogate
-        {"\xf4\x90\x80\x80", std::nullopt},     // beyond U+10FFFF
-        {"\xe2\x82", std::nullopt},             // cut short
-        {"\xe2\x82x", std::nullopt},            // a continuation missing
-        {"\xf8\x88\x80\x80\x80", std::nullopt}, // no such lead byte
+        {"a", U'a'},
+        {"\xc3\xbc", U'\u00fc'},
+        {"\xe6\x97\xa5", U'\u65e5'},
+        {"\xf0\x9f\x8e\x89", U'\U0001F389'},
+        {"\xc2\x85", char32_t(0x85)},
+        {"\x80", std::nullopt},                  // a stray continuation byte
+        {"\xc0\xaf", std::nullopt},              // overlong "/"
+        {"\xed\xa0\x80", std::nullopt},          // a surrogate
+        {"\xf4\x90\x80\x80", std::nullopt},      // beyond U+10FFFF
+        {"\xe2\x82", std::nullopt},              // cut short
+        {"\xe2\x82x", std::nullopt},             // a continuation missing
+        {"\xf8\x88\x80\x80\x80", std::nullopt},  // no such lead byte
     };
     for (const Case& c : cases) {
         std::size_t at = 0;

@@ -66,7 +66,8 @@ TEST(BinaryPlistShape, BrokenLayoutsAreNotWellFormed)
 
 TEST(XmlContainerTags, CountsEveryOpeningTagCommentsIncluded)
 {
-    EXPECT_EQ(xmlContainerTags("<plist><dict><key>a</key><array><string>b</string></array><array/></dict></plist>"), 3u);
+    EXPECT_EQ(xmlContainerTags("<plist><dict><key>a</key><array><string>b</string></array><array/></dict></plist>"),
+              3u);
     EXPECT_EQ(xmlContainerTags("<!-- </array></array> --><array><array></array></array>"), 2u);
     EXPECT_EQ(xmlContainerTags("<!-- <array><dict> -->"), 2u);
 }

@@ -75,8 +75,8 @@ TEST(Reason, EveryCodeHasWordsAndANameOfItsOwnListedInTheReadme)
         EXPECT_NE(std::string(reasonTemplate(code)), "") << name;
         EXPECT_NE(text.find("| `" + name + "` |"), std::string::npos) << name << " is not in the README";
     }
-    for (const Outcome outcome : {Outcome::Copied, Outcome::Restored, Outcome::Removed, Outcome::Missing,
-                                  Outcome::NoBackupCopy, Outcome::Refused, Outcome::Failed, Outcome::NotApplied,
-                                  Outcome::SkippedSpecial})
+    for (const Outcome outcome :
+         {Outcome::Copied, Outcome::Restored, Outcome::Removed, Outcome::Missing, Outcome::NoBackupCopy,
+          Outcome::Refused, Outcome::Failed, Outcome::NotApplied, Outcome::SkippedSpecial})
         EXPECT_NE(text.find(std::string("`") + outcomeCode(outcome) + "`"), std::string::npos) << outcomeCode(outcome);
 }

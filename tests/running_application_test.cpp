@@ -56,16 +56,23 @@ TEST(ExecLine, WordsProgramAndFlatpakId)
     const Case cases[] = {
         {"firefox-esr %u", {"firefox-esr", "%u"}, "firefox-esr", ""},
         {"\"/opt/My Apps/run\" --x \"a \\\"b\\\" \\$c \\\\d\"",
-         {"/opt/My Apps/run", "--x", "a \"b\" $c \\d"}, "/opt/My Apps/run", ""},
-        {"  env  LANG=C -u HOME GDK_BACKEND=x11 editor  %F ", {"env", "LANG=C", "-u", "HOME", "GDK_BACKEND=x11", "editor", "%F"},
-         "editor", ""},
+         {"/opt/My Apps/run", "--x", "a \"b\" $c \\d"},
+         "/opt/My Apps/run",
+         ""},
+        {"  env  LANG=C -u HOME GDK_BACKEND=x11 editor  %F ",
+         {"env", "LANG=C", "-u", "HOME", "GDK_BACKEND=x11", "editor", "%F"},
+         "editor",
+         ""},
         {"/usr/bin/env -i -- tool", {"/usr/bin/env", "-i", "--", "tool"}, "tool", ""},
         {"sh -c \"cd ~ && tool\"", {"sh", "-c", "cd ~ && tool"}, "", ""},
         {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=gimp org.gimp.GIMP @@u %U @@",
          {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64", "--command=gimp", "org.gimp.GIMP", "@@u", "%U",
           "@@"},
-         "/usr/bin/flatpak", "org.gimp.GIMP"},
-        {"env FOO=1 flatpak run org.example.App", {"env", "FOO=1", "flatpak", "run", "org.example.App"}, "flatpak",
+         "/usr/bin/flatpak",
+         "org.gimp.GIMP"},
+        {"env FOO=1 flatpak run org.example.App",
+         {"env", "FOO=1", "flatpak", "run", "org.example.App"},
+         "flatpak",
          "org.example.App"},
         {"flatpak list", {"flatpak", "list"}, "flatpak", ""},
         {"", {}, "", ""},
@@ -249,7 +256,7 @@ TEST(RunningApplication, BundleExecutableRunsWhileItsProcessLives)
     struct Case {
         const char* what;
         const char* bundle;
-        const char* program;     // inside the bundle
+        const char* program;  // inside the bundle
         bool infoPlist;
     };
     const Case cases[] = {
@@ -262,14 +269,13 @@ TEST(RunningApplication, BundleExecutableRunsWhileItsProcessLives)
         const std::string bundle = f.dir / c.bundle;
         const std::string program = test::copyProgram(bundle + "/" + c.program);
         if (c.infoPlist)
-            test::writeFile(bundle + "/Contents/Info.plist",
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                            "<plist version=\"1.0\"><dict>\n"
-                            "<key>CFBundleName</key><string>Guard</string>\n"
-                            "<key>CFBundleExecutable</key><string>guard-bin</string>\n"
-                            "</dict></plist>\n");
+            test::writeFile(bundle + "/Contents/Info.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                                             "<plist version=\"1.0\"><dict>\n"
+                                                             "<key>CFBundleName</key><string>Guard</string>\n"
+                                                             "<key>CFBundleExecutable</key><string>guard-bin</string>\n"
+                                                             "</dict></plist>\n");
         EXPECT_EQ(stateOf(bundle, f.places), RunState::NotRunning);
         RunningProgram child(program);
         EXPECT_EQ(stateOf(bundle, f.places), RunState::Running);

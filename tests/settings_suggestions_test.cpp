@@ -1,7 +1,6 @@
 // Settings suggestions: the table of well-known applications, the name
 // rules, bundles, what is never suggested, and the size of a suggestion.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,8 +157,8 @@ TEST(SettingsSuggestions, EveryTableEntryIsSuggestedInAHomeBuiltFromTheTable)
                     reachable.insert(lowered(expandLocation(location, home.env)));
             }
         }
-        for (const std::string& folder : {home.env.configHome, home.env.dataHome, home.env.stateHome,
-                                          home.env.home + "/snap"})
+        for (const std::string& folder :
+             {home.env.configHome, home.env.dataHome, home.env.stateHome, home.env.home + "/snap"})
             reachable.insert(lowered(folder + "/" + name));
         reachable.insert(lowered(home.env.home + "/." + name));
         reachable.insert(lowered(home.env.home + "/." + name + "rc"));
@@ -204,37 +203,52 @@ struct RuleCase {
 TEST(SettingsSuggestions, RulesFindPlacesNamedAfterTheApplication)
 {
     const RuleCase cases[] = {
-        {"desktop id and the last part of a reverse-DNS id", "org.example.Notes", "",
+        {"desktop id and the last part of a reverse-DNS id",
+         "org.example.Notes",
+         "",
          {"C/org.example.Notes/", "C/notes/", "D/Notes/"},
          {"C/org.example.Notes", "C/notes", "D/Notes"}},
-        {"executable, its folder and arguments left out", "notes-app", "Exec=/opt/bin/notetaker --new %U\n",
+        {"executable, its folder and arguments left out",
+         "notes-app",
+         "Exec=/opt/bin/notetaker --new %U\n",
          {"D/notetaker/", "S/notetaker/"},
          {"D/notetaker", "S/notetaker"}},
-        {"executable behind env", "notes-app", "Exec=env GDK_BACKEND=x11 \"notetaker\" %F\n",
+        {"executable behind env",
+         "notes-app",
+         "Exec=env GDK_BACKEND=x11 \"notetaker\" %F\n",
          {"C/notetaker/"},
          {"C/notetaker"}},
-        {"StartupWMClass and Name, in any case", "x", "StartupWMClass=NoteWindow\nName=Scribbles\n",
+        {"StartupWMClass and Name, in any case",
+         "x",
+         "StartupWMClass=NoteWindow\nName=Scribbles\n",
          {"S/NOTEWINDOW/", "C/scribbles/", "C/Scribbles.conf"},
          {"C/scribbles", "S/NOTEWINDOW"}},
-        {"Flatpak by its X-Flatpak key: its config and data, not its cache", "notes",
+        {"Flatpak by its X-Flatpak key: its config and data, not its cache",
+         "notes",
          "X-Flatpak=org.example.Notes\nExec=/usr/bin/flatpak run org.example.Notes\n",
          {"~/.var/app/org.example.Notes/config/", "~/.var/app/org.example.Notes/data/",
           "~/.var/app/org.example.Notes/cache/", "~/.var/app/org.other.Notes/config/"},
          {"~/.var/app/org.example.Notes/config", "~/.var/app/org.example.Notes/data"}},
-        {"Flatpak by a reverse-DNS id", "org.example.Notes", "",
+        {"Flatpak by a reverse-DNS id",
+         "org.example.Notes",
+         "",
          {"~/.var/app/org.example.notes/data/"},
          {"~/.var/app/org.example.notes/data"}},
-        {"Snap, dotfile and rc file", "notetaker", "",
+        {"Snap, dotfile and rc file",
+         "notetaker",
+         "",
          {"~/snap/notetaker/", "~/.notetaker/", "~/.notetakerrc", "~/.notetaker.bak"},
          {"~/snap/notetaker", "~/.notetaker", "~/.notetakerrc"}},
         {"nothing made: nothing suggested", "notetaker", "Exec=notetaker\n", {}, {}},
-        {"never a cache, never a home or XDG folder itself", "ccache", "Name=Config\nStartupWMClass=local\n",
+        {"never a cache, never a home or XDG folder itself",
+         "ccache",
+         "Name=Config\nStartupWMClass=local\n",
          {"K/ccache/", "~/.ccache/", "~/.local/share/x", "~/.config/x"},
          {}},
-        {"a link that leads into the cache", "notetaker", "",
-         {"K/notetaker/", "C/notetaker->K/notetaker"},
-         {}},
-        {"one real place once", "notetaker", "Name=Notes\n",
+        {"a link that leads into the cache", "notetaker", "", {"K/notetaker/", "C/notetaker->K/notetaker"}, {}},
+        {"one real place once",
+         "notetaker",
+         "Name=Notes\n",
          {"C/notetaker/", "~/.notes->C/notetaker"},
          {"C/notetaker"}},
     };
@@ -266,10 +280,9 @@ TEST(SettingsSuggestions, BundleLibraryFolders)
     TestHome home;
     const std::string app = home.dir / "Notes.app";
     fs::create_directories(app + "/Contents");
-    writeFile(app + "/Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-              "<key>CFBundleIdentifier</key><string>com.example.Notes</string>"
-              "<key>CFBundleName</key><string>Notes</string></dict></plist>\n");
+    writeFile(app + "/Contents/Info.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                            "<key>CFBundleIdentifier</key><string>com.example.Notes</string>"
+                                            "<key>CFBundleName</key><string>Notes</string></dict></plist>\n");
     for (const char* made : {"Library/Preferences/com.example.notes.plist", "Library/Application Support/Notes/",
                              "Library/Containers/com.example.Notes/", "Library/Caches/com.example.Notes/",
                              "Library/Preferences/com.example.Other.plist"})

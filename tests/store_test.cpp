@@ -1,18 +1,17 @@
 // Loading and writing the configuration store on real files in a temporary
 // install folder.
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <filesystem>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "core/format/plist_file.h"
-#include "core/store/instance_lock.h"
 #include "core/format/slot_keys.h"
+#include "core/store/instance_lock.h"
 #include "core/store/store.h"
 #include "support/binary_plist.h"
 #include "support/fifo_guard.h"
@@ -49,8 +48,8 @@ StringList numbered(const std::string& stem, int count)
 std::string pythonReads(const std::string& path)
 {
     const std::string command = "python3 -c 'import plistlib,json,sys; "
-                                "print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), sort_keys=True))' '" +
-                                path + "' 2>&1";
+                                "print(json.dumps(plistlib.load(open(sys.argv[1],\"rb\")), sort_keys=True))' '"
+                                + path + "' 2>&1";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -64,8 +63,8 @@ std::string pythonReads(const std::string& path)
 // Writes a binary property list with Python's writer.
 void writeBinaryPlist(const std::string& path, const std::string& pythonValue)
 {
-    const std::string command = "python3 -c 'import plistlib,sys; plistlib.dump(" + pythonValue +
-                                ", open(sys.argv[1],\"wb\"), fmt=plistlib.FMT_BINARY)' '" + path + "'";
+    const std::string command = "python3 -c 'import plistlib,sys; plistlib.dump(" + pythonValue
+                                + ", open(sys.argv[1],\"wb\"), fmt=plistlib.FMT_BINARY)' '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -119,8 +118,9 @@ TEST_F(Store, WrittenFilesReadBackEqualByUsAndByAnotherReader)
     EXPECT_EQ(again.slotNames, store.slotNames);
     EXPECT_EQ(again.preferenceLists, store.preferenceLists);
 
-    EXPECT_NE(pythonReads(listFile()).find("\"03-/Applications/Safari.app\": [\"/Users/u/Library/Preferences/a.plist\""),
-              std::string::npos)
+    EXPECT_NE(
+        pythonReads(listFile()).find("\"03-/Applications/Safari.app\": [\"/Users/u/Library/Preferences/a.plist\""),
+        std::string::npos)
         << pythonReads(listFile());
     EXPECT_NE(pythonReads(slotFile()).find("A & <B> \\\"q\\\""), std::string::npos) << pythonReads(slotFile());
 }
@@ -188,14 +188,16 @@ TEST_F(Store, UnusableFilesFallBackAndAreKeptAside)
     }
     deepNested += hiddenClosers;
     const Case cases[] = {
-        {"dictionary root", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"},
+        {"dictionary root",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>"},
         {"garbage", std::string("\x01\x02garbage\xff\xfe not a plist", 24)},
         {"empty file", ""},
         {"50,000 nested arrays", "<?xml version=\"1.0\"?><plist version=\"1.0\">" + nested + "</plist>"},
         {"400,000 nested arrays, binary", test::nestedBinaryArrays(400000)},
         {"400,000 nested arrays behind closing tags in a comment",
          "<?xml version=\"1.0\"?><plist version=\"1.0\"><!--" + hiddenClosers + "-->" + deepNested + "</plist>"},
-        {"integer entry", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string><integer>3</integer></array></plist>"},
+        {"integer entry",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string><integer>3</integer></array></plist>"},
         {"control character", xmlArray({"bell\x07"})},
         {"invalid UTF-8", xmlArray({"caf\xe9"})},
         {"truncated", xmlArray(numbered("/A", 12)).substr(0, 150)},
@@ -267,13 +269,12 @@ TEST_F(Store, BinaryPropertyListsAreRead)
 
 TEST_F(Store, PreferenceListFileKeepsItsWellFormedEntries)
 {
-    writeFile(listFile(),
-              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-              "<key>01-/A.app</key><array><string>/a</string></array>"
-              "<key>02-/B.app</key><string>not a list</string>"
-              "<key>03-/C.app</key><array><integer>1</integer></array>"
-              "<key>ab</key><array/>"
-              "</dict></plist>");
+    writeFile(listFile(), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                          "<key>01-/A.app</key><array><string>/a</string></array>"
+                          "<key>02-/B.app</key><string>not a list</string>"
+                          "<key>03-/C.app</key><array><integer>1</integer></array>"
+                          "<key>ab</key><array/>"
+                          "</dict></plist>");
     const LoadOutcome outcome = load();
     EXPECT_EQ(store.preferenceLists.size(), 2u);
     EXPECT_EQ(store.preferenceLists.at("01-/A.app"), StringList{"/a"});
@@ -361,13 +362,13 @@ TEST(PlistText, WhatAnXmlPropertyListCanCarry)
     EXPECT_FALSE(isPlistText(std::string("nul\0x", 5)));
     EXPECT_FALSE(isPlistText("cr\r"));
     EXPECT_FALSE(isPlistText("caf\xe9"));
-    EXPECT_FALSE(isPlistText("\xc0\xaf"));          // overlong "/"
-    EXPECT_FALSE(isPlistText("\xed\xa0\x80"));      // a lone surrogate
-    EXPECT_FALSE(isPlistText("\xe2\x82"));          // cut short
+    EXPECT_FALSE(isPlistText("\xc0\xaf"));      // overlong "/"
+    EXPECT_FALSE(isPlistText("\xed\xa0\x80"));  // a lone surrogate
+    EXPECT_FALSE(isPlistText("\xe2\x82"));      // cut short
     // Text an XML file could not give back is refused, never written.
-    for (const Result<std::string>& refused : {toXmlPlist(StringList{"ok", "bad\x01"}),
-                                               toXmlPlist(StringListMap{{"key", {"ok", "cr\r"}}}),
-                                               toXmlPlist(StringListMap{{"bad\x7f key", {"ok"}}})}) {
+    for (const Result<std::string>& refused :
+         {toXmlPlist(StringList{"ok", "bad\x01"}), toXmlPlist(StringListMap{{"key", {"ok", "cr\r"}}}),
+          toXmlPlist(StringListMap{{"bad\x7f key", {"ok"}}})}) {
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error().code, EINVAL);
     }

@@ -1,7 +1,6 @@
 // The Trash: where the move lands, its record, and every place where there
 // is no Trash to take an item, which must be told before anything moves.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +25,9 @@ using test::writeFile;
 class Surroundings {
 public:
     Surroundings(const std::string& home, const std::string& dataHome, const std::string& current)
-        : home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        : home_(qgetenv("HOME")),
+          dataHome_(qgetenv("XDG_DATA_HOME")),
+          hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         char buffer[PATH_MAX];
         current_ = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
@@ -227,8 +228,8 @@ TEST(Trash, OtherFileSystems)
         makeTree(tree);
         const Surroundings surroundings(dir / "home", dataHome, dir / "cwd");
 
-        const std::optional<std::string> expected =
-            c.trash ? std::optional<std::string>(dir / ("mount/" + *c.trash)) : std::nullopt;
+        const std::optional<std::string> expected = c.trash ? std::optional<std::string>(dir / ("mount/" + *c.trash))
+                                                            : std::nullopt;
         EXPECT_EQ(trashFolderFor(tree), expected);
         const Result<std::string> moved = moveToTrash(tree);
         EXPECT_EQ(moved.has_value(), expected.has_value());

@@ -23,25 +23,24 @@ struct CommandSpec {
 
 const CommandSpec kCommands[] = {
     {"list", Command::List, 0, 0, Json, "",
-        QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save.")},
+     QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save.")},
     {"status", Command::Status, 0, 1, Json, "[SLOT]",
-        QT_TRANSLATE_NOOP(
-            "CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
+     QT_TRANSLATE_NOOP("CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
     {"save", Command::Save, 1, 1, Json | Yes, "SLOT",
-        QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
     {"restore", Command::Restore, 1, 1, Json | Yes | From | WithoutUndo, "SLOT",
-        QT_TRANSLATE_NOOP(
-            "CommandLine", "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
     {"delete", Command::Delete, 1, 1, Json | Yes | WithoutUndo, "SLOT",
-        QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
     {"verify", Command::Verify, 0, 0, Json, "",
-        QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
     {"history", Command::History, 1, 1, Json, "SLOT",
-        QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
+     QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
     {"undo", Command::Undo, 0, 0, Json | Yes | WithoutUndo, "",
-        QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
     {"unassign", Command::Unassign, 1, 1, Json | Yes, "SLOT",
-        QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder.")},
 };
 
 const CommandSpec* specOf(Command command)
@@ -67,8 +66,8 @@ QString translated(const char* text)
 
 QString slotArgumentText()
 {
-    return QCoreApplication::translate(
-        "CommandLine", "SLOT is a slot's number (1-12), its name or its application's name.");
+    return QCoreApplication::translate("CommandLine",
+                                       "SLOT is a slot's number (1-12), its name or its application's name.");
 }
 
 // The number of single-character edits from one word to the other.
@@ -150,36 +149,36 @@ QString helpText(std::optional<Command> command)
 {
     const QString usage = QCoreApplication::translate("CommandLine", "Usage: %1");
     if (const CommandSpec* spec = command ? specOf(*command) : nullptr) {
-        QString text
-            = usage.arg(usageOf(*command)) + QStringLiteral("\n\n") + translated(spec->summary) + QLatin1Char('\n');
+        QString text = usage.arg(usageOf(*command)) + QStringLiteral("\n\n") + translated(spec->summary)
+                       + QLatin1Char('\n');
         if (spec->minOperands > 0 || spec->maxOperands > 0)
-            text += QLatin1Char('\n')
-                + slotArgumentText()
-                + QLatin1Char('\n');
+            text += QLatin1Char('\n') + slotArgumentText() + QLatin1Char('\n');
         if (spec->options & From)
             text += QCoreApplication::translate("CommandLine",
-                        "DATE is a save's date as \"tolva history SLOT\" shows it "
-                        "(2026-12-13T04:30:00); a unique beginning such as 2026-12-13 "
-                        "is enough.")
-                + QLatin1Char('\n');
+                                                "DATE is a save's date as \"tolva history SLOT\" shows it "
+                                                "(2026-12-13T04:30:00); a unique beginning such as 2026-12-13 "
+                                                "is enough.")
+                    + QLatin1Char('\n');
         if (spec->options & Yes)
             text += QCoreApplication::translate("CommandLine",
-                        "It asks before it goes ahead; --yes goes ahead without asking, "
-                        "and is needed when not run from a terminal.")
-                + QLatin1Char('\n');
+                                                "It asks before it goes ahead; --yes goes ahead without asking, "
+                                                "and is needed when not run from a terminal.")
+                    + QLatin1Char('\n');
         if (spec->options & WithoutUndo)
-            text += QCoreApplication::translate("CommandLine",
-                        "An item whose present version cannot be kept for undo is left as it is; "
-                        "--without-undo replaces or removes it anyway, for good.")
+            text +=
+                QCoreApplication::translate("CommandLine",
+                                            "An item whose present version cannot be kept for undo is left as it is; "
+                                            "--without-undo replaces or removes it anyway, for good.")
                 + QLatin1Char('\n');
         return text;
     }
     QString text = usage.arg(usageOf(Command::Window)) + QStringLiteral("\n\n")
-        + QCoreApplication::translate("CommandLine", "Without a command, Tolva opens its window.")
-        + QStringLiteral("\n\n") + QCoreApplication::translate("CommandLine", "Commands:") + QLatin1Char('\n');
+                   + QCoreApplication::translate("CommandLine", "Without a command, Tolva opens its window.")
+                   + QStringLiteral("\n\n") + QCoreApplication::translate("CommandLine", "Commands:")
+                   + QLatin1Char('\n');
     for (const CommandSpec& spec : kCommands) {
-        const QString name
-            = QLatin1String(spec.name) + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands) : QString());
+        const QString name = QLatin1String(spec.name)
+                             + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands) : QString());
         text += QStringLiteral("  %1  %2\n").arg(name, -15).arg(translated(spec.summary));
     }
     text += QLatin1Char('\n') + QCoreApplication::translate("CommandLine", "Options:") + QLatin1Char('\n');
@@ -187,25 +186,26 @@ QString helpText(std::optional<Command> command)
         {"--data-dir DIR", QT_TRANSLATE_NOOP("CommandLine", "Keep the settings and backups in DIR (made if missing).")},
         {"--json", QT_TRANSLATE_NOOP("CommandLine", "Print the result as one JSON document.")},
         {"-y, --yes", QT_TRANSLATE_NOOP("CommandLine", "Go ahead without asking.")},
-        {"--verbose", QT_TRANSLATE_NOOP("CommandLine",
+        {"--verbose",
+         QT_TRANSLATE_NOOP(
+             "CommandLine",
              "Show the log lines on a terminal too; without a terminal (a timer's journal) they are always "
              "written.")},
         {"--from DATE", QT_TRANSLATE_NOOP("CommandLine", "restore: the save to put back, by its date.")},
-        {"--without-undo", QT_TRANSLATE_NOOP("CommandLine",
-             "restore, delete, undo: go on where what an item holds cannot be kept for undo (the data "
-             "folder is full); such an item cannot be undone.")},
+        {"--without-undo",
+         QT_TRANSLATE_NOOP("CommandLine",
+                           "restore, delete, undo: go on where what an item holds cannot be kept for undo (the data "
+                           "folder is full); such an item cannot be undone.")},
         {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help; \"tolva help COMMAND\" shows a command's.")},
         {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
     };
     for (const auto& [option, what] : options)
         text += QStringLiteral("  %1  %2\n").arg(QLatin1String(option), -15).arg(translated(what));
-    text += QLatin1Char('\n')
-        + slotArgumentText()
-        + QLatin1Char('\n')
-        + QCoreApplication::translate("CommandLine",
-            "Exit status: 0 when every item went through, 1 when some did not or the "
-            "command could not run, 2 for a usage error.")
-        + QLatin1Char('\n');
+    text += QLatin1Char('\n') + slotArgumentText() + QLatin1Char('\n')
+            + QCoreApplication::translate("CommandLine",
+                                          "Exit status: 0 when every item went through, 1 when some did not or the "
+                                          "command could not run, 2 for a usage error.")
+            + QLatin1Char('\n');
     return text;
 }
 
@@ -215,11 +215,12 @@ namespace {
 // manager restarts a program with -session ID); they pass to the window.
 QStringList withoutWindowSystemOptions(const QStringList& arguments)
 {
-    static const QStringList withValue{QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"),
-        QStringLiteral("-platformtheme"), QStringLiteral("-plugin"), QStringLiteral("-qwindowgeometry"),
-        QStringLiteral("-qwindowicon"), QStringLiteral("-qwindowtitle"), QStringLiteral("-session"),
-        QStringLiteral("-display"), QStringLiteral("-geometry"), QStringLiteral("-style"),
-        QStringLiteral("-stylesheet")};
+    static const QStringList withValue{QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+                                       QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+                                       QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+                                       QStringLiteral("-qwindowtitle"),    QStringLiteral("-session"),
+                                       QStringLiteral("-display"),         QStringLiteral("-geometry"),
+                                       QStringLiteral("-style"),           QStringLiteral("-stylesheet")};
     static const QStringList alone{QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -279,9 +280,8 @@ Invocation parseArguments(const QStringList& givenArguments)
         }
         for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo, &verbose}) {
             if (parser.isSet(*option))
-                return failed(invocation,
-                    QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
-                        .arg(option->names().constLast()));
+                return failed(invocation, QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
+                                              .arg(option->names().constLast()));
         }
         return invocation;  // the window
     }
@@ -310,21 +310,23 @@ Invocation parseArguments(const QStringList& givenArguments)
     invocation.command = spec->command;
     invocation.operands = words;
     if (words.size() < spec->minOperands)
-        return failed(
-            invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name), spec->command);
+        return failed(invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
+                      spec->command);
     if (words.size() > spec->maxOperands)
         return failed(invocation,
-            QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
-                .arg(name, words.at(spec->maxOperands)),
-            spec->command);
-    const std::pair<const QCommandLineOption*, OptionBit> options[] = {
-        {&json, Json}, {&yes, Yes}, {&from, From}, {&withoutUndo, WithoutUndo}};
+                      QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
+                          .arg(name, words.at(spec->maxOperands)),
+                      spec->command);
+    const std::pair<const QCommandLineOption*, OptionBit> options[] = {{&json, Json},
+                                                                       {&yes, Yes},
+                                                                       {&from, From},
+                                                                       {&withoutUndo, WithoutUndo}};
     for (const auto& [option, bit] : options) {
         if (parser.isSet(*option) && !(spec->options & bit))
             return failed(invocation,
-                QCoreApplication::translate("CommandLine", "%1 does not take --%2.")
-                    .arg(name, option->names().constLast()),
-                spec->command);
+                          QCoreApplication::translate("CommandLine", "%1 does not take --%2.")
+                              .arg(name, option->names().constLast()),
+                          spec->command);
     }
     return invocation;
 }

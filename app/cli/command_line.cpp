@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include "cli/commands.h"
-#include "cli/terminal.h"
-#include "core/base/application_info.h"
 #include "core/app/data_folder.h"
+#include "core/base/application_info.h"
+#include "core/base/translation.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
-#include "core/base/translation.h"
+#include "cli/commands.h"
+#include "cli/terminal.h"
 
 namespace tolva::cli {
 namespace {
@@ -40,7 +40,7 @@ std::string absoluteDataDir(const QString& dataDir)
 bool changesNothing(Command command)
 {
     return command == Command::List || command == Command::Status || command == Command::History
-        || command == Command::Verify;
+           || command == Command::Verify;
 }
 
 int runReadingCommand(const Invocation& invocation, const std::string& folder)
@@ -71,15 +71,15 @@ int runCommand(const Invocation& invocation)
     // its idea of the store at quit, and no two operations may overlap.
     const InstanceLock lock(*folder);
     if (lock.state() == InstanceLock::State::HeldByAnother) {
-        printError(QCoreApplication::translate("CommandLine",
-            "Tolva is already running with the data folder %1 (in a window, or another tolva "
-            "command). Quit it, or let it finish, and try again.")
+        printError(QCoreApplication::translate(
+                       "CommandLine", "Tolva is already running with the data folder %1 (in a window, or another tolva "
+                                      "command). Quit it, or let it finish, and try again.")
                        .arg(QFile::decodeName(folder->c_str())));
         return kExitFailed;
     }
     if (lock.state() == InstanceLock::State::Unusable) {
         printError(QCoreApplication::translate("CommandLine",
-            "Tolva cannot lock its data folder: %1. Remove it and try again.")
+                                               "Tolva cannot lock its data folder: %1. Remove it and try again.")
                        .arg(QString::fromStdString(lock.problem())));
         return kExitFailed;
     }

@@ -6,18 +6,18 @@
 #include <QJsonArray>
 #include <QObject>
 
-#include "cli/commands.h"
-#include "cli/report_output.h"
-#include "cli/slot_argument.h"
-#include "cli/terminal.h"
-#include "core/app/reason_text.h"
-#include "core/backup/journal/background_cleanup.h"
 #include "core/app/data_folder.h"
+#include "core/app/reason_text.h"
 #include "core/backup/engine.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/undo_operation.h"
 #include "core/desktop/running_application.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
+#include "cli/commands.h"
+#include "cli/report_output.h"
+#include "cli/slot_argument.h"
+#include "cli/terminal.h"
 
 namespace tolva::cli {
 namespace {
@@ -43,10 +43,10 @@ std::optional<int> missingYes(const Session& session)
 {
     if (session.invocation.yes || canAsk())
         return std::nullopt;
-    return usageError(session,
-        QCoreApplication::translate(
-            "CommandLine", "%1 changes files: add --yes to go ahead when not run from a terminal.")
-            .arg(commandName(session.invocation.command)));
+    return usageError(
+        session, QCoreApplication::translate("CommandLine",
+                                             "%1 changes files: add --yes to go ahead when not run from a terminal.")
+                     .arg(commandName(session.invocation.command)));
 }
 
 // On a terminal the warning is part of the question; with --yes it goes to
@@ -75,7 +75,8 @@ int finish(const Session& session, const Report& report, const QString& verb, QJ
         printLine(reportLines(report, verb).join(QLatin1Char('\n')));
         // What the user can do about items held back for want of undo.
         if (!report.itemsNotKeptForUndo().empty())
-            printError(QCoreApplication::translate("CommandLine",
+            printError(QCoreApplication::translate(
+                "CommandLine",
                 "What the failed items above hold could not be kept for undo, so they were left as they are. "
                 "Make room in the data folder, or run the command again with --without-undo to go on "
                 "without undo."));
@@ -105,9 +106,10 @@ int finishAfterCleanup(const Session& session, Report& report, const QString& ve
 // is told how to give it one, and nothing is asked.
 int noApplication(int slot)
 {
-    printError(QCoreApplication::translate("CommandLine",
-        "Slot %1 has no application yet. Give it one in the window's Configure tab: click the slot and "
-        "choose its application.")
+    printError(QCoreApplication::translate(
+                   "CommandLine",
+                   "Slot %1 has no application yet. Give it one in the window's Configure tab: click the slot and "
+                   "choose its application.")
                    .arg(slot));
     return kExitUsage;
 }
@@ -115,8 +117,8 @@ int noApplication(int slot)
 // Told with the question when --without-undo is given.
 QString withoutUndoNote()
 {
-    return QCoreApplication::translate(
-        "CommandLine", "Without undo: what cannot be kept for undo is replaced or removed for good.");
+    return QCoreApplication::translate("CommandLine",
+                                       "Without undo: what cannot be kept for undo is replaced or removed for good.");
 }
 
 struct OperationTexts {
@@ -130,10 +132,11 @@ struct OperationTexts {
 const OperationTexts& textsOf(Command command)
 {
     static const OperationTexts kSave{QT_TRANSLATE_NOOP("CommandLine", "Save the preferences of %1 (slot %2)?"),
-        QT_TRANSLATE_NOOP("CommandLine", "Saving"), QT_TRANSLATE_NOOP("CommandLine", "saved"), "save", &saveSlot};
-    static const OperationTexts kRestore{QT_TRANSLATE_NOOP("CommandLine",
-                                             "Restore the preferences of %1 (slot %2) from the save of %3? They "
-                                             "overwrite the current ones."),
+                                      QT_TRANSLATE_NOOP("CommandLine", "Saving"),
+                                      QT_TRANSLATE_NOOP("CommandLine", "saved"), "save", &saveSlot};
+    static const OperationTexts kRestore{
+        QT_TRANSLATE_NOOP("CommandLine", "Restore the preferences of %1 (slot %2) from the save of %3? They "
+                                         "overwrite the current ones."),
         QT_TRANSLATE_NOOP("CommandLine", "Restoring"), QT_TRANSLATE_NOOP("CommandLine", "restored"), "restore",
         &restoreSlot};
     static const OperationTexts kDelete{
@@ -161,7 +164,8 @@ int runSlotOperation(const Session& session)
     const QString application = QString::fromStdString(applicationName(context.slotKey));
     QString question = translated(texts.question).arg(application, QString::number(choice.slot));
     QJsonObject document{{QStringLiteral("command"), QLatin1String(texts.command)},
-        {QStringLiteral("slot"), choice.slot}, {QStringLiteral("application"), application}};
+                         {QStringLiteral("slot"), choice.slot},
+                         {QStringLiteral("application"), application}};
     if (command == Command::Restore) {
         const std::vector<DatedSave> saves = datedSaves(session.dataFolder, context.slotKey);
         if (saves.empty()) {
@@ -213,9 +217,10 @@ int undoLatest(const Session& session)
     // text names the way this one runs.
     const UndoDirection direction = undoDirectionOf(entry->description);
     const QString what = undoneText(direction);
-    QString question = direction.redo
-        ? QCoreApplication::translate("CommandLine", "Redo %1? What the undo put back is changed again.").arg(what)
-        : QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
+    QString question =
+        direction.redo
+            ? QCoreApplication::translate("CommandLine", "Redo %1? What the undo put back is changed again.").arg(what)
+            : QCoreApplication::translate("CommandLine", "Undo %1? What it changed is put back.").arg(what);
     if (session.invocation.withoutUndo)
         question += QLatin1Char(' ') + withoutUndoNote();
     const QString warning = runningWarning(session.store.slotKeyWithBackupFolder(entry->entry.slotFolderName));
@@ -226,19 +231,20 @@ int undoLatest(const Session& session)
         ProgressLine progress(direction.redo ? QCoreApplication::translate("CommandLine", "Redoing")
                                              : QCoreApplication::translate("CommandLine", "Undoing"));
         UndoOptions options{session.store.listedItems(), !session.invocation.withoutUndo,
-            [&progress](std::size_t number, std::size_t count, const std::string& item) {
-                progress.item(number, count, item);
-            }};
+                            [&progress](std::size_t number, std::size_t count, const std::string& item) {
+                                progress.item(number, count, item);
+                            }};
         options.work.entryReached = progress.copyCounter();
         report = undo(session.dataFolder, homeDirectory(), *entry, options);
     }
-    const int status = finish(session, report,
-        direction.redo ? QCoreApplication::translate("CommandLine", "redone")
-                       : QCoreApplication::translate("CommandLine", "undone"),
-        {{QStringLiteral("command"), QStringLiteral("undo")},
-            {QStringLiteral("undone"), QString::fromStdString(entry->description)},
-            {QStringLiteral("direction"), direction.redo ? QStringLiteral("redo") : QStringLiteral("undo")},
-            {QStringLiteral("what"), QString::fromStdString(direction.what)}});
+    const int status =
+        finish(session, report,
+               direction.redo ? QCoreApplication::translate("CommandLine", "redone")
+                              : QCoreApplication::translate("CommandLine", "undone"),
+               {{QStringLiteral("command"), QStringLiteral("undo")},
+                {QStringLiteral("undone"), QString::fromStdString(entry->description)},
+                {QStringLiteral("direction"), direction.redo ? QStringLiteral("redo") : QStringLiteral("undo")},
+                {QStringLiteral("what"), QString::fromStdString(direction.what)}});
     if (!session.invocation.json && status == kExitOk)
         printLine(direction.redo ? QCoreApplication::translate("CommandLine", "%1 redone.").arg(what)
                                  : QCoreApplication::translate("CommandLine", "%1 undone.").arg(what));
@@ -254,27 +260,31 @@ int unassignSlot(const Session& session)
         return usageError(session, choice.error);
     const std::string key = session.store.slotKey(choice.slot);
     if (!isAssigned(key)) {
-        printError(QCoreApplication::translate("CommandLine", "Slot %1 has no application to take away.")
-                       .arg(choice.slot));
+        printError(
+            QCoreApplication::translate("CommandLine", "Slot %1 has no application to take away.").arg(choice.slot));
         return kExitUsage;
     }
     const QString application = QString::fromStdString(applicationName(key));
-    const QString question = QCoreApplication::translate("CommandLine",
-        "Take %1 away from slot %2? The slot's name goes back to the default; its saves stay in the data folder.")
-                                 .arg(application, QString::number(choice.slot));
+    const QString question =
+        QCoreApplication::translate(
+            "CommandLine",
+            "Take %1 away from slot %2? The slot's name goes back to the default; its saves stay in the data folder.")
+            .arg(application, QString::number(choice.slot));
     if (const std::optional<int> status = refusal(session, question, {}))
         return *status;
     QStringList problems;
     QObject::connect(&session.store, &SlotStore::writeFailed,
-        [&problems](const QString& problem) { problems << problem; });
+                     [&problems](const QString& problem) { problems << problem; });
     session.store.unassignSlot(choice.slot);
     if (session.invocation.json) {
-        printJson({{QStringLiteral("command"), QStringLiteral("unassign")}, {QStringLiteral("slot"), choice.slot},
-            {QStringLiteral("application"), application}, {QStringLiteral("ok"), problems.isEmpty()},
-            {QStringLiteral("problems"), QJsonArray::fromStringList(problems)}});
+        printJson({{QStringLiteral("command"), QStringLiteral("unassign")},
+                   {QStringLiteral("slot"), choice.slot},
+                   {QStringLiteral("application"), application},
+                   {QStringLiteral("ok"), problems.isEmpty()},
+                   {QStringLiteral("problems"), QJsonArray::fromStringList(problems)}});
     } else if (problems.isEmpty()) {
-        printLine(QCoreApplication::translate(
-            "CommandLine", "Slot %1 has no application now; its saves stay in the data folder.")
+        printLine(QCoreApplication::translate("CommandLine",
+                                              "Slot %1 has no application now; its saves stay in the data folder.")
                       .arg(choice.slot));
     } else {
         for (const QString& problem : problems)

@@ -37,8 +37,8 @@ SlotChoice chooseSlot(const SlotStore& store, const QString& argument)
         const std::string& key = store.slotKey(slot);
         const QString shown = QString::fromStdString(shownSlotName(store.slotName(slot), key));
         const bool byName = !shown.isEmpty() && shown.compare(argument, Qt::CaseInsensitive) == 0;
-        const bool byApplication = isAssigned(key)
-            && QString::fromStdString(applicationName(key)).compare(argument, Qt::CaseInsensitive) == 0;
+        const bool byApplication =
+            isAssigned(key) && QString::fromStdString(applicationName(key)).compare(argument, Qt::CaseInsensitive) == 0;
         if (!byName && !byApplication)
             continue;
         allByApplication = allByApplication && byApplication;
@@ -50,16 +50,17 @@ SlotChoice chooseSlot(const SlotStore& store, const QString& argument)
         return choice;
     choice.slot = 0;
     if (matches.isEmpty())
-        choice.error = QCoreApplication::translate("CommandLine",
-            "No slot is called \"%1\" or has an application of that name; \"tolva list\" shows the slots.")
-                           .arg(argument);
+        choice.error =
+            QCoreApplication::translate(
+                "CommandLine",
+                "No slot is called \"%1\" or has an application of that name; \"tolva list\" shows the slots.")
+                .arg(argument);
     else if (allByApplication)
-        choice.error = QCoreApplication::translate(
-            "CommandLine", "\"%1\" is the application of slots %2: give the slot's number.")
-                           .arg(argument, matches.join(QStringLiteral(", ")));
+        choice.error =
+            QCoreApplication::translate("CommandLine", "\"%1\" is the application of slots %2: give the slot's number.")
+                .arg(argument, matches.join(QStringLiteral(", ")));
     else
-        choice.error = QCoreApplication::translate(
-            "CommandLine", "\"%1\" names slots %2: give the slot's number.")
+        choice.error = QCoreApplication::translate("CommandLine", "\"%1\" names slots %2: give the slot's number.")
                            .arg(argument, named.join(QStringLiteral(", ")));
     return choice;
 }
@@ -106,10 +107,10 @@ QString jsonDate(std::int64_t time, bool withMilliseconds)
     const int offset = local.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return local.toString(withMilliseconds ? Qt::ISODateWithMs : Qt::ISODate)
-        + QStringLiteral("%1%2:%3")
-              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1%2:%3")
+                 .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString jsonDate(const DatedSave& save)
@@ -154,8 +155,8 @@ SaveMatch chooseSave(const std::vector<DatedSave>& saves, const QString& given)
         return match;
     match.save = nullptr;
     if (dates.isEmpty())
-        match.error = QCoreApplication::translate(
-            "CommandLine", "No save is dated \"%1\"; \"tolva history SLOT\" shows the dates.")
+        match.error = QCoreApplication::translate("CommandLine",
+                                                  "No save is dated \"%1\"; \"tolva history SLOT\" shows the dates.")
                           .arg(given);
     else
         match.error = QCoreApplication::translate("CommandLine", "\"%1\" is the date of %2 saves: %3. Give more of it.")

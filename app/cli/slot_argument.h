@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/record/contents.h"
 #include "core/backup/history/history.h"
+#include "core/backup/record/contents.h"
 
 namespace tolva {
 class SlotStore;

@@ -76,9 +76,7 @@ bool ask(const QString& question)
     return word == QLatin1String("y") || word == QLatin1String("yes");
 }
 
-ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(standardErrorIsTerminal())
-{
-}
+ProgressLine::ProgressLine(QString title) : title_(std::move(title)), enabled_(standardErrorIsTerminal()) {}
 
 ProgressLine::~ProgressLine()
 {

@@ -16,17 +16,16 @@ void showAboutTolva(QWidget* parent)
     box->setWindowTitle(QCoreApplication::translate("tolva::AboutTolva", "About Tolva"));
     box->setIconPixmap(applicationIcon().pixmap(64, 64));
     box->setTextFormat(Qt::RichText);
-    box->setText(QStringLiteral("<h3>Tolva %1</h3><p>%2</p><p>%3</p><p>%4</p>")
-                     .arg(applicationVersion().toHtmlEscaped(),
-                          QCoreApplication::translate(
-                              "tolva::AboutTolva",
-                              "Keeps copies of other applications' settings in twelve slots: save them, "
-                              "restore them, delete them, and undo.")
-                              .toHtmlEscaped(),
-                          QCoreApplication::translate("tolva::AboutTolva", "Released under the MIT licence.")
-                              .toHtmlEscaped(),
-                          QCoreApplication::translate("tolva::AboutTolva", "Copyright © 2026 The Tolva developers")
-                              .toHtmlEscaped()));
+    box->setText(
+        QStringLiteral("<h3>Tolva %1</h3><p>%2</p><p>%3</p><p>%4</p>")
+            .arg(applicationVersion().toHtmlEscaped(),
+                 QCoreApplication::translate("tolva::AboutTolva",
+                                             "Keeps copies of other applications' settings in twelve slots: save them, "
+                                             "restore them, delete them, and undo.")
+                     .toHtmlEscaped(),
+                 QCoreApplication::translate("tolva::AboutTolva", "Released under the MIT licence.").toHtmlEscaped(),
+                 QCoreApplication::translate("tolva::AboutTolva", "Copyright © 2026 The Tolva developers")
+                     .toHtmlEscaped()));
     box->setStandardButtons(QMessageBox::Close);
     box->open();
 }

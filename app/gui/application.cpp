@@ -2,12 +2,12 @@
 
 #include <QApplication>
 
-#include "core/base/application_info.h"
 #include "core/app/data_folder.h"
+#include "core/base/application_info.h"
 #include "core/base/log.h"
+#include "core/base/translation.h"
 #include "core/store/instance_lock.h"
 #include "core/store/slot_store.h"
-#include "core/base/translation.h"
 #include "gui/application_icon.h"
 #include "gui/first_frame_report.h"
 #include "gui/main_window.h"

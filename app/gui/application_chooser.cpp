@@ -34,10 +34,7 @@ public:
     {
     }
 
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : int(applications_.size());
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(applications_.size()); }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -45,18 +42,12 @@ public:
             return {};
         const InstalledApplication& app = applications_[std::size_t(index.row())];
         switch (role) {
-        case Qt::DisplayRole:
-            return app.name;
-        case Qt::DecorationRole:
-            return icon(std::size_t(index.row()));
-        case Qt::ToolTipRole:
-            return QFile::decodeName(QByteArray::fromStdString(app.path));
-        case Qt::AccessibleDescriptionRole:
-            return app.genericName;
-        case kPathRole:
-            return QFile::decodeName(QByteArray::fromStdString(app.path));
-        default:
-            return {};
+        case Qt::DisplayRole: return app.name;
+        case Qt::DecorationRole: return icon(std::size_t(index.row()));
+        case Qt::ToolTipRole: return QFile::decodeName(QByteArray::fromStdString(app.path));
+        case Qt::AccessibleDescriptionRole: return app.genericName;
+        case kPathRole: return QFile::decodeName(QByteArray::fromStdString(app.path));
+        default: return {};
         }
     }
 
@@ -68,9 +59,8 @@ private:
         if (!icons_[row]) {
             QIcon found = desktopIcon(applications_[row].icon);
             if (found.isNull()) {
-                static const QIcon fallback =
-                    QIcon::fromTheme(QStringLiteral("application-x-executable"),
-                                     QFileIconProvider().icon(QFileIconProvider::File));
+                static const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"),
+                                                               QFileIconProvider().icon(QFileIconProvider::File));
                 found = fallback;
             }
             icons_[row] = found;
@@ -127,8 +117,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent, ApplicationChoice choice
 {
     setWindowTitle(choice_.title);
     setModal(true);
-    filter_->setSourceModel(new ApplicationModel(
-        installedApplications(choice_.folders, desktopLocaleKeys(messagesLocaleName())), filter_));
+    filter_->setSourceModel(
+        new ApplicationModel(installedApplications(choice_.folders, desktopLocaleKeys(messagesLocaleName())), filter_));
 
     auto* searchLabel = new QLabel(tr("&Search:"), this);
     searchLabel->setBuddy(search_);

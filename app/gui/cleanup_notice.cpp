@@ -12,8 +12,7 @@
 
 namespace tolva {
 
-CleanupNotice::CleanupNotice(Dialogs& dialogs, QObject* parent)
-    : QObject(parent), dialogs_(dialogs)
+CleanupNotice::CleanupNotice(Dialogs& dialogs, QObject* parent) : QObject(parent), dialogs_(dialogs)
 {
     // Called on the clean-up's thread: the notice itself waits for the event loop.
     backgroundCleanup().setIdleNotice(

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/app/reason_text.h"
 #include "core/backup/compare/text_diff.h"
 #include "core/desktop/application_names.h"
 #include "core/format/slot_keys.h"
@@ -27,10 +28,9 @@
 #include "gui/dialogs.h"
 #include "gui/diff_highlighter.h"
 #include "gui/difference_text.h"
-#include "gui/running_guard.h"
 #include "gui/keyboard.h"
+#include "gui/running_guard.h"
 #include "gui/without_undo.h"
-#include "core/app/reason_text.h"
 
 namespace tolva {
 namespace {
@@ -48,10 +48,8 @@ QString noDiffText(const Difference& difference)
     switch (difference.kind) {
     case ChangeKind::Added:
         return CompareWindow::tr("Added since the save: the save holds nothing to compare it with, nor to put back.");
-    case ChangeKind::Removed:
-        return CompareWindow::tr("Not there now: Restore This Item puts back the saved version.");
-    case ChangeKind::Changed:
-        break;
+    case ChangeKind::Removed: return CompareWindow::tr("Not there now: Restore This Item puts back the saved version.");
+    case ChangeKind::Changed: break;
     }
     return CompareWindow::tr("Not a file on both sides: there is no text to compare.");
 }
@@ -92,7 +90,7 @@ CompareWindow::CompareWindow(SlotContext slot, Dialogs& dialogs, QWidget* parent
     sure_ = new QCheckBox(tr("Check &Contents Too"), this);
     sure_->setObjectName(QStringLiteral("checkContents"));
     sure_->setToolTip(tr("Reads every file and checks it against the save's record, so that a change "
-                                     "that kept the size and time is found too. Slower."));
+                         "that kept the size and time is found too. Slower."));
     layout->addWidget(sure_);
 
     list_ = new QTreeWidget(this);
@@ -248,14 +246,14 @@ void CompareWindow::showComparison(Comparison comparison)
     const std::string selectedPath = selected() ? selected()->path : std::string();
     comparison_ = std::move(comparison);
     const QString save = saveName();
-    heading_->setText(comparison_.saved
-                          ? tr("%1: its settings now, compared with %2").arg(application_, save)
-                          : application_);
+    heading_->setText(comparison_.saved ? tr("%1: its settings now, compared with %2").arg(application_, save)
+                                        : application_);
     list_->clear();
     QTreeWidgetItem* reselect = nullptr;
     for (std::size_t i = 0; i < comparison_.differences.size(); ++i) {
         const Difference& difference = comparison_.differences[i];
-        auto* row = new QTreeWidgetItem({changeName(difference.kind), describeChanges(difference), shown(difference.path)});
+        auto* row =
+            new QTreeWidgetItem({changeName(difference.kind), describeChanges(difference), shown(difference.path)});
         row->setData(Change, Qt::UserRole, qulonglong(i));
         row->setToolTip(WhatChanged, row->text(WhatChanged));
         row->setToolTip(Path, row->text(Path));
@@ -284,8 +282,7 @@ void CompareWindow::showComparison(Comparison comparison)
         problems_->hide();
     } else {
         const Problem& first = comparison_.problems.front();
-        QString text = tr("Not everything could be read: %1: %2")
-                           .arg(shown(first.path), reasonText(first.reason));
+        QString text = tr("Not everything could be read: %1: %2").arg(shown(first.path), reasonText(first.reason));
         if (comparison_.problems.size() > 1)
             text += tr(" (and %n more)", nullptr, int(comparison_.problems.size() - 1));
         problems_->setText(text);

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "gui/dialogs.h"
 #include "core/app/reason_text.h"
+#include "gui/dialogs.h"
 
 namespace tolva {
 namespace {
@@ -36,7 +36,7 @@ struct Headings {
     const char* noneNamed;  // %1 the slot's name
     const char* someNamed;  // %n the items that failed, %2 the items listed, %1 the slot's name
     const char* none;
-    const char* some;       // %n the items that failed, %1 the items listed
+    const char* some;  // %n the items that failed, %1 the items listed
 };
 
 constexpr Headings kHeadings[] = {
@@ -66,15 +66,13 @@ QString failureHeading(const QString& verb, const QString& slotName, std::size_t
         return none ? translated(headings.none) : translated(headings.some, int(failed)).arg(listed);
     }
     return none ? translated(QT_TRANSLATE_NOOP("tolva::Completion", "Nothing went through"))
-                : translated(QT_TRANSLATE_N_NOOP("tolva::Completion", "%n of %1 items did not go through"),
-                             int(failed))
+                : translated(QT_TRANSLATE_N_NOOP("tolva::Completion", "%n of %1 items did not go through"), int(failed))
                       .arg(listed);
 }
 
 }  // namespace
 
-Completion describeCompletion(const Report& report, const QString& done, const QString& verb,
-                              const QString& slotName)
+Completion describeCompletion(const Report& report, const QString& done, const QString& verb, const QString& slotName)
 {
     Completion completion;
     std::size_t listed = 0;
@@ -115,12 +113,12 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
                               .arg(participle(verb, qsizetype(listed)));
         if (leftOutInside > 0)
             completion.summary =
-                all + (listed == 1 ? QCoreApplication::translate(
-                                         "tolva::Completion",
-                                         " Some special files inside it were left out; they are listed below.")
-                                   : QCoreApplication::translate(
-                                         "tolva::Completion",
-                                         " Some special files inside them were left out; they are listed below."));
+                all
+                + (listed == 1 ? QCoreApplication::translate(
+                       "tolva::Completion", " Some special files inside it were left out; they are listed below.")
+                               : QCoreApplication::translate(
+                                   "tolva::Completion",
+                                   " Some special files inside them were left out; they are listed below."));
         else
             completion.summary = all + QCoreApplication::translate("tolva::Completion", " See the notes below.");
         return completion;
@@ -128,8 +126,8 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
     QString others;
     if (through == 0)
         others = listed == 1 ? translated(QT_TRANSLATE_NOOP("tolva::Completion", "It is listed below with the reason"))
-                             : translated(QT_TRANSLATE_NOOP("tolva::Completion",
-                                                            "They are listed below, each with the reason"));
+                             : translated(
+                                 QT_TRANSLATE_NOOP("tolva::Completion", "They are listed below, each with the reason"));
     else
         others = leftOutInside > 0 ? translated(QT_TRANSLATE_NOOP("tolva::Completion",
                                                                   "The others are listed below, each with the reason, "
@@ -139,14 +137,13 @@ Completion describeCompletion(const Report& report, const QString& done, const Q
     // Counted by the items that went through: the verb agrees with them.
     const QString participleText = participle(verb, qsizetype(through));
     completion.summary =
-        listed == 1
-            ? translated(QT_TRANSLATE_N_NOOP("tolva::Completion", "%1 of 1 item %2. %3."), int(through))
-                  .arg(through)
-                  .arg(participleText, others)
-            : translated(QT_TRANSLATE_N_NOOP("tolva::Completion", "%1 of %2 items %3. %4."), int(through))
-                  .arg(through)
-                  .arg(listed)
-                  .arg(participleText, others);
+        listed == 1 ? translated(QT_TRANSLATE_N_NOOP("tolva::Completion", "%1 of 1 item %2. %3."), int(through))
+                          .arg(through)
+                          .arg(participleText, others)
+                    : translated(QT_TRANSLATE_N_NOOP("tolva::Completion", "%1 of %2 items %3. %4."), int(through))
+                          .arg(through)
+                          .arg(listed)
+                          .arg(participleText, others);
     return completion;
 }
 
@@ -162,8 +159,7 @@ bool showCompletion(Dialogs& dialogs, const Report& report, const QString& done,
         dialogs.showReport(completion.heading, completion.summary, completion.details);
         return false;
     }
-    const ReportNotice notice{completion.heading, completion.summary, completion.details, Severity::Warning,
-                              nextStep};
+    const ReportNotice notice{completion.heading, completion.summary, completion.details, Severity::Warning, nextStep};
     return dialogs.presentReport(notice) == Answer::Alternate && nextStep;
 }
 

@@ -13,8 +13,7 @@ QString shownDate(const QDateTime& moment)
     // someone who looks for a save.
     static const QRegularExpression seconds(QStringLiteral("[^hHmaApP ]?s+"));
     const QString time = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
-    return locale.toString(moment.toLocalTime(),
-                           locale.dateFormat(QLocale::LongFormat) + QStringLiteral(", ") + time);
+    return locale.toString(moment.toLocalTime(), locale.dateFormat(QLocale::LongFormat) + QStringLiteral(", ") + time);
 }
 
 }  // namespace tolva

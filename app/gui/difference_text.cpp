@@ -50,8 +50,7 @@ QString entryText(const EntryState& state, std::size_t filesWithin)
     case EntryType::Link:
         return QCoreApplication::translate("tolva::DifferenceText", "link to %1")
             .arg(QFile::decodeName(state.linkTarget.c_str()));
-    default:
-        return typeName(state.type);
+    default: return typeName(state.type);
     }
 }
 
@@ -60,12 +59,9 @@ QString entryText(const EntryState& state, std::size_t filesWithin)
 QString changeName(ChangeKind kind)
 {
     switch (kind) {
-    case ChangeKind::Added:
-        return QCoreApplication::translate("tolva::DifferenceText", "Added");
-    case ChangeKind::Removed:
-        return QCoreApplication::translate("tolva::DifferenceText", "Removed");
-    case ChangeKind::Changed:
-        return QCoreApplication::translate("tolva::DifferenceText", "Changed");
+    case ChangeKind::Added: return QCoreApplication::translate("tolva::DifferenceText", "Added");
+    case ChangeKind::Removed: return QCoreApplication::translate("tolva::DifferenceText", "Removed");
+    case ChangeKind::Changed: return QCoreApplication::translate("tolva::DifferenceText", "Changed");
     }
     return {};
 }

@@ -78,7 +78,7 @@ private:
 QFileDialog* makeFileChooser(QWidget* parent, const FileChoice& choice)
 {
     QFileDialog* dialog = choice.foldersToo ? static_cast<QFileDialog*>(new FilesAndFoldersDialog(parent))
-                                                       : new ApplicationDialog(parent);
+                                            : new ApplicationDialog(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowTitle(choice.title);
     dialog->setDirectory(choice.startFolder);
@@ -91,7 +91,7 @@ QFileDialog* makeFileChooser(QWidget* parent, const FileChoice& choice)
         for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
             if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
                 view->setSelectionMode(choice.multipleSelection ? QAbstractItemView::ExtendedSelection
-                                                                       : QAbstractItemView::SingleSelection);
+                                                                : QAbstractItemView::SingleSelection);
         }
     }
     return dialog;

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
 
 namespace tolva {
 namespace {
@@ -30,7 +30,8 @@ public:
             // after them: the event loop's next turn comes once it is shown.
             QTimer::singleShot(0, this, [this] {
                 const char byte = 1;
-                while (::write(descriptor_, &byte, 1) < 0 && errno == EINTR) { }
+                while (::write(descriptor_, &byte, 1) < 0 && errno == EINTR) {
+                }
                 ::close(descriptor_);
                 deleteLater();
             });

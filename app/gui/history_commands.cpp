@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "core/app/reason_text.h"
 #include "core/app/data_folder.h"
+#include "core/app/reason_text.h"
 #include "core/backup/history/history.h"
-#include "core/base/log.h"
 #include "core/backup/undo_operation.h"
+#include "core/base/log.h"
 #include "core/desktop/application_names.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
@@ -51,15 +51,14 @@ void HistoryCommands::undoLatest()
     // Each text names the way this one runs: an undo of an undo redoes.
     const UndoDirection direction = undoDirectionOf(entry->description);
     const QString what = undoneText(direction);
-    const Alert confirmation = direction.redo
-        ? Alert{tr("Are you sure to REDO %1 ?").arg(what),
-                tr("Please close the application, if it's currently open.\n"
-                   "Press REDO to make the change again that Undo took back."),
-                tr("REDO"), std::nullopt, tr("Exit")}
-        : Alert{tr("Are you sure to UNDO %1 ?").arg(what),
-                tr("Please close the application, if it's currently open.\n"
-                   "Press UNDO to put back what it changed."),
-                tr("UNDO"), std::nullopt, tr("Exit")};
+    const Alert confirmation = direction.redo ? Alert{tr("Are you sure to REDO %1 ?").arg(what),
+                                                      tr("Please close the application, if it's currently open.\n"
+                                                         "Press REDO to make the change again that Undo took back."),
+                                                      tr("REDO"), std::nullopt, tr("Exit")}
+                                              : Alert{tr("Are you sure to UNDO %1 ?").arg(what),
+                                                      tr("Please close the application, if it's currently open.\n"
+                                                         "Press UNDO to put back what it changed."),
+                                                      tr("UNDO"), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm) {
         emit finished();
         return;
@@ -96,8 +95,7 @@ void HistoryCommands::verifySaves()
     std::map<std::string, QString> names;
     for (int slot = 1; slot <= kSlotCount; ++slot)
         if (const std::string& key = store_.slotKey(slot); isAssigned(key))
-            names.emplace(slotBackupFolderName(key),
-                          QString::fromStdString(shownSlotName(store_.slotName(slot), key)));
+            names.emplace(slotBackupFolderName(key), QString::fromStdString(shownSlotName(store_.slotName(slot), key)));
     const SlotNamer nameOf = [names](const std::string& folder) {
         const auto found = names.find(folder);
         return found == names.end() ? QString() : found->second;
@@ -127,8 +125,7 @@ void HistoryCommands::chooseHistoryLength()
         return;
     if (const Result<void> kept = setHistoryLength(folder, *length); !kept) {
         logLine("History length not kept: " + kept.error().message);
-        dialogs_.tell(tr("The number of saves to keep was not changed"),
-                       QString::fromStdString(kept.error().message));
+        dialogs_.tell(tr("The number of saves to keep was not changed"), QString::fromStdString(kept.error().message));
     }
 }
 

@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 
 #include "core/app/data_folder.h"
-#include "core/format/plist_file.h"
 #include "core/desktop/desktop_entry.h"
+#include "core/format/plist_file.h"
 
 namespace tolva {
 namespace {

@@ -23,8 +23,7 @@ bool InputDiscarder::eventFilter(QObject* receiver, QEvent* event)
     case QEvent::InputMethod:
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
+    case QEvent::Drop: return true;
     case QEvent::Close:
         // The window manager's close button, or a close of the main window.
         if (event->spontaneous() || (window_ && (receiver == window_ || receiver == window_->windowHandle()))) {

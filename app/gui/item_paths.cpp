@@ -4,9 +4,9 @@
 #include <QFileInfo>
 
 #include "core/app/data_folder.h"
-#include "core/fs/fileops.h"
 #include "core/base/paths.h"
 #include "core/format/plist_file.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 

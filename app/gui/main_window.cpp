@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/fs/atomic_file.h"
 #include "core/app/data_folder.h"
 #include "core/base/log.h"
 #include "core/desktop/application_names.h"
 #include "core/desktop/installed_applications.h"
 #include "core/desktop/settings_suggestions.h"
 #include "core/format/slot_keys.h"
+#include "core/fs/atomic_file.h"
 #include "core/store/slot_store.h"
 #include "gui/about_dialog.h"
 #include "gui/application_icon.h"
@@ -117,8 +117,9 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
         focusOrder << grid->focusOrder();
         // Queued, so that a press (a screen reader's too) returns at once
         // and the confirmation opens from the event loop.
-        connect(grid, &SlotGrid::slotClicked, this, [this, grid](int slot) { handleSlotClicked(grid, slot); },
-                Qt::QueuedConnection);
+        connect(
+            grid, &SlotGrid::slotClicked, this, [this, grid](int slot) { handleSlotClicked(grid, slot); },
+            Qt::QueuedConnection);
     }
     focusOrder << ui_->preferenceList << ui_->addItemsButton << ui_->removeItemButton;
     focusOrder << ui_->suggestions->focusOrder();
@@ -229,13 +230,13 @@ void MainWindow::start(DataFolderKind folderKind)
         // The way out depends on where the folder is: beside Tolva.app, or
         // chosen otherwise (--data-dir, an installed Tolva's own).
         const QString wayOut = folderKind == DataFolderKind::Portable
-            ? tr("Move Tolva.app to a folder you can write to.")
-            : tr("Start Tolva with --data-dir and a folder you can write to.");
+                                   ? tr("Move Tolva.app to a folder you can write to.")
+                                   : tr("Start Tolva with --data-dir and a folder you can write to.");
         dialogs_.tell(tr("Tolva cannot save its settings"),
-                       tr("The folder \"%1\" cannot be written. Slot assignments, names and lists changed now "
-                          "will be lost when Tolva quits, and no backup can be saved there.")
-                               .arg(QString::fromStdString(folder))
-                           + QLatin1Char('\n') + wayOut);
+                      tr("The folder \"%1\" cannot be written. Slot assignments, names and lists changed now "
+                         "will be lost when Tolva quits, and no backup can be saved there.")
+                              .arg(QString::fromStdString(folder))
+                          + QLatin1Char('\n') + wayOut);
     }
     // Only twelve keys are taken as slots; otherwise every slot shows as
     // unassigned, whatever the name file holds.
@@ -271,12 +272,9 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::handleSlotClicked(SlotGrid* grid, int slot)
 {
     switch (grid->mode()) {
-    case SlotGrid::Mode::Save:
-        return commands_->run(SlotCommands::Command::Save, slot);
-    case SlotGrid::Mode::Restore:
-        return commands_->run(SlotCommands::Command::Restore, slot);
-    case SlotGrid::Mode::Delete:
-        return commands_->run(SlotCommands::Command::Delete, slot);
+    case SlotGrid::Mode::Save: return commands_->run(SlotCommands::Command::Save, slot);
+    case SlotGrid::Mode::Restore: return commands_->run(SlotCommands::Command::Restore, slot);
+    case SlotGrid::Mode::Delete: return commands_->run(SlotCommands::Command::Delete, slot);
     case SlotGrid::Mode::Configure:
         store_.makeCurrent(slot);
         openDrawer(true);
@@ -294,11 +292,12 @@ void MainWindow::chooseApplication(int slot)
     const std::optional<std::string> path = storablePath(*chosen);
     if (!path) {
         dialogs_.tell(tr("This application cannot be assigned"),
-                       tr("Its path holds characters that Tolva cannot store:\n%1").arg(*chosen));
+                      tr("Its path holds characters that Tolva cannot store:\n%1").arg(*chosen));
         return;
     }
-    edits_->change(tr("Assignment of %1 to Slot %2").arg(QString::fromStdString(applicationDisplayName(*path))).arg(slot),
-                   [&] { store_.assignApplication(slot, *path); });
+    edits_->change(
+        tr("Assignment of %1 to Slot %2").arg(QString::fromStdString(applicationDisplayName(*path))).arg(slot),
+        [&] { store_.assignApplication(slot, *path); });
     // The field shows the application's own name; the stored name changes
     // only when the user edits it.
     slots_->showApplication(slot, QString::fromStdString(applicationDisplayName(*path)), *path);
@@ -316,7 +315,7 @@ void MainWindow::renameSlot(int slot, const QString& name)
     const std::string bytes = name.toStdString();
     if (!isPlistText(bytes)) {
         dialogs_.tell(tr("This name cannot be kept"),
-                       tr("Slot names cannot hold control characters. The name stays as it was."));
+                      tr("Slot names cannot hold control characters. The name stays as it was."));
         slots_->showName(slot, QString::fromStdString(store_.slotName(slot)));
         return;
     }
@@ -393,10 +392,10 @@ void MainWindow::showCurrentSlot()
     const std::optional<std::string>& key = store_.currentKey();
     // A group box reads "&" as a mnemonic marker; a key shows it as it is.
     // The store's word for no application reads in the user's language.
-    ui_->selectedApp->setTitle(
-        !key ? tr("Select Preferences files and folders for ...")
-             : isAssigned(*key) ? QString::fromStdString(*key).replace(QLatin1Char('&'), QStringLiteral("&&"))
-                                : tr("Unassigned"));
+    ui_->selectedApp->setTitle(!key ? tr("Select Preferences files and folders for ...")
+                               : isAssigned(*key)
+                                   ? QString::fromStdString(*key).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                   : tr("Unassigned"));
     ui_->addItemsButton->setEnabled(key.has_value());
     ui_->removeItemButton->setEnabled(key.has_value());
 }
@@ -471,22 +470,25 @@ void MainWindow::offerEarlierSaves()
                 // The menu bar's item without its access key.
                 auto* action = new QAction(ui_->actionRestoreEarlierSave->text().remove(QLatin1Char('&')), button);
                 action->setObjectName(QStringLiteral("actionRestoreEarlierSave%1").arg(number));
-                connect(action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
-                        Qt::QueuedConnection);
+                connect(
+                    action, &QAction::triggered, this, [this, slot] { commands_->restoreEarlierSave(slot, false); },
+                    Qt::QueuedConnection);
                 actions << action;
             }
             // An unassigned slot has nothing to compare, nor to clear.
             QList<QAction*> needApplication;
             auto* compare = new QAction(tr("Compare with Backup…"), button);
             compare->setObjectName(QStringLiteral("actionCompareWithBackup%1%2").arg(number, QLatin1String(tabName)));
-            connect(compare, &QAction::triggered, this, [this, slot] { compareWithBackup(slot); }, Qt::QueuedConnection);
+            connect(
+                compare, &QAction::triggered, this, [this, slot] { compareWithBackup(slot); }, Qt::QueuedConnection);
             actions << compare;
             needApplication << compare;
             if (grid == ui_->tabConfigure) {
                 auto* clear = new QAction(tr("Clear Slot"), button);
                 clear->setObjectName(QStringLiteral("actionClearSlot%1").arg(number));
                 clear->setStatusTip(tr("The slot forgets its application; its saves are kept"));
-                connect(clear, &QAction::triggered, this, [this, slot] { unassignSlot(slot); }, Qt::QueuedConnection);
+                connect(
+                    clear, &QAction::triggered, this, [this, slot] { unassignSlot(slot); }, Qt::QueuedConnection);
                 actions << nullptr << clear;
                 needApplication << clear;
             }

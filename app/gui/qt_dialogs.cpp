@@ -101,8 +101,8 @@ Answer QtDialogs::ask(const Alert& alert)
         heading->setFont(bold);
     }
     QPushButton* confirm = box.addButton(alert.confirmButton, QMessageBox::AcceptRole);
-    QPushButton* alternate =
-        alert.alternateButton ? box.addButton(*alert.alternateButton, QMessageBox::ActionRole) : nullptr;
+    QPushButton* alternate = alert.alternateButton ? box.addButton(*alert.alternateButton, QMessageBox::ActionRole)
+                                                   : nullptr;
     QPushButton* cancel = alert.cancelButton ? box.addButton(*alert.cancelButton, QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(alert.cancelIsDefault && cancel ? cancel : confirm);
     box.setEscapeButton(cancel ? cancel : confirm);
@@ -135,12 +135,11 @@ void QtDialogs::runWithProgress(const QString& title, const std::function<void(c
                      [&dialog, title](qint64 number, qint64 count, const QString& item) {
                          dialog.setMaximum(static_cast<int>(count));
                          dialog.setValue(static_cast<int>(number - 1));
-                         dialog.setLabelText(
-                             QCoreApplication::translate("tolva::QtDialogs", "%1\nItem %2 of %3:\n%4")
-                                 .arg(title)
-                                 .arg(number)
-                                 .arg(count)
-                                 .arg(item));
+                         dialog.setLabelText(QCoreApplication::translate("tolva::QtDialogs", "%1\nItem %2 of %3:\n%4")
+                                                 .arg(title)
+                                                 .arg(number)
+                                                 .arg(count)
+                                                 .arg(item));
                      });
     runOnWorker(parent_, [&work, &relay] {
         work([&relay](std::size_t number, std::size_t count, const std::string& item) {

@@ -62,8 +62,9 @@ ReportDialog::ReportDialog(QWidget* parent, const ReportNotice& notice) : QDialo
         connect(next, &QPushButton::clicked, this, [this] { done(NextStepChosen); });
     }
     const QString summary = notice.title + QLatin1Char('\n') + notice.summary;
-    connect(copy, &QPushButton::clicked, this,
-            [this, summary] { QApplication::clipboard()->setText(summary + QStringLiteral("\n\n") + details_->toPlainText()); });
+    connect(copy, &QPushButton::clicked, this, [this, summary] {
+        QApplication::clipboard()->setText(summary + QStringLiteral("\n\n") + details_->toPlainText());
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }

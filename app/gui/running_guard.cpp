@@ -20,8 +20,7 @@ QString reasonFor(GuardedCommand command)
     case GuardedCommand::Delete:
         return QCoreApplication::translate("tolva::RunningGuard", "It may write its settings again when it quits.");
     case GuardedCommand::Restore:
-    case GuardedCommand::Undo:
-        break;
+    case GuardedCommand::Undo: break;
     }
     return QCoreApplication::translate("tolva::RunningGuard", "Its settings may be written over when it quits.");
 }

@@ -64,8 +64,7 @@ SaveChooser::SaveChooser(QWidget* parent, SaveChoice choice) : QDialog(parent), 
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("saveList"));
     table_->setAccessibleName(tr("Saves of the slot, newest first"));
-    table_->setHorizontalHeaderLabels({tr("Saved"), tr("Items"), tr("Size"),
-                                       tr("Missing at that save")});
+    table_->setHorizontalHeaderLabels({tr("Saved"), tr("Items"), tr("Size"), tr("Missing at that save")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,20 +6,20 @@
 
 #include <algorithm>
 
+#include "core/app/data_folder.h"
+#include "core/app/reason_text.h"
+#include "core/backup/engine.h"
+#include "core/backup/history/history.h"
 #include "core/backup/journal/background_cleanup.h"
 #include "core/backup/record/contents.h"
-#include "core/backup/engine.h"
-#include "core/fs/fileops.h"
-#include "core/backup/history/history.h"
 #include "core/base/log.h"
-#include "core/app/data_folder.h"
-#include "core/desktop/trash.h"
 #include "core/desktop/application_names.h"
+#include "core/desktop/trash.h"
 #include "core/format/slot_keys.h"
+#include "core/fs/fileops.h"
 #include "core/store/slot_store.h"
 #include "gui/completion.h"
 #include "gui/dialogs.h"
-#include "core/app/reason_text.h"
 #include "gui/running_guard.h"
 #include "gui/without_undo.h"
 
@@ -33,7 +33,7 @@ struct CommandTexts {
     const char* confirmButton;
     const char* progress;
     const char* done;
-    const char* verb;  // for a completion that lists what did not go through
+    const char* verb;      // for a completion that lists what did not go through
     const char* nextStep;  // offered by the report when items failed; none when null
     GuardedCommand guarded;
     Report (*operation)(const SlotContext&);
@@ -117,8 +117,8 @@ void SlotCommands::perform(Command command, int slot, const std::string& fromSav
         emit finished();
         return;
     }
-    const Alert confirmation{titleFor(texts.title, applicationNameOfKey(store_.slotKey(slot))),
-                             tr(texts.message), tr(texts.confirmButton), std::nullopt, tr("Exit")};
+    const Alert confirmation{titleFor(texts.title, applicationNameOfKey(store_.slotKey(slot))), tr(texts.message),
+                             tr(texts.confirmButton), std::nullopt, tr("Exit")};
     if (dialogs_.ask(confirmation) != Answer::Confirm) {
         emit finished();
         return;
@@ -167,8 +167,8 @@ void SlotCommands::restoreEarlierSave(int slot, bool slotChoosable)
         }
         if (choice.offered.empty()) {
             dialogs_.tell(tr("No slot has an application yet"),
-                           tr("Assign an application to a slot on the Configure tab and save its "
-                              "preferences; its earlier saves can then be restored."));
+                          tr("Assign an application to a slot on the Configure tab and save its "
+                             "preferences; its earlier saves can then be restored."));
             return;
         }
         const bool listed = std::any_of(choice.offered.begin(), choice.offered.end(),
@@ -236,11 +236,11 @@ void SlotCommands::resetAllSlots()
     });
     if (pending) {
         dialogs_.showReport(tr("Nothing was reset"),
-                             tr("An interrupted save or restore still holds settings of yours aside and they "
-                                "could not be put back, so the slots and the backups in %1 were kept. "
-                                "The reasons are below.")
-                                 .arg(backupFolder),
-                             problemLines(problems));
+                            tr("An interrupted save or restore still holds settings of yours aside and they "
+                               "could not be put back, so the slots and the backups in %1 were kept. "
+                               "The reasons are below.")
+                                .arg(backupFolder),
+                            problemLines(problems));
         return;
     }
     store_.resetSlots();
@@ -256,13 +256,13 @@ void SlotCommands::resetAllSlots()
             problems.push_back({tree, moved.error().message});
         }
         if (!problems.empty())
-            dialogs_.showReport(
-                moved ? tr("The backups are in the Trash") : tr("The backups were not moved to the Trash"),
-                moved ? tr("The saved settings in %1 were moved to the Trash, as %2. "
-                           "Some problems were met on the way; they are listed below.")
-                            .arg(backupFolder, QFile::decodeName(moved->c_str()))
-                      : tr("The saved settings stay in %1. The reasons are below.").arg(backupFolder),
-                problemLines(problems));
+            dialogs_.showReport(moved ? tr("The backups are in the Trash")
+                                      : tr("The backups were not moved to the Trash"),
+                                moved ? tr("The saved settings in %1 were moved to the Trash, as %2. "
+                                           "Some problems were met on the way; they are listed below.")
+                                            .arg(backupFolder, QFile::decodeName(moved->c_str()))
+                                      : tr("The saved settings stay in %1. The reasons are below.").arg(backupFolder),
+                                problemLines(problems));
         emit finished();
         return;
     }
@@ -275,8 +275,8 @@ void SlotCommands::resetAllSlots()
     }
     if (!problems.empty())
         dialogs_.showReport(tr("The backups were not all removed"),
-                             tr("Some saved settings in %1 could not be removed.").arg(backupFolder),
-                             problemLines(problems));
+                            tr("Some saved settings in %1 could not be removed.").arg(backupFolder),
+                            problemLines(problems));
     emit finished();
 }
 

@@ -23,21 +23,17 @@ namespace {
 constexpr int kColumns = 4;
 
 struct ModeNames {
-    const char* suffix;   // of object names
+    const char* suffix;  // of object names
     QString buttonName;  // the buttons' accessible names, "%1" the slot's number
 };
 
 ModeNames namesOf(SlotGrid::Mode mode)
 {
     switch (mode) {
-    case SlotGrid::Mode::Save:
-        return {"save", SlotGrid::tr("Save slot %1")};
-    case SlotGrid::Mode::Restore:
-        return {"restore", SlotGrid::tr("Restore slot %1")};
-    case SlotGrid::Mode::Delete:
-        return {"delete", SlotGrid::tr("Delete slot %1")};
-    case SlotGrid::Mode::Configure:
-        break;
+    case SlotGrid::Mode::Save: return {"save", SlotGrid::tr("Save slot %1")};
+    case SlotGrid::Mode::Restore: return {"restore", SlotGrid::tr("Restore slot %1")};
+    case SlotGrid::Mode::Delete: return {"delete", SlotGrid::tr("Delete slot %1")};
+    case SlotGrid::Mode::Configure: break;
     }
     return {"", SlotGrid::tr("Configure slot %1")};
 }
@@ -155,7 +151,8 @@ void SlotGrid::setMode(Mode mode)
         if (editable) {
             // Shown while the field is empty.
             field->setPlaceholderText(QString::number(slot - 1));
-            connect(field, &QLineEdit::editingFinished, this, [this, slot, field] { emit nameEdited(slot, field->text()); });
+            connect(field, &QLineEdit::editingFinished, this,
+                    [this, slot, field] { emit nameEdited(slot, field->text()); });
         } else {
             field->setReadOnly(true);
             field->setFrame(false);
@@ -221,20 +218,11 @@ bool SlotGrid::eventFilter(QObject* watched, QEvent* event)
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
     int step = 0;
     switch (key->key()) {
-    case Qt::Key_Left:
-        step = mirrored ? 1 : -1;
-        break;
-    case Qt::Key_Right:
-        step = mirrored ? -1 : 1;
-        break;
-    case Qt::Key_Up:
-        step = -kColumns;
-        break;
-    case Qt::Key_Down:
-        step = kColumns;
-        break;
-    default:
-        return false;
+    case Qt::Key_Left: step = mirrored ? 1 : -1; break;
+    case Qt::Key_Right: step = mirrored ? -1 : 1; break;
+    case Qt::Key_Up: step = -kColumns; break;
+    case Qt::Key_Down: step = kColumns; break;
+    default: return false;
     }
     // At an edge of the grid the focus stays where it is.
     const int target = buttons_->id(pressed) + step;

@@ -39,12 +39,9 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole:
-        return shownName(row + 1);
-    case Qt::EditRole:
-        return names_[row];
-    case Qt::DecorationRole:
-        return icons_[row];
+    case Qt::DisplayRole: return shownName(row + 1);
+    case Qt::EditRole: return names_[row];
+    case Qt::DecorationRole: return icons_[row];
     case Qt::ToolTipRole: {
         // The name, then the application's path, or the word for none.
         const std::string& key = store_.slotKey(row + 1);
@@ -53,14 +50,10 @@ QVariant SlotListModel::data(const QModelIndex& index, int role) const
         return names_[row] == QLatin1String(kUnassigned.c_str()) ? tr("Unassigned")
                                                                  : names_[row] + QLatin1Char('\n') + tr("Unassigned");
     }
-    case SavedRole:
-        return statuses_[row] ? savedText(*statuses_[row], QDateTime::currentDateTime()) : QString();
-    case ChangesRole:
-        return statuses_[row] ? changesText(*statuses_[row]) : QString();
-    case StatusDetailsRole:
-        return statuses_[row] ? statusDetails(*statuses_[row]) : QString();
-    default:
-        return {};
+    case SavedRole: return statuses_[row] ? savedText(*statuses_[row], QDateTime::currentDateTime()) : QString();
+    case ChangesRole: return statuses_[row] ? changesText(*statuses_[row]) : QString();
+    case StatusDetailsRole: return statuses_[row] ? statusDetails(*statuses_[row]) : QString();
+    default: return {};
     }
 }
 

@@ -65,8 +65,8 @@ QString statusDetails(const SlotStatus& status)
 {
     if (!status.saved)
         return QCoreApplication::translate("tolva::SlotStatusText", "This slot has never been saved.");
-    QString text = QCoreApplication::translate("tolva::SlotStatusText", "Saved on %1.")
-                       .arg(shownDate(saveDate(status)));
+    QString text =
+        QCoreApplication::translate("tolva::SlotStatusText", "Saved on %1.").arg(shownDate(saveDate(status)));
     if (status.added + status.removed + status.changed > 0)
         text +=
             QCoreApplication::translate("tolva::SlotStatusText", "\nSince then: %1 added, %2 removed, %3 changed (%4).")

@@ -1,6 +1,7 @@
 #include "gui/slot_status_watcher.h"
 
 #include <QPointer>
+
 #include <vector>
 
 #include "core/format/slot_keys.h"
@@ -37,7 +38,8 @@ void SlotStatusWatcher::refresh()
 void SlotStatusWatcher::refreshIfListsChanged()
 {
     const std::vector<SlotContext> now = slotsNow();
-    const bool same = now.size() == lastTaken_.size()
+    const bool same =
+        now.size() == lastTaken_.size()
         && std::equal(now.begin(), now.end(), lastTaken_.begin(), [](const SlotContext& a, const SlotContext& b) {
                return a.slotKey == b.slotKey && a.items == b.items;
            });
@@ -67,27 +69,37 @@ void SlotStatusWatcher::start()
     lastTaken_ = contexts;
     stop_ = std::make_shared<std::atomic_bool>(false);
     QPointer<SlotStatusWatcher> self(this);
-    future_ = runThen(this, [self, contexts = std::move(contexts), stop = stop_] {
-        for (std::size_t i = 0; i < contexts.size() && !*stop; ++i) {
-            const SlotStatus status = isAssigned(contexts[i].slotKey) ? statusOf(compareWithSave(contexts[i], CompareDepth::Quick, stop.get()))
-                                               : SlotStatus{};
-            if (status.cancelled || *stop)
-                return;
-            // The watcher's own thread shows it; a watcher gone meanwhile waited for this run.
-            QMetaObject::invokeMethod(self.data(), [self, slot = int(i) + 1, status] {
-                if (self)
-                    emit self->statusKnown(slot, status);
-            }, Qt::QueuedConnection);
-        }
-        if (!*stop)
-            QMetaObject::invokeMethod(self.data(), [self] {
-                if (self)
-                    emit self->allKnown();
-            }, Qt::QueuedConnection);
-    }, [this] {
-        if (again_)
-            start();
-    });
+    future_ = runThen(
+        this,
+        [self, contexts = std::move(contexts), stop = stop_] {
+            for (std::size_t i = 0; i < contexts.size() && !*stop; ++i) {
+                const SlotStatus status = isAssigned(contexts[i].slotKey)
+                                              ? statusOf(compareWithSave(contexts[i], CompareDepth::Quick, stop.get()))
+                                              : SlotStatus{};
+                if (status.cancelled || *stop)
+                    return;
+                // The watcher's own thread shows it; a watcher gone meanwhile waited for this run.
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, slot = int(i) + 1, status] {
+                        if (self)
+                            emit self->statusKnown(slot, status);
+                    },
+                    Qt::QueuedConnection);
+            }
+            if (!*stop)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self)
+                            emit self->allKnown();
+                    },
+                    Qt::QueuedConnection);
+        },
+        [this] {
+            if (again_)
+                start();
+        });
 }
 
 }  // namespace tolva

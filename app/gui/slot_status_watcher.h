@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QTimer>
+
 #include <atomic>
 #include <memory>
 #include <vector>

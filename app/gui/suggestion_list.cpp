@@ -183,19 +183,21 @@ void SuggestionList::measureSizes()
         if (list_->item(row)->data(kStateRole).toString() != kPending)
             continue;
         const std::string path = QFile::encodeName(list_->item(row)->data(kPathRole).toString()).toStdString();
-        runThen(this, [path] { return settingsSize(path); }, [this, generation, row](const SettingsSize& size) {
-            if (generation != generation_ || row >= list_->count())
-                return;
-            const QString bytes = QLocale().formattedDataSize(qint64(size.bytes));
-            const QSignalBlocker blocker(list_);
-            QListWidgetItem* item = list_->item(row);
-            if (!size.problem.empty()) {
-                showState(item, tr("cannot be read in full"), tr("Cannot be read in full"));
-                item->setToolTip(item->toolTip() + QLatin1Char('\n') + QString::fromStdString(size.problem));
-                return;
-            }
-            showSize(item, size.complete ? bytes : tr("more than %1").arg(bytes));
-        });
+        runThen(
+            this, [path] { return settingsSize(path); },
+            [this, generation, row](const SettingsSize& size) {
+                if (generation != generation_ || row >= list_->count())
+                    return;
+                const QString bytes = QLocale().formattedDataSize(qint64(size.bytes));
+                const QSignalBlocker blocker(list_);
+                QListWidgetItem* item = list_->item(row);
+                if (!size.problem.empty()) {
+                    showState(item, tr("cannot be read in full"), tr("Cannot be read in full"));
+                    item->setToolTip(item->toolTip() + QLatin1Char('\n') + QString::fromStdString(size.problem));
+                    return;
+                }
+                showSize(item, size.complete ? bytes : tr("more than %1").arg(bytes));
+            });
     }
 }
 

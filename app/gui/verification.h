@@ -17,10 +17,10 @@ struct VerifyReport;
 using SlotNamer = std::function<QString(const std::string& slotFolderName)>;
 
 struct Verification {
-    bool allIntact = true;  // no save checked has a problem
-    QString summary;        // "All 12 saves are intact.", in the user's language
-    QString englishSummary; // the same in English, for the log
-    QString details;        // slot by slot, each save that is not intact
+    bool allIntact = true;   // no save checked has a problem
+    QString summary;         // "All 12 saves are intact.", in the user's language
+    QString englishSummary;  // the same in English, for the log
+    QString details;         // slot by slot, each save that is not intact
 };
 
 // Each slot's saves under the slot's name, or under the folder's name where

@@ -21,8 +21,10 @@ void offerToGoOnWithoutUndo(Dialogs& dialogs, Report& report, const QString& pro
                                     "What the items below hold could not be kept for undo, so they were left as "
                                     "they are. Going on replaces or removes them for good: undo cannot put them back.")
             + QStringLiteral("\n") + names,
-        QCoreApplication::translate("tolva::WithoutUndo", "Go On Without Undo"), std::nullopt,
-        QCoreApplication::translate("tolva::WithoutUndo", "Leave Them"), true};
+        QCoreApplication::translate("tolva::WithoutUndo", "Go On Without Undo"),
+        std::nullopt,
+        QCoreApplication::translate("tolva::WithoutUndo", "Leave Them"),
+        true};
     if (dialogs.ask(question) != Answer::Confirm)
         return;
     Report second;

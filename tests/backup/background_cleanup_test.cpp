@@ -8,9 +8,9 @@
 #include <future>
 #include <thread>
 
-#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/undo_operation.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"

@@ -16,9 +16,9 @@
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
 #include "core/backup/journal/journal.h"
+#include "core/backup/undo_operation.h"
 #include "core/base/paths.h"
 #include "core/fs/tempnames.h"
-#include "core/backup/undo_operation.h"
 #include "backup/support/engine_fixture.h"
 
 namespace tolva {
@@ -52,8 +52,9 @@ using Operation = std::function<Report(const SlotContext&)>;
 
 const std::vector<std::pair<const char*, Operation>>& slotOperations()
 {
-    static const std::vector<std::pair<const char*, Operation>> operations = {
-        {"save", saveSlot}, {"restore", restoreSlot}, {"delete", deleteSlot}};
+    static const std::vector<std::pair<const char*, Operation>> operations = {{"save", saveSlot},
+                                                                              {"restore", restoreSlot},
+                                                                              {"delete", deleteSlot}};
     return operations;
 }
 
@@ -113,7 +114,8 @@ TEST_F(BackupTreeScope, RecordsActingOutsideTheListedItemsAreIgnoredAndReportedO
         for (const auto& [name, operation] : slotOperations()) {
             SCOPED_TRACE(std::string(c.what) + ", at " + name);
             ASSERT_EQ(std::system(("rm -rf '" + outside() + "' '" + elsewhere + "' '" + install() + "' '" + home()
-                                   + "/.config/.tolva-tmp-'*").c_str()),
+                                   + "/.config/.tolva-tmp-'*")
+                                      .c_str()),
                       0);
             test::makeDirs(outside());
             test::writeFile(outside() + "/marker", "outside");
@@ -168,7 +170,8 @@ TEST_F(BackupTreeScope, RecordsOfListedItemsAndOfTheBackupTreeStillRecover)
     expectNoTemporaryNames();
     // Recovery put both back before the restore replaced them; the undo
     // entry the restore made holds them.
-    const std::optional<UndoEntry> undoEntry = latestUndoEntry(install(), test::undoOptionsOf(slot({file(), folder()})).listed);
+    const std::optional<UndoEntry> undoEntry =
+        latestUndoEntry(install(), test::undoOptionsOf(slot({file(), folder()})).listed);
     ASSERT_TRUE(undoEntry);
     EXPECT_EQ(test::readFile(undoEntry->entry.path + file()), "conf v1");
     EXPECT_EQ(test::readFile(undoEntry->entry.path + folder() + "/a.txt"), "a v1");
@@ -190,10 +193,22 @@ TEST_F(BackupTreeScope, LinksInTheBackupTreeAreNeverWrittenThrough)
         {"a folder inside an undo entry", [&](const UndoEntry& e) { return e.entry.path + home() + "/.config"; }},
     };
     const std::vector<std::pair<const char*, std::function<Report(const UndoEntry&)>>> operations = {
-        {"save", [&](const UndoEntry&) { return saveSlot(slot({file(), folder()})); }},
-        {"restore", [&](const UndoEntry&) { return restoreSlot(slot({file(), folder()})); }},
-        {"delete", [&](const UndoEntry&) { return deleteSlot(slot({file(), folder()})); }},
-        {"undo", [&](const UndoEntry& e) { return undo(install(), home(), e, test::undoOptionsOf(slot({file(), folder()}))); }},
+        {"save",
+         [&](const UndoEntry&) {
+             return saveSlot(slot({file(), folder()}));
+         }},
+        {"restore",
+         [&](const UndoEntry&) {
+             return restoreSlot(slot({file(), folder()}));
+         }},
+        {"delete",
+         [&](const UndoEntry&) {
+             return deleteSlot(slot({file(), folder()}));
+         }},
+        {"undo",
+         [&](const UndoEntry& e) {
+             return undo(install(), home(), e, test::undoOptionsOf(slot({file(), folder()})));
+         }},
     };
     const std::string target = dir_ / "target";
     for (const Place& place : places) {
@@ -207,7 +222,8 @@ TEST_F(BackupTreeScope, LinksInTheBackupTreeAreNeverWrittenThrough)
             ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
             test::writeFile(file(), "conf v3");
             ASSERT_TRUE(restoreSlot(slot({file(), folder()})).allSucceeded());
-            const std::optional<UndoEntry> entry = latestUndoEntry(install(), test::undoOptionsOf(slot({file(), folder()})).listed);
+            const std::optional<UndoEntry> entry =
+                latestUndoEntry(install(), test::undoOptionsOf(slot({file(), folder()})).listed);
             ASSERT_TRUE(entry);
             // The real folder moves to the link's target: what is written
             // through the link shows there.

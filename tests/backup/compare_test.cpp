@@ -1,8 +1,8 @@
 // Comparing live items with a save on real trees: every kind of change is
 // found, once, whether the save has its contents record or is an older one
 // walked instead; nothing else shows as a change.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "core/backup/compare/compare.h"
-#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
+#include "core/backup/record/contents.h"
 #include "core/platform/platform.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
@@ -62,8 +62,8 @@ protected:
     {
         const Comparison comparison = compareWithSave(slot({file(), folder()}), depth);
         EXPECT_TRUE(comparison.saved);
-        EXPECT_TRUE(comparison.problems.empty()) << comparison.problems.front().path << ": "
-                                                 << comparison.problems.front().reason;
+        EXPECT_TRUE(comparison.problems.empty())
+            << comparison.problems.front().path << ": " << comparison.problems.front().reason;
         std::vector<Expected> found;
         for (const Difference& d : comparison.differences) {
             EXPECT_EQ(d.path.rfind(home(), 0), 0u) << d.path;
@@ -94,24 +94,32 @@ TEST_P(Compare, EachKindOfChangeIsFoundOnce)
     const std::string app = "/.config/app";
     const Change changes[] = {
         {"nothing", [](auto&, auto&) {}, {}, 0},
-        {"a file rewritten", [&](auto& f, auto&) { write(f + "/a.txt", "a v2 longer"); },
-         {{app + "/a.txt", ChangeKind::Changed, SizeChanged | TimeChanged}}, 1},
-        {"a file's permissions", [](auto&, auto& file) { ::chmod(file.c_str(), 0600); },
-         {{"/.config/app.conf", ChangeKind::Changed, ModeChanged}}, 1},
-        {"a folder's permissions", [](auto& f, auto&) { ::chmod((f + "/sub").c_str(), 0700); },
-         {{app + "/sub", ChangeKind::Changed, ModeChanged}}, 0},
+        {"a file rewritten",
+         [&](auto& f, auto&) { write(f + "/a.txt", "a v2 longer"); },
+         {{app + "/a.txt", ChangeKind::Changed, SizeChanged | TimeChanged}},
+         1},
+        {"a file's permissions",
+         [](auto&, auto& file) { ::chmod(file.c_str(), 0600); },
+         {{"/.config/app.conf", ChangeKind::Changed, ModeChanged}},
+         1},
+        {"a folder's permissions",
+         [](auto& f, auto&) { ::chmod((f + "/sub").c_str(), 0700); },
+         {{app + "/sub", ChangeKind::Changed, ModeChanged}},
+         0},
         {"a link changed into a file",
          [&](auto& f, auto&) {
              ::unlink((f + "/link").c_str());
              write(f + "/link", "now a file");
          },
-         {{app + "/link", ChangeKind::Changed, TypeChanged}}, 1},
+         {{app + "/link", ChangeKind::Changed, TypeChanged}},
+         1},
         {"a link pointing elsewhere",
          [](auto& f, auto&) {
              ::unlink((f + "/link").c_str());
              ::symlink("sub/b.txt", (f + "/link").c_str());
          },
-         {{app + "/link", ChangeKind::Changed, LinkTargetChanged}}, 0},
+         {{app + "/link", ChangeKind::Changed, LinkTargetChanged}},
+         0},
         {"a file added", [&](auto& f, auto&) { write(f + "/c.txt", "c"); }, {{app + "/c.txt", ChangeKind::Added}}, 1},
         {"a folder of two files added",
          [&](auto& f, auto&) {
@@ -119,33 +127,42 @@ TEST_P(Compare, EachKindOfChangeIsFoundOnce)
              write(f + "/new/x", "x");
              write(f + "/new/deeper/y", "y");
          },
-         {{app + "/new", ChangeKind::Added, 0, 2}}, 2},
-        {"a folder removed", [](auto& f, auto&) { std::filesystem::remove_all(f + "/sub"); },
-         {{app + "/sub", ChangeKind::Removed, 0, 1}}, 1},
+         {{app + "/new", ChangeKind::Added, 0, 2}},
+         2},
+        {"a folder removed",
+         [](auto& f, auto&) { std::filesystem::remove_all(f + "/sub"); },
+         {{app + "/sub", ChangeKind::Removed, 0, 1}},
+         1},
         {"a folder changed into a file",
          [&](auto& f, auto&) {
              std::filesystem::remove_all(f + "/sub");
              write(f + "/sub", "a file now");
          },
-         {{app + "/sub", ChangeKind::Changed, TypeChanged, 1}}, 2},
+         {{app + "/sub", ChangeKind::Changed, TypeChanged, 1}},
+         2},
         {"a file changed into a folder",
          [&](auto& f, auto&) {
              ::unlink((f + "/a.txt").c_str());
              test::makeDirs(f + "/a.txt");
              write(f + "/a.txt/inner", "i");
          },
-         {{app + "/a.txt", ChangeKind::Changed, TypeChanged, 1}}, 2},
-        {"the file item removed", [](auto&, auto& file) { ::unlink(file.c_str()); },
-         {{"/.config/app.conf", ChangeKind::Removed}}, 1},
-        {"the folder item removed", [](auto& f, auto&) { std::filesystem::remove_all(f); },
-         {{app, ChangeKind::Removed, 0, 2}}, 2},
+         {{app + "/a.txt", ChangeKind::Changed, TypeChanged, 1}},
+         2},
+        {"the file item removed",
+         [](auto&, auto& file) { ::unlink(file.c_str()); },
+         {{"/.config/app.conf", ChangeKind::Removed}},
+         1},
+        {"the folder item removed",
+         [](auto& f, auto&) { std::filesystem::remove_all(f); },
+         {{app, ChangeKind::Removed, 0, 2}},
+         2},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         const std::string scratch = dir_ / "scratch";
         std::filesystem::remove_all(scratch);
-        std::filesystem::copy(home(), scratch, std::filesystem::copy_options::recursive
-                                                   | std::filesystem::copy_options::copy_symlinks);
+        std::filesystem::copy(home(), scratch,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
         change.make(folder(), file());
         EXPECT_EQ(differences(), change.expected);
         EXPECT_EQ(changedFiles_, change.changedFiles);

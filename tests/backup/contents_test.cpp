@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/fs/fd.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/record/manifest.h"
+#include "core/fs/fd.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -252,7 +252,8 @@ TEST(ContentsFormat, TheSecondFormKeepsChangeTimesAndAttributesAndTheFirstStillR
     const std::pair<const char*, std::string> hostile[] = {
         {"attributes past the end", head + folder + u32(0xffffffffu) + "Z" + u64(0) + u64(1)},
         {"an empty attribute name", head + folder + u32(1) + u32(0) + u32(0) + "Z" + u64(0) + u64(1)},
-        {"nul in an attribute name", head + folder + u32(1) + u32(3) + std::string("a\0b", 3) + u32(0) + "Z" + u64(0) + u64(1)},
+        {"nul in an attribute name",
+         head + folder + u32(1) + u32(3) + std::string("a\0b", 3) + u32(0) + "Z" + u64(0) + u64(1)},
     };
     ASSERT_TRUE(parseContents(head + folder + u32(0) + "Z" + u64(0) + u64(1))) << "the table's base must parse";
     for (const auto& [name, bad] : hostile)

@@ -8,8 +8,8 @@
 // removes what it replaced and the history entries it expired.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +20,13 @@
 #include <random>
 
 #include "core/backup/copy/copy.h"
-#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/engine.h"
-#include "core/format/slot_keys.h"
 #include "core/backup/history/history.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
-#include "core/fs/tempnames.h"
 #include "core/backup/undo_operation.h"
+#include "core/format/slot_keys.h"
+#include "core/fs/tempnames.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -49,8 +49,7 @@ void writeVersion(const std::string& home, char version)
         for (int i = 0; i < 100; ++i) {
             const std::string sub = home + "/.config/f" + std::to_string(folder) + "/s" + std::to_string(i % 7);
             test::makeDirs(sub);
-            test::writeFile(sub + "/file" + std::to_string(i),
-                            std::string(1024 + random() % 7000, version));
+            test::writeFile(sub + "/file" + std::to_string(i), std::string(1024 + random() % 7000, version));
         }
     }
     for (const char* big : {"/big1", "/big2"})
@@ -73,7 +72,8 @@ void writeVersion(const std::string& home, char version)
 // holds exactly those two names.
 bool linkedNamesAreOneFile(const std::string& root, bool inBackup = false)
 {
-    struct stat one {}, other {};
+    struct stat one {
+    }, other{};
     return ::lstat((root + "/linked").c_str(), &one) == 0 && ::lstat((root + "/s1/linked-again").c_str(), &other) == 0
            && one.st_ino == other.st_ino && (inBackup ? one.st_nlink >= 2 : one.st_nlink == 2);
 }
@@ -307,7 +307,7 @@ protected:
     }
 
     TempDir dir_;
-    bool moveAside_ = false;  // swap as where names cannot be exchanged
+    bool moveAside_ = false;       // swap as where names cannot be exchanged
     std::size_t copyThreads_ = 0;  // as WorkOptions takes it: 0 as the machine allows
     unsigned seed_ = 0;
     std::mt19937 random_;

@@ -45,7 +45,8 @@ TEST_P(MakesMissingLevels, EachLevelGets0777LessTheUmask)
     EXPECT_EQ(modeOf(a), 0700u) << "an existing level keeps its permissions";
 }
 
-INSTANTIATE_TEST_SUITE_P(Umasks, MakesMissingLevels, ::testing::Values(mode_t{022}, mode_t{027}, mode_t{0}, mode_t{077}));
+INSTANTIATE_TEST_SUITE_P(Umasks, MakesMissingLevels,
+                         ::testing::Values(mode_t{022}, mode_t{027}, mode_t{0}, mode_t{077}));
 
 TEST(CreateWritableDirectory, LeavesExistingThingsAsTheyAre)
 {

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/engine.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/record/manifest.h"
-#include "backup/support/helpers.h"
 #include "backup/support/engine_fixture.h"
+#include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
 namespace tolva {

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
-#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/record/manifest.h"
 #include "core/store/slot_store.h"
 #include "core/store/store.h"
-#include "backup/support/helpers.h"
 #include "backup/support/engine_fixture.h"
+#include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -22,7 +22,6 @@ namespace {
 using test::countOf;
 using test::Engine;
 using test::TempDir;
-
 
 TEST_F(Engine, SaveCopiesEachItemToItsAbsolutePathInTheSlotFolder)
 {
@@ -141,7 +140,8 @@ TEST_F(Engine, BackupWithoutARecordIsRestoredAsSavedAndAnUnreadableRecordTouches
     test::writeFile(folder() + "/a.txt", "a v2");
     const Report report = restoreSlot(slot({folder()}));
     EXPECT_EQ(outcomeOf(report, folder()), Outcome::Failed);
-    EXPECT_NE(report.items[0].reason.find("record of saved items cannot be read"), std::string::npos) << report.items[0].reason;
+    EXPECT_NE(report.items[0].reason.find("record of saved items cannot be read"), std::string::npos)
+        << report.items[0].reason;
     EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v2");
 }
 
@@ -158,7 +158,8 @@ TEST_F(Engine, ItemMissingAtSaveSaysPlainlyThatItsEarlierCopyIsGone)
                 return item.reason;
         return std::string();
     };
-    EXPECT_NE(reasonOf(folder()).find("no longer holds the copy saved before"), std::string::npos) << reasonOf(folder());
+    EXPECT_NE(reasonOf(folder()).find("no longer holds the copy saved before"), std::string::npos)
+        << reasonOf(folder());
     EXPECT_EQ(reasonOf(never), "left out of the backup");  // it never had a copy
     EXPECT_FALSE(test::exists(slotFolder() + folder()));
 }
@@ -205,7 +206,8 @@ TEST_F(Engine, RoundTripKeepsLinkedNamesHolesPipesAndSockets)
     EXPECT_EQ(restore.items.size(), 1u);
     EXPECT_EQ(test::describeItem(folder()), live);
     EXPECT_EQ(linksOf(data + "/db"), 2u);
-    struct stat one {}, other {};
+    struct stat one {
+    }, other{};
     ASSERT_EQ(::stat((data + "/db").c_str(), &one), 0);
     ASSERT_EQ(::stat((folder() + "/db-again").c_str(), &other), 0);
     EXPECT_EQ(one.st_ino, other.st_ino);
@@ -225,8 +227,7 @@ TEST_F(Engine, FolderWithAnItemInsideOrAnItemTwiceEndsAsIfListedOnce)
     };
     ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
     const auto once = copies();
-    const std::vector<std::vector<std::string>> lists = {
-        {folder(), inner}, {inner, folder()}, {folder(), folder()}};
+    const std::vector<std::vector<std::string>> lists = {{folder(), inner}, {inner, folder()}, {folder(), folder()}};
     for (const auto& list : lists) {
         EXPECT_TRUE(saveSlot(slot(list)).allSucceeded());
         EXPECT_EQ(copies(), once);
@@ -321,7 +322,8 @@ TEST_F(Engine, ALinkListedWithATrailingSlashIsSavedAndRestoredAsALink)
     context.homeFolder = home();
 
     ASSERT_TRUE(saveSlot(context).allSucceeded());
-    EXPECT_EQ(test::describeItem(slotFolder() + linked), (std::map<std::string, std::string>{{".", "link -> " + target}}));
+    EXPECT_EQ(test::describeItem(slotFolder() + linked),
+              (std::map<std::string, std::string>{{".", "link -> " + target}}));
     ASSERT_EQ(::unlink(linked.c_str()), 0);
     const std::map<std::string, std::string> targetBefore = test::describeItem(target);
     ASSERT_TRUE(restoreSlot(context).allSucceeded());

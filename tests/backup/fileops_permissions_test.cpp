@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/fs/fileops.h"
 #include "core/backup/copy/copy.h"
+#include "core/fs/fileops.h"
 #include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -58,9 +58,7 @@ TEST_F(AsNobody, CopyGoesOnPastAnUnreadableFileAndSaysWhy)
     test::chownTree(dir_ / "dest", test::kNobody, test::kNobody);
     ::chmod((source + "/a/secret").c_str(), 0600);  // root's, unreadable to nobody
 
-    const auto report = test::runAsNobody([&] {
-        return reportOf(copyPath(source, dir_ / "dest/copy"));
-    });
+    const auto report = test::runAsNobody([&] { return reportOf(copyPath(source, dir_ / "dest/copy")); });
     ASSERT_TRUE(report);
     ASSERT_EQ(report->items.size(), 1u);
     EXPECT_EQ(report->items[0].path, source + "/a/secret");
@@ -81,9 +79,7 @@ TEST_F(AsNobody, ADeviceIsLeftOutWithTheReasonTheRestIsCopied)
     test::makeDirs(dir_ / "dest");
     test::chownTree(dir_ / "dest", test::kNobody, test::kNobody);
 
-    const auto report = test::runAsNobody([&] {
-        return reportOf(copyPath(source, dir_ / "dest/copy"));
-    });
+    const auto report = test::runAsNobody([&] { return reportOf(copyPath(source, dir_ / "dest/copy")); });
     ASSERT_TRUE(report);
     ASSERT_EQ(report->items.size(), 1u);
     EXPECT_EQ(report->items[0].path, source + "/null");

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/fs/fileops.h"
 #include "core/backup/copy/copy.h"
+#include "core/fs/fileops.h"
 #include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -269,8 +269,10 @@ TEST(Copy, NamesOfOneFileInsideTheItemStayNamesOfOneFile)
     EXPECT_EQ(result.entriesCopied, 10u);
     EXPECT_EQ(test::describeTree(dir / "copy"), test::describeTree(source));
 
-    const std::vector<std::vector<std::string>> groups = {
-        {"a", "b", "sub/c"}, {"pipe", "sub/pipe2"}, {"ln", "sub/ln2"}, {"lone"}};
+    const std::vector<std::vector<std::string>> groups = {{"a", "b", "sub/c"},
+                                                          {"pipe", "sub/pipe2"},
+                                                          {"ln", "sub/ln2"},
+                                                          {"lone"}};
     for (const auto& names : groups) {
         SCOPED_TRACE(names.front());
         const struct stat first = test::lstatOf(dir / "copy/" + names.front());
@@ -306,7 +308,8 @@ TEST(Copy, NamesTooDeepToLinkGetCopiesOfTheirOwn)
         fd = next;
     }
     ASSERT_EQ(depth, kDepth);
-    struct stat bottom {}, again {};
+    struct stat bottom {
+    }, again{};
     EXPECT_EQ(::fstatat(fd, "bottom", &bottom, 0), 0);
     EXPECT_EQ(::fstatat(fd, "again", &again, 0), 0);
     char bytes[8] = {};
@@ -342,7 +345,6 @@ TEST(Copy, IntoItselfEndsWithAnErrorInsteadOfRunningForever)
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(test::readFile(dir / "tree/sub/copy/sub/file"), "f");
 }
-
 
 TEST(CopyAndRemove, TenThousandLevelsDeepWithoutRunningOutOfStackOrDescriptors)
 {

@@ -16,8 +16,8 @@
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
 #include "core/backup/journal/journal.h"
-#include "core/base/paths.h"
 #include "core/backup/verify.h"
+#include "core/base/paths.h"
 #include "core/platform/platform.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
@@ -234,7 +234,8 @@ TEST_F(History, ACopyChangedWithItsTimePutBackIsCopiedAfreshNotShared)
 
     const Report report = saveSlot(slot({file(), folder()}));
     EXPECT_EQ(outcomeOf(report, file()), Outcome::Copied);
-    const std::string named = "the earlier save's copy of " + file() + " no longer matched its record and was copied afresh";
+    const std::string named = "the earlier save's copy of " + file()
+                              + " no longer matched its record and was copied afresh";
     for (const ItemReport& item : report.items)
         EXPECT_EQ(item.cleanup, item.path == file() ? std::vector<std::string>{named} : std::vector<std::string>{})
             << item.path;

@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "core/fs/fd.h"
 #include "core/base/log.h"
+#include "core/fs/fd.h"
 #include "support/temp_dir.h"
 
 namespace tolva {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/fileops.h"
 #include "core/backup/copy/copy.h"
+#include "core/fs/fileops.h"
 #include "core/platform/platform.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,8 @@ void buildTree(const std::string& root)
         const std::string path = root + "/f" + std::to_string(folder) + "/inner";
         test::makeDirs(path);
         for (int file = 0; file < 25; ++file)
-            test::writeFile(path + "/file" + std::to_string(file), std::string(100 + folder * 25 + file, static_cast<char>('a' + file % 26)));
+            test::writeFile(path + "/file" + std::to_string(file),
+                            std::string(100 + folder * 25 + file, static_cast<char>('a' + file % 26)));
         ASSERT_EQ(::symlink("file0", (path + "/link").c_str()), 0);
         ASSERT_EQ(::mkfifo((path + "/pipe").c_str(), 0640), 0);
     }

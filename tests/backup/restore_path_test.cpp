@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "backup/support/engine_fixture.h"
 #include "core/backup/engine.h"
-#include "core/fs/fileops.h"
 #include "core/backup/undo_operation.h"
+#include "core/fs/fileops.h"
+#include "backup/support/engine_fixture.h"
 
 namespace tolva {
 namespace {
@@ -34,7 +34,8 @@ protected:
 
     static std::string only(const Report& report)
     {
-        return report.items.size() == 1 ? report.items[0].reason : "reported items: " + std::to_string(report.items.size());
+        return report.items.size() == 1 ? report.items[0].reason
+                                        : "reported items: " + std::to_string(report.items.size());
     }
 };
 

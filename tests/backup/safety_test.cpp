@@ -10,8 +10,8 @@
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
 #include "core/backup/journal/journal.h"
-#include "backup/support/helpers.h"
 #include "core/fs/tempnames.h"
+#include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -78,7 +78,8 @@ TEST_F(Refusals, UnsafeItemsAreRefusedByEveryOperationAndTheOthersProceed)
                 EXPECT_EQ(test::readFile(slotFolder + good()), "good") << item;
                 EXPECT_FALSE(test::exists(slotFolder + "/keep")) << item;
                 EXPECT_EQ(test::describeTree(install() + "/SavedPrefs").size(),
-                          test::describeTree(slotFolder).size() + 1) << item;
+                          test::describeTree(slotFolder).size() + 1)
+                    << item;
             } else {
                 EXPECT_EQ(test::readFile(slotFolder + "/keep"), "backup") << item;
             }
@@ -296,7 +297,8 @@ TEST_F(Recovery, JournalOfThreeFieldRecordsIsStillRead)
     }
     test::writeFile(r.oldCopy, "put aside");
     // A new record appended to it is read in step with the old one.
-    const JournalRecord other{dir_ / "other", dir_ / temporaryName("new", "other"), dir_ / temporaryName("old", "other")};
+    const JournalRecord other{dir_ / "other", dir_ / temporaryName("new", "other"),
+                              dir_ / temporaryName("old", "other")};
     record(other);
     test::writeFile(other.oldCopy, "other put aside");
     EXPECT_TRUE(recover().empty());

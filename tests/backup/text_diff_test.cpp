@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "backup/support/helpers.h"
 #include "core/backup/compare/text_diff.h"
+#include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 
 namespace tolva {

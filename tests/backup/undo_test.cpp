@@ -2,16 +2,17 @@
 // comes back whole, an undo can itself be undone, an entry that cannot be
 // put back entirely stays, and a record that is not ours is never acted on.
 #include <gtest/gtest.h>
-#include <cstdio>
-#include <stdexcept>
-#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <stdexcept>
+#include <tuple>
+
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
-#include "core/backup/undo_operation.h"
 #include "core/backup/history/undo_keeper.h"
+#include "core/backup/undo_operation.h"
 #include "core/base/paths.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"

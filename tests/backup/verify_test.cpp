@@ -1,21 +1,21 @@
 // Checking saves against their records on real trees: each kind of damage is
 // found where it is, a damaged copy is never restored, and a save made before
 // records existed is left unchecked and restores as before.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <functional>
+#include <iostream>
 
-#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/fs/fd.h"
 #include "core/backup/history/history.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/verify.h"
+#include "core/fs/fd.h"
 #include "core/platform/platform.h"
 #include "backup/support/engine_fixture.h"
 #include "backup/support/helpers.h"
@@ -40,7 +40,8 @@ protected:
     // The check of the latest save, the slot backup folder.
     static SaveCheck latestSave(const VerifyReport& report)
     {
-        if (report.slotChecks.size() != 1 || report.slotChecks[0].saves.empty() || !report.slotChecks[0].saves[0].save.latest) {
+        if (report.slotChecks.size() != 1 || report.slotChecks[0].saves.empty()
+            || !report.slotChecks[0].saves[0].save.latest) {
             ADD_FAILURE() << "expected one slot with its latest save";
             return {};
         }
@@ -108,7 +109,7 @@ TEST_F(Verify, EachKindOfDamageIsFoundAndItsCopyIsNeverRestored)
         const std::string damaged = folder() + damage.path;
 
         const SaveCheck save = latestSave(verifyBackups(install()));
-        const std::vector<std::string>& found = damage.kind == Damage::Damaged ? save.damaged
+        const std::vector<std::string>& found = damage.kind == Damage::Damaged   ? save.damaged
                                                 : damage.kind == Damage::Missing ? save.missing
                                                                                  : save.extra;
         EXPECT_EQ(found, std::vector<std::string>{damaged});
@@ -154,7 +155,10 @@ TEST_F(Verify, ChangedMetadataIsListedAndARestorePutsBackTheRecordedValues)
          },
          ""},
         {"permissions", [](const std::string& copy) { return ::chmod(copy.c_str(), 0600) == 0; }, ""},
-        {"owner", [](const std::string& copy) { return ::geteuid() == 0 && ::chown(copy.c_str(), test::kNobody, test::kNobody) == 0; },
+        {"owner",
+         [](const std::string& copy) {
+             return ::geteuid() == 0 && ::chown(copy.c_str(), test::kNobody, test::kNobody) == 0;
+         },
          "needs root, to give a copy another owner"},
         {"extended attributes",
          [](const std::string& copy) { return ::setxattr(copy.c_str(), "user.tag", "x", 1, 0) == 0; },
@@ -231,7 +235,8 @@ TEST_F(Verify, AnUnreadableRecordRefusesTheRestoreAndIsReported)
 
 TEST_F(Verify, EarlierSavesInTheHistoryAreCheckedToo)
 {
-    const std::string earlier = slotHistoryPath(install(), "03-Safari") + "/" + entryName(EntryKind::Save, 1765580000000);
+    const std::string earlier = slotHistoryPath(install(), "03-Safari") + "/"
+                                + entryName(EntryKind::Save, 1765580000000);
     test::makeDirs(slotHistoryPath(install(), "03-Safari"));
     ASSERT_EQ(std::system(("cp -a '" + slotFolder() + "' '" + earlier + "'").c_str()), 0);
     test::writeFile(earlier + folder() + "/a.txt", "a v9");

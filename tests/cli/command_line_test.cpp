@@ -2,7 +2,6 @@
 // works in, and the lock it shares with the window. The real executable runs
 // as a child, with no display.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -38,7 +37,8 @@ TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
         {{"help", "save"}, "Usage: tolva [--data-dir DIR] save SLOT [--yes] [--json]"},
         {{"help"}, "  unassign SLOT    Take the slot's application away"},
         {{"help"}, "  --verbose  "},
-        {{"restore", "--help"}, "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--without-undo] [--yes] [--json]"},
+        {{"restore", "--help"},
+         "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--without-undo] [--yes] [--json]"},
         {{"--version"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
         {{"-v"}, std::string("tolva ") + TOLVA_VERSION + "\n"},
     };
@@ -71,7 +71,7 @@ TEST(CommandLineUsage, MistakesExitTwoAndChangeNothing)
     const std::string item = f.live + "/app.conf";
     test::writeFile(item, "v1");
     f.seed({{3, "03-/Applications/Safari.app"}, {5, "05-/Applications/Same.app"}, {6, "06-/Opt/Same.app"}},
-        {{"03-/Applications/Safari.app", {item}}});
+           {{"03-/Applications/Safari.app", {item}}});
     struct Case {
         std::vector<std::string> arguments;
         std::string says;
@@ -149,19 +149,20 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     f.seed({{3, "03-/Applications/Safari.app"}}, {{"03-/Applications/Safari.app", {item}}});
     // Qt's own window options pass through to the window: -platform here
     // wins over the fixture's platform that does not exist.
-    const pid_t window = test::spawnTolva(f.program, {"-platform", "offscreen", "--data-dir", f.data},
-        f.environment(), f.dir / "window.out", f.dir / "window.err");
+    const pid_t window = test::spawnTolva(f.program, {"-platform", "offscreen", "--data-dir", f.data}, f.environment(),
+                                          f.dir / "window.out", f.dir / "window.err");
     // Held once the lock file names the window's process.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0
-        && std::chrono::steady_clock::now() < deadline)
+           && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (test::readFile(instanceLockPath(f.data)).rfind(std::to_string(window) + "\n", 0) != 0) {
         ::kill(window, SIGKILL);
         test::waitForExit(window);
         FAIL() << "the window never took the lock: " << test::readFile(f.dir / "window.err");
     }
-    const std::string message = "tolva: Tolva is already running with the data folder " + f.data
+    const std::string message =
+        "tolva: Tolva is already running with the data folder " + f.data
         + " (in a window, or another tolva command). Quit it, or let it finish, and try again.\n";
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"save", "3", "--yes"}, {"undo", "--yes", "--json"}, {"unassign", "3", "--yes"}}) {

@@ -1,27 +1,25 @@
 // Each command on a real data folder and real live items, run through the
 // built executable: what it changes, what it prints, its JSON and its exit
 // status.
-#include <gtest/gtest.h>
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QDateTime>
-#include <QRegularExpression>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "core/backup/history/history.h"
-
 #include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/tolva_process.h"
@@ -29,8 +27,8 @@
 namespace tolva {
 namespace {
 
-using test::parsed;
 using test::has;
+using test::parsed;
 const std::string kSafari = "03-/Applications/Safari.app";
 
 std::string text(const QJsonValue& value)
@@ -313,7 +311,8 @@ TEST(CommandLineOperations, RestoreEndsOnceWhatItExpiredIsRemovedAndSaysWhatWasN
                          : std::vector<std::string>{"restore", "3", "--yes"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(test::readFile(f.file), "v1");
-        const std::string line = "removing the oldest history entries: " + expiring + ".tolva-leftover: not removed entirely";
+        const std::string line = "removing the oldest history entries: " + expiring
+                                 + ".tolva-leftover: not removed entirely";
         if (json) {
             const QJsonArray cleanup = parsed(run.out).value(QStringLiteral("cleanup")).toArray();
             ASSERT_EQ(cleanup.size(), 1);
@@ -405,8 +404,8 @@ TEST(CommandLineVerify, IntactThenDamaged)
     EXPECT_FALSE(report.value(QStringLiteral("ok")).toBool());
     const QJsonObject save = report.value(QStringLiteral("saves")).toArray().at(0).toObject();
     EXPECT_EQ(text(save.value(QStringLiteral("slotFolder"))), "03-Safari");
-    EXPECT_EQ(
-        text(save.value(QStringLiteral("damaged")).toArray().at(0).toObject().value(QStringLiteral("path"))), f.file);
+    EXPECT_EQ(text(save.value(QStringLiteral("damaged")).toArray().at(0).toObject().value(QStringLiteral("path"))),
+              f.file);
 }
 
 // Without a terminal to ask on, the running application is a warning on
@@ -451,7 +450,7 @@ TEST(CommandLineNames, ListAndStatusShowTheApplicationsNameAndLeaveTheNameFileAl
         std::string name, storedName;
     };
     for (const Expected& e : {Expected{3, "Browser", "Browser"}, Expected{5, "Guard Pad", "Unassigned"},
-             Expected{12, "Unassigned", "Unassigned"}}) {
+                              Expected{12, "Unassigned", "Unassigned"}}) {
         const QJsonObject object = slotList.at(e.slot - 1).toObject();
         EXPECT_EQ(text(object.value(QStringLiteral("name"))), e.name) << e.slot;
         EXPECT_EQ(text(object.value(QStringLiteral("storedName"))), e.storedName) << e.slot;
@@ -463,8 +462,8 @@ TEST(CommandLineNames, ListAndStatusShowTheApplicationsNameAndLeaveTheNameFileAl
     EXPECT_TRUE(has(run.out, "5  Guard Pad (gpad)  never saved")) << run.out;
     run = f.run({"status", "5", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(text(parsed(run.out).value(QStringLiteral("slots")).toArray().at(0).toObject().value(
-                  QStringLiteral("name"))),
+    EXPECT_EQ(
+        text(parsed(run.out).value(QStringLiteral("slots")).toArray().at(0).toObject().value(QStringLiteral("name"))),
         "Guard Pad");
 
     run = f.run({"list"}, true, {{"LANG", "it_IT.UTF-8"}});
@@ -492,7 +491,8 @@ TEST(CommandLineNames, ASlotIsNamedByItsNameOrItsApplication)
         {"gpad", 0, "5  Guard Pad (gpad)  never saved"},
         {"notes", 0, "4  Safari (Notes)  never saved"},
         {"safari", 2, "\"safari\" names slots 3 (Browser), 4 (Safari): give the slot's number."},
-        {"Firefox", 2, "No slot is called \"Firefox\" or has an application of that name; \"tolva list\" shows the slots."},
+        {"Firefox", 2,
+         "No slot is called \"Firefox\" or has an application of that name; \"tolva list\" shows the slots."},
     };
     for (const Case& c : cases) {
         const test::TolvaRun run = f.run({"status", c.argument});
@@ -606,17 +606,25 @@ TEST(CommandLineJson, DatesCarryTheLocalOffset)
 
     std::vector<std::string> dates;
     test::TolvaRun result = run({"list", "--json"});
-    dates.push_back(text(parsed(result.out).value(QStringLiteral("slots")).toArray().at(2).toObject().value(
-        QStringLiteral("lastSave"))));
+    dates.push_back(text(parsed(result.out)
+                             .value(QStringLiteral("slots"))
+                             .toArray()
+                             .at(2)
+                             .toObject()
+                             .value(QStringLiteral("lastSave"))));
     result = run({"status", "--json"});
-    dates.push_back(text(parsed(result.out).value(QStringLiteral("slots")).toArray().at(0).toObject().value(
-        QStringLiteral("lastSave"))));
+    dates.push_back(text(parsed(result.out)
+                             .value(QStringLiteral("slots"))
+                             .toArray()
+                             .at(0)
+                             .toObject()
+                             .value(QStringLiteral("lastSave"))));
     result = run({"history", "3", "--json"});
-    dates.push_back(text(parsed(result.out).value(QStringLiteral("saves")).toArray().at(0).toObject().value(
-        QStringLiteral("date"))));
+    dates.push_back(text(
+        parsed(result.out).value(QStringLiteral("saves")).toArray().at(0).toObject().value(QStringLiteral("date"))));
     result = run({"verify", "--json"});
-    dates.push_back(text(parsed(result.out).value(QStringLiteral("saves")).toArray().at(0).toObject().value(
-        QStringLiteral("date"))));
+    dates.push_back(text(
+        parsed(result.out).value(QStringLiteral("saves")).toArray().at(0).toObject().value(QStringLiteral("date"))));
     test::writeFile(f.file, "v2");
     result = run({"restore", "3", "--from", dates[2], "--yes", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -1,9 +1,8 @@
 // On a terminal the commands ask, name a running application in the
 // question, and show their progress; the terminal is a real pseudo-terminal
 // that the test answers through.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 
@@ -25,8 +24,8 @@ struct TerminalRun {
 
 // Runs tolva with standard input and error on a new pseudo-terminal (standard
 // output to a file), and types `answer` once it asks "[y/N] ".
-TerminalRun runOnTerminal(
-    const test::TolvaFixture& f, const std::vector<std::string>& arguments, const std::string& answer)
+TerminalRun runOnTerminal(const test::TolvaFixture& f, const std::vector<std::string>& arguments,
+                          const std::string& answer)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
@@ -130,7 +129,8 @@ TEST(CommandLineTerminal, QuestionsNameWhatRuns)
         << run.terminal;
     EXPECT_TRUE(has(run.terminal, "\r\033[KRedoing item 1 of 1: ")) << run.terminal;
     EXPECT_FALSE(has(run.terminal, "Undo Undo")) << run.terminal;
-    EXPECT_EQ(test::readFile(f.dir / "out.txt"), "restored        " + file + "\nThe item was redone.\nRestore of Guard Pad redone.\n");
+    EXPECT_EQ(test::readFile(f.dir / "out.txt"),
+              "restored        " + file + "\nThe item was redone.\nRestore of Guard Pad redone.\n");
     EXPECT_EQ(test::readFile(file), "g1");
 }
 

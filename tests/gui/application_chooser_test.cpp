@@ -32,8 +32,8 @@ struct InstalledFixture {
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::red);
         image.save(QString::fromStdString(dir / "calc.png"), "PNG");
-        entry(system + "/tools/calc.desktop", "Name=Calculator\nGenericName=Arithmetic\nKeywords=sum;added;\nIcon="
-                                                  + (dir / "calc.png") + "\n");
+        entry(system + "/tools/calc.desktop",
+              "Name=Calculator\nGenericName=Arithmetic\nKeywords=sum;added;\nIcon=" + (dir / "calc.png") + "\n");
         entry(system + "/org.example.Notes.desktop", "Name=notes\n");
         entry(system + "/editor.desktop", "Name=System Editor\n");
         entry(user + "/editor.desktop", "Name=Editor\n");
@@ -53,8 +53,14 @@ struct InstalledFixture {
     QString path(const std::string& relative) const { return QString::fromStdString(dir / relative); }
 };
 
-QLineEdit* searchOf(QWidget* dialog) { return dialog->findChild<QLineEdit*>(QStringLiteral("applicationSearch")); }
-QListView* listOf(QWidget* dialog) { return dialog->findChild<QListView*>(QStringLiteral("applicationList")); }
+QLineEdit* searchOf(QWidget* dialog)
+{
+    return dialog->findChild<QLineEdit*>(QStringLiteral("applicationSearch"));
+}
+QListView* listOf(QWidget* dialog)
+{
+    return dialog->findChild<QListView*>(QStringLiteral("applicationList"));
+}
 
 QStringList shownNames(QWidget* dialog)
 {
@@ -120,10 +126,10 @@ private slots:
         QTest::addColumn<QString>("chosen");  // empty: cancelled
         QTest::newRow("typed, Return") << u"calc"_s << 0 << int(Qt::Key_Return)
                                        << u"system/applications/tools/calc.desktop"_s;
-        QTest::newRow("Down, Down, Return") << QString() << 2 << int(Qt::Key_Return)
-                                            << u"user/applications/editor.desktop"_s;
-        QTest::newRow("typed, Down, Enter") << u"no"_s << 1 << int(Qt::Key_Enter)
-                                            << u"system/applications/org.example.Notes.desktop"_s;
+        QTest::newRow("Down, Down, Return")
+            << QString() << 2 << int(Qt::Key_Return) << u"user/applications/editor.desktop"_s;
+        QTest::newRow("typed, Down, Enter")
+            << u"no"_s << 1 << int(Qt::Key_Enter) << u"system/applications/org.example.Notes.desktop"_s;
         QTest::newRow("Escape") << u"calc"_s << 0 << int(Qt::Key_Escape) << QString();
     }
     void keyboardAlone()
@@ -192,8 +198,7 @@ private slots:
             QTest::keyClick(searchOf(dialog), Qt::Key_Return);
         });
         tolva::QtDialogs dialogs;
-        QCOMPARE(dialogs.chooseApplication(f.choice).value_or(QString()),
-                 f.path("user/applications/editor.desktop"));
+        QCOMPARE(dialogs.chooseApplication(f.choice).value_or(QString()), f.path("user/applications/editor.desktop"));
     }
 };
 

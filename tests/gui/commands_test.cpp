@@ -1,5 +1,9 @@
 // Slot buttons on the Save, Restore and Delete tabs, end to end on real
 // temporary trees, and the reset of all buttons.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -8,15 +12,12 @@
 #include <QTableView>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <future>
 #include <map>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/history/history.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
 #include "core/base/log.h"
 #include "core/format/slot_keys.h"
@@ -30,11 +31,10 @@ using tolva::test::readFile;
 using tolva::test::writeFile;
 using namespace tolva::test;
 
-
 namespace {
 
-const QString kSaveMessage =
-    QStringLiteral("Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences.");
+const QString kSaveMessage = QStringLiteral(
+    "Please close the application, if it's currently open.\nPress SAVE to make a backup of preferences.");
 
 // Standard error captured into a file for the life of the object.
 class CapturedLog {
@@ -245,7 +245,8 @@ private slots:
         f.click(SaveTab, 5);  // Continue, then SAVE
         QCOMPARE(f.dialogs.alerts.size(), size_t(3));
         checkGuard(f.dialogs.alerts[0], SaveTab);
-        QCOMPARE(f.dialogs.alerts[1].title, QStringLiteral("Are you sure to SAVE new preferences for Guard Pad Editor ?"));
+        QCOMPARE(f.dialogs.alerts[1].title,
+                 QStringLiteral("Are you sure to SAVE new preferences for Guard Pad Editor ?"));
         QCOMPARE(f.dialogs.alerts[1].message, kSaveMessage);
         QCOMPARE(f.dialogs.alerts[1].confirmButton, QStringLiteral("SAVE"));
         QCOMPARE(f.dialogs.alerts[1].cancelButton, std::optional<QString>(QStringLiteral("Exit")));
@@ -269,7 +270,8 @@ private slots:
         f.dialogs.answers = {tolva::Answer::Cancel};
         f.click(RestoreTab, 5);
         QCOMPARE(f.dialogs.alerts.size(), size_t(1));
-        QCOMPARE(f.dialogs.alerts[0].title, QStringLiteral("Are you sure to RESTORE old preferences for Guard Pad Editor ?"));
+        QCOMPARE(f.dialogs.alerts[0].title,
+                 QStringLiteral("Are you sure to RESTORE old preferences for Guard Pad Editor ?"));
     }
 
     void exitCancelsButStillMakesTheSlotCurrent()
@@ -531,9 +533,9 @@ private slots:
         LiveItems items(f.dir, "safari");
         f.seedSlot("03-/Applications/Safari.app", items.list());
         f.start();
-        const std::string line = "removing the previous version: " + items.folder
-                                 + ".tolva-leftover: not removed entirely (" + items.folder
-                                 + ".tolva-leftover/mnt: Device or resource busy); what is left is kept under this name";
+        const std::string line =
+            "removing the previous version: " + items.folder + ".tolva-leftover: not removed entirely (" + items.folder
+            + ".tolva-leftover/mnt: Device or resource busy); what is left is kept under this name";
         tolva::backgroundCleanup().post([line] { return std::vector<std::string>{line}; });
         QTRY_COMPARE(f.dialogs.reports.size(), size_t(1));
         QCOMPARE(f.dialogs.reports[0].title, QStringLiteral("Not everything was cleaned up"));
@@ -631,8 +633,8 @@ private slots:
         QCOMPARE(readFile(inTrash + "/03-Safari" + items.file), std::string("safari settings v1"));
         const std::string info = readFile(f.trash() + "/info/SavedPrefs.trashinfo");
         QVERIFY2(info.find("Path=" + (f.dir / "SavedPrefs") + "\n") != std::string::npos, info.c_str());
-        QVERIFY2(logged.find("Backups moved to the Trash: " + (f.dir / "SavedPrefs") + " is now " + inTrash + "\n") !=
-                     std::string::npos,
+        QVERIFY2(logged.find("Backups moved to the Trash: " + (f.dir / "SavedPrefs") + " is now " + inTrash + "\n")
+                     != std::string::npos,
                  logged.c_str());
     }
 
@@ -655,8 +657,9 @@ private slots:
         f.dialogs.answers.push_back(tolva::Answer::Cancel);
         f.resetAll();
         QCOMPARE(f.dialogs.alerts.back().message,
-                 usual + QStringLiteral(" There is no Trash for the saved backups on this system: they will be removed "
-                                        "for good."));
+                 usual
+                     + QStringLiteral(" There is no Trash for the saved backups on this system: they will be removed "
+                                      "for good."));
         QVERIFY(exists(f.dir / "SavedPrefs/03-Safari" + items.file));
 
         f.resetAll();

@@ -1,23 +1,23 @@
 // Compare with Backup: the slot buttons' context menus open it, it lists a
 // real tree's differences since the save with the diff of a changed text
 // file, and it restores one entry alone, then lists what is left.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "core/base/log.h"
 #include "core/backup/history/history.h"
+#include "core/base/log.h"
 #include "core/platform/platform.h"
 #include "gui/compare_window.h"
 #include "gui/date_text.h"
@@ -110,7 +110,9 @@ struct ChangedTree {
 CompareWindow* openFromMenu(WindowFixture& f, Tab tab, int slot)
 {
     const QString name = u"actionCompareWithBackup%1%2"_s.arg(slot, 2, 10, QLatin1Char('0'))
-                             .arg(QLatin1String(tab == SaveTab ? "save" : tab == RestoreTab ? "restore" : "delete"));
+                             .arg(QLatin1String(tab == SaveTab      ? "save"
+                                                : tab == RestoreTab ? "restore"
+                                                                    : "delete"));
     auto* action = f.button(tab, slot)->findChild<QAction*>(name);
     if (!action)
         return nullptr;
@@ -142,8 +144,9 @@ private slots:
             QCOMPARE(button->contextMenuPolicy(), Qt::CustomContextMenu);
             QVERIFY(button->actions().isEmpty());
             const QList<std::pair<QString, bool>> expected =
-                tab == RestoreTab ? QList<std::pair<QString, bool>>{{u"Restore an Earlier Save…"_s, true}, {compare, true}}
-                                  : QList<std::pair<QString, bool>>{{compare, true}};
+                tab == RestoreTab
+                    ? QList<std::pair<QString, bool>>{{u"Restore an Earlier Save…"_s, true}, {compare, true}}
+                    : QList<std::pair<QString, bool>>{{compare, true}};
             QCOMPARE(contextMenuOf(button), expected);
             const QList<std::pair<QString, bool>> unassigned = contextMenuOf(f.button(tab, 5));
             QVERIFY(!unassigned.isEmpty());
@@ -184,7 +187,8 @@ private slots:
             return QString();
         };
         QCOMPARE(rows.size(), 6);
-        QVERIFY2(rowFor(d + "/a.txt").startsWith(u"Changed | size 8 bytes → 6 bytes"_s), qPrintable(rowFor(d + "/a.txt")));
+        QVERIFY2(rowFor(d + "/a.txt").startsWith(u"Changed | size 8 bytes → 6 bytes"_s),
+                 qPrintable(rowFor(d + "/a.txt")));
         QVERIFY2(rowFor(d + "/b.txt").startsWith(u"Changed | mode 644 → 600"_s), qPrintable(rowFor(d + "/b.txt")));
         QVERIFY2(rowFor(d + "/gone.txt").startsWith(u"Removed | file, "_s), qPrintable(rowFor(d + "/gone.txt")));
         QVERIFY2(rowFor(d + "/new.txt").startsWith(u"Added | file, "_s), qPrintable(rowFor(d + "/new.txt")));
@@ -380,10 +384,14 @@ private slots:
         none.saved = true;
         none.saveTime = QDateTime(QDate(2026, 3, 4), QTime(10, 30)).toMSecsSinceEpoch();
         CompareWindow window({"/nowhere", kSafari, {"/nowhere/x"}, "/nowhere"}, dialogs, nullptr,
-                             [none](const tolva::SlotContext&, tolva::CompareDepth, const std::atomic_bool*) { return none; });
+                             [none](const tolva::SlotContext&, tolva::CompareDepth, const std::atomic_bool*) {
+                                 return none;
+                             });
         QVERIFY(settled(&window));
         const QString date = QLocale().toString(QDate(2026, 3, 4), QLocale::LongFormat);
-        QVERIFY2(window.findChild<QLabel*>(u"compareEmpty"_s)->text().startsWith(u"No differences since the save of "_s + date),
+        QVERIFY2(window.findChild<QLabel*>(u"compareEmpty"_s)
+                     ->text()
+                     .startsWith(u"No differences since the save of "_s + date),
                  qPrintable(window.findChild<QLabel*>(u"compareEmpty"_s)->text()));
         QVERIFY(!window.findChild<QPushButton*>(u"restoreThisItem"_s)->isEnabled());
     }

@@ -25,11 +25,13 @@ private slots:
         device.add("/h/app", Outcome::Copied);
         device.add("/h/app/tty", Outcome::SkippedSpecial, "a device can only be recreated by root; not copied", true);
         QTest::newRow("a device inside the only item")
-            << device << QStringLiteral("The item was saved. Some special files inside it were left out; they are listed below.")
+            << device
+            << QStringLiteral("The item was saved. Some special files inside it were left out; they are listed below.")
             << QStringList{u"/h/app/tty: skipped (a device can only be recreated by root; not copied)"_s};
         device.add("/h/two", Outcome::Copied);
         QTest::newRow("a device inside one of two")
-            << device << QStringLiteral("All 2 items saved. Some special files inside them were left out; they are listed below.")
+            << device
+            << QStringLiteral("All 2 items saved. Some special files inside them were left out; they are listed below.")
             << QStringList{u"/h/app/tty: skipped (a device can only be recreated by root; not copied)"_s};
         device.add("/h/gone", Outcome::Missing, "left out of the backup");
         QTest::newRow("a device inside and a missing item")
@@ -40,10 +42,12 @@ private slots:
                            u"/h/gone: not there (left out of the backup)"_s};
         tolva::Report cleanup;
         cleanup.add("/h/app", Outcome::Copied);
-        cleanup.items.back().cleanup.push_back("removing the previous version: /h/app.tolva-leftover: not removed entirely");
+        cleanup.items.back().cleanup.push_back(
+            "removing the previous version: /h/app.tolva-leftover: not removed entirely");
         QTest::newRow("one item with a clean-up problem")
             << cleanup << QStringLiteral("The item was saved. See the notes below.")
-            << QStringList{u"/h/app: copied"_s, u"    removing the previous version: /h/app.tolva-leftover: not removed entirely"_s};
+            << QStringList{u"/h/app: copied"_s,
+                           u"    removing the previous version: /h/app.tolva-leftover: not removed entirely"_s};
         tolva::Report link;
         link.add("/h/.vimrc", Outcome::Copied, "the backup holds a link to /d/vimrc, not /d/vimrc's content");
         link.add("/h/app", Outcome::Copied);
@@ -101,9 +105,8 @@ private slots:
         tolva::Report noted;
         noted.add("/h/app", Outcome::Copied);
         noted.cleanup.push_back("after an earlier interrupted operation: /h/x: kept");
-        QTest::newRow("every item with a note")
-            << noted << u"saved"_s << u"vim"_s << false << u"Preferences saved."_s
-            << u"The item was saved. See the notes below."_s;
+        QTest::newRow("every item with a note") << noted << u"saved"_s << u"vim"_s << false << u"Preferences saved."_s
+                                                << u"The item was saved. See the notes below."_s;
     }
     void headingSaysWhatFailed()
     {
@@ -144,7 +147,6 @@ private slots:
         QVERIFY(!dialogs.reports[2].nextStep);
         QCOMPARE(dialogs.reports[2].title, u"Preferences restored."_s);
     }
-
 };
 
 QTEST_MAIN(CompletionText)

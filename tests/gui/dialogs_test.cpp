@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -59,9 +59,8 @@ void selectInPanel(QFileDialog* dialog, const QStringList& names)
     view->setFocus();
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
     for (const QString& name : names) {
-        const QModelIndexList found =
-            view->model()->match(view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, name, 1,
-                                 Qt::MatchExactly);
+        const QModelIndexList found = view->model()->match(view->model()->index(0, 0, view->rootIndex()),
+                                                           Qt::DisplayRole, name, 1, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(name));
         view->selectionModel()->setCurrentIndex(found.front(), flags | QItemSelectionModel::Rows);
         flags = QItemSelectionModel::Select;
@@ -87,8 +86,13 @@ tolva::SaveChoice twoSlots()
         std::vector<tolva::SaveListing> saves;
         if (slot == 3) {
             saves.push_back({"", noon, 2, 2048, {}, true, {}});
-            saves.push_back({"/h/03-Safari/earlier", noon.addDays(-1), 1, 10,
-                             {QStringLiteral("/home/u/.config/gone.conf")}, true, {}});
+            saves.push_back({"/h/03-Safari/earlier",
+                             noon.addDays(-1),
+                             1,
+                             10,
+                             {QStringLiteral("/home/u/.config/gone.conf")},
+                             true,
+                             {}});
         } else if (slot == 7) {
             saves.push_back({"/h/07-Mail/only", noon, 1, 1, {}, false, {}});
         }
@@ -101,7 +105,8 @@ tolva::SaveChoice twoSlots()
 tolva::SaveChooser* shownChooser()
 {
     tolva::SaveChooser* chooser = nullptr;
-    if (!QTest::qWaitFor([&] { return (chooser = qobject_cast<tolva::SaveChooser*>(QApplication::activeModalWidget())); }))
+    if (!QTest::qWaitFor(
+            [&] { return (chooser = qobject_cast<tolva::SaveChooser*>(QApplication::activeModalWidget())); }))
         return nullptr;
     return chooser;
 }
@@ -115,7 +120,8 @@ public:
     {
         timer_.setInterval(100);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                dialog && dialog->isVisible())
                 seen_ = dialog->labelText();
         });
         timer_.start();
@@ -168,13 +174,15 @@ private slots:
             if (input == QLatin1String("click")) {
                 const QPointF at = QRectF(button->rect()).center();
                 for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-                    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
-                                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                                         : Qt::NoButton,
-                                                                        Qt::NoModifier));
+                    QCoreApplication::postEvent(button,
+                                                new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
             } else if (input == QLatin1String("space")) {
                 for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                    QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+                    QCoreApplication::postEvent(button, new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier,
+                                                                      QStringLiteral(" ")));
             } else {
                 f.window->windowHandle()->close();  // as the window manager asks
             }
@@ -213,7 +221,8 @@ private slots:
             QVERIFY(chooser);
             auto* table = chooser->findChild<QTableWidget*>(QStringLiteral("saveList"));
             QVERIFY(table && !table->accessibleName().isEmpty());
-            QCOMPARE(chooser->findChild<QComboBox*>(QStringLiteral("saveSlot"))->accessibleName(), QStringLiteral("Slot"));
+            QCOMPARE(chooser->findChild<QComboBox*>(QStringLiteral("saveSlot"))->accessibleName(),
+                     QStringLiteral("Slot"));
             QVERIFY(!chooser->findChild<QPushButton*>(QStringLiteral("restoreSaveButton"))->accessibleName().isEmpty());
             QCOMPARE(table->rowCount(), 2);
             QCOMPARE(table->selectionModel()->selectedRows().front().row(), 0);
@@ -267,7 +276,8 @@ private slots:
         int shown = 0;
         QTimer::singleShot(0, [&] {
             QDialog* dialog = nullptr;
-            QVERIFY(QTest::qWaitFor([&] { return (dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())); }));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())); }));
             auto* box = dialog->findChild<QSpinBox*>();
             QVERIFY(box);
             QCOMPARE(box->accessibleName(), QStringLiteral("Keep Earlier Saves"));
@@ -285,12 +295,13 @@ private slots:
     {
         tolva::QtDialogs dialogs;
         ProgressLabel label;
-        dialogs.runWithDataProgress(QStringLiteral("Verifying backups…"), [](const tolva::DataProgressCallback& progress) {
-            for (std::uint64_t i = 1; i <= 3; ++i) {
-                progress(i << 30, std::uint64_t(3) << 30);  // beyond an int
-                std::this_thread::sleep_for(std::chrono::milliseconds(350));
-            }
-        });
+        dialogs.runWithDataProgress(QStringLiteral("Verifying backups…"),
+                                    [](const tolva::DataProgressCallback& progress) {
+                                        for (std::uint64_t i = 1; i <= 3; ++i) {
+                                            progress(i << 30, std::uint64_t(3) << 30);  // beyond an int
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(350));
+                                        }
+                                    });
         const QLocale locale;
         const QString seen = label.seen();
         QVERIFY2(seen.startsWith(QStringLiteral("Verifying backups…\n")), qPrintable(seen));
@@ -310,7 +321,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Return);
         });
         dialogs.showReport(QStringLiteral("Information"), QStringLiteral("1 of 3 items saved."),
-                            QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
+                           QStringLiteral("/a: not there\n/b: failed (No space left on device)"));
         QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("No space left on device")));
     }
 
@@ -343,8 +354,8 @@ private slots:
             QVERIFY(!dialog->findChild<QPushButton*>(u"nextStepButton"_s));
             QTest::keyClick(dialog, Qt::Key_Return);
         });
-        QCOMPARE(dialogs.presentReport({u"Preferences saved."_s, u"All 2 items saved. See the notes below."_s,
-                                        u"/a: copied (a note)"_s}),
+        QCOMPARE(dialogs.presentReport(
+                     {u"Preferences saved."_s, u"All 2 items saved. See the notes below."_s, u"/a: copied (a note)"_s}),
                  tolva::Answer::Confirm);
         QVERIFY(!warned);
     }
@@ -426,7 +437,7 @@ private slots:
             box->defaultButton()->click();
         });
         QCOMPARE(dialogs.ask({QStringLiteral("Are you sure to SAVE new preferences for 100% ?"), QStringLiteral("m"),
-                                QStringLiteral("SAVE"), std::nullopt, QStringLiteral("Exit")}),
+                              QStringLiteral("SAVE"), std::nullopt, QStringLiteral("Exit")}),
                  tolva::Answer::Confirm);
         QTimer::singleShot(0, [] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -434,7 +445,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Escape);
         });
         QCOMPARE(dialogs.ask({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("SAVE"), std::nullopt,
-                                QStringLiteral("Exit")}),
+                              QStringLiteral("Exit")}),
                  tolva::Answer::Cancel);
 
         // The add panel takes files and folders together.
@@ -442,7 +453,7 @@ private slots:
         QVERIFY(QDir().mkpath(QString::fromStdString(dir / "folder")));
         tolva::test::writeFile(dir / "file.plist", "x");
         tolva::FileChoice request{QStringLiteral("SELECT PREFERENCES FILES & FOLDERS"),
-                                        QString::fromStdString(dir.path()), true, true};
+                                  QString::fromStdString(dir.path()), true, true};
         QTimer::singleShot(100, [] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -467,13 +478,14 @@ private slots:
         QTest::addColumn<QList<QStringList>>("selections");  // one after the other
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("chosen");
-        QTest::newRow("a file and a folder together")
-            << QList<QStringList>{{u"file.plist"_s, u"folder"_s}} << QString() << QStringList{u"file.plist"_s, u"folder"_s};
+        QTest::newRow("a file and a folder together") << QList<QStringList>{{u"file.plist"_s, u"folder"_s}} << QString()
+                                                      << QStringList{u"file.plist"_s, u"folder"_s};
         QTest::newRow("a folder alone after a file")
             << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s}} << QString() << QStringList{u"folder"_s};
-        QTest::newRow("two folders after a file")
-            << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s, u"other"_s}} << QString() << QStringList{u"folder"_s, u"other"_s};
-        QTest::newRow("a file alone") << QList<QStringList>{{u"file.plist"_s}} << QString() << QStringList{u"file.plist"_s};
+        QTest::newRow("two folders after a file") << QList<QStringList>{{u"file.plist"_s}, {u"folder"_s, u"other"_s}}
+                                                  << QString() << QStringList{u"folder"_s, u"other"_s};
+        QTest::newRow("a file alone") << QList<QStringList>{{u"file.plist"_s}} << QString()
+                                      << QStringList{u"file.plist"_s};
         QTest::newRow("a folder typed over a selected file")
             << QList<QStringList>{{u"file.plist"_s}} << QStringLiteral("other") << QStringList{u"other"_s};
     }
@@ -536,8 +548,8 @@ private slots:
             if (QFileDialog* dialog = shownPanel()) {
                 auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
                 // Rows come in as the folder is read.
-                (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= (showHidden ? 3 : 1); },
-                                2000);
+                (void)QTest::qWaitFor(
+                    [&] { return view->model()->rowCount(view->rootIndex()) >= (showHidden ? 3 : 1); }, 2000);
                 QTest::qWait(100);
                 for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
                     listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
@@ -589,7 +601,7 @@ private slots:
         });
         tolva::QtDialogs dialogs;
         const auto result = dialogs.chooseFiles({QStringLiteral("SELECT APPLICATION ASSIGNED TO THE BUTTON"),
-                                                   QString::fromStdString(dir.path()), false, false});
+                                                 QString::fromStdString(dir.path()), false, false});
         if (entered) {
             QVERIFY(!result);
             QCOMPARE(shownAfterwards, QString::fromStdString(dir / selected.toStdString()));

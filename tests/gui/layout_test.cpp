@@ -68,7 +68,8 @@ private slots:
         area->ensureWidgetVisible(f.button(ConfigureTab, 12));
         QApplication::processEvents();
         const QRect shown = area->viewport()->rect();
-        const QRect last(f.button(ConfigureTab, 12)->mapTo(area->viewport(), QPoint()), f.button(ConfigureTab, 12)->size());
+        const QRect last(f.button(ConfigureTab, 12)->mapTo(area->viewport(), QPoint()),
+                         f.button(ConfigureTab, 12)->size());
         QVERIFY(shown.contains(last));
     }
 

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "cli/report_output.h"
+#include "core/app/reason_text.h"
 #include "core/backup/engine.h"
 #include "core/backup/verify.h"
 #include "core/base/translation.h"
-#include "core/app/reason_text.h"
+#include "cli/report_output.h"
 #include "gui/completion.h"
 #include "gui/slot_status_text.h"
 #include "gui/verification.h"
@@ -173,8 +173,8 @@ private slots:
         const tolva::test::TempDir dir;
         QVERIFY(QDir().mkpath(QString::fromStdString(dir / "home/.config")));
         writeFile(dir / "home/.config/safari.conf", "live");
-        const tolva::Report report = tolva::restoreSlot(
-            {dir / "data", kSafari, {dir / "home/.config/safari.conf"}, dir / "home"});
+        const tolva::Report report =
+            tolva::restoreSlot({dir / "data", kSafari, {dir / "home/.config/safari.conf"}, dir / "home"});
         QCOMPARE(report.items.size(), std::size_t(1));
         QCOMPARE(report.items[0].reason, "no backup copy was saved; left as it is");
         const QString italian = u"non è stata salvata alcuna copia di backup; lasciato com’è"_s;

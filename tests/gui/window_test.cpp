@@ -325,9 +325,8 @@ private slots:
         qputenv("HOME", QByteArray::fromStdString(f.dir.path()));
         const std::string theme = f.dir / ".local/share/icons/hicolor";
         QVERIFY(QDir().mkpath(QString::fromStdString(theme + "/48x48/apps")));
-        tolva::test::writeFile(theme + "/index.theme",
-                               "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
-                               "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
+        tolva::test::writeFile(theme + "/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                                                       "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
         writePng(theme + "/48x48/apps/tolva-test-editor.png", Qt::green);
         tolva::test::writeFile(f.dir / "editor.desktop",
                                "# comment\n[Desktop Entry]\nType=Application\nName=Editor\n"

@@ -1,8 +1,8 @@
 // Faults made real with mounts, since the suite runs as root and permission
 // bits do not stop root: an install folder on a tiny filesystem that fills
 // up, a read-only install folder, a read-only live folder at restore.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -12,9 +12,9 @@
 
 #include "core/app/data_folder.h"
 #include "core/backup/engine.h"
-#include "backup/support/helpers.h"
 #include "core/store/instance_lock.h"
 #include "core/store/store.h"
+#include "backup/support/helpers.h"
 #include "support/mounts.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
@@ -101,9 +101,9 @@ protected:
     test::Mount mount_;  // declared after dir_: undone before it is removed
 };
 
-#define MOUNT_OR_SKIP(call)                                                          \
-    do {                                                                             \
-        if (!(call))                                                                 \
+#define MOUNT_OR_SKIP(call)                                                              \
+    do {                                                                                 \
+        if (!(call))                                                                     \
             GTEST_SKIP() << "this machine does not allow the mount: " << mount_.error(); \
     } while (0)
 

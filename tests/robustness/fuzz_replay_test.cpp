@@ -13,8 +13,8 @@
 
 #include "core/backup/record/contents.h"
 #include "core/format/plist_file.h"
-#include "fuzz_check.h"
 #include "core/store/store.h"
+#include "fuzz_check.h"
 
 namespace tolva {
 namespace {
@@ -53,7 +53,8 @@ QJsonArray readByPlistlib(const std::string& folder)
 {
     const std::string command = "python3 -c 'import json, plistlib, sys\n"
                                 "print(json.dumps([plistlib.load(open(p, \"rb\")) for p in sys.argv[1:]]))' '"
-        + slotFilePath(folder) + "' '" + preferenceListFilePath(folder) + "' '" + slotNameFilePath(folder) + "'";
+                                + slotFilePath(folder) + "' '" + preferenceListFilePath(folder) + "' '"
+                                + slotNameFilePath(folder) + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return {};

@@ -2,11 +2,9 @@
 // leading dashes, names that are not UTF-8, names at NAME_MAX, paths past
 // PATH_MAX, 10,000 levels, 100,000 files in a folder, 10,000 list entries.
 // Each works, or is refused with a clear report; nothing is lost.
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -14,11 +12,13 @@
 #include <QFile>
 #include <QTableView>
 
+#include <algorithm>
+
 #include "core/backup/engine.h"
-#include "core/fs/fileops.h"
-#include "backup/support/helpers.h"
 #include "core/format/slot_keys.h"
+#include "core/fs/fileops.h"
 #include "core/store/store.h"
+#include "backup/support/helpers.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
@@ -51,7 +51,10 @@ const std::vector<std::string> kHostileNames = {
     ".hidden",
     "<xml>&amp;]]>",
     "\xff\xfe\x80 not utf8",
-    "\xe8\xa8\xad\xe5\xae\x9a \xc3\xbc" "n\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9",
+    "\xe8\xa8\xad\xe5\xae\x9a \xc3\xbc"
+    "n\xc3\xaf"
+    "c\xc3\xb8"
+    "d\xc3\xa9",
     std::string(NAME_MAX, 'n'),
     repeat("\xc3\xa9", NAME_MAX / 2) + "x",  // NAME_MAX bytes of two-byte characters
     ".tolva-tmp-new-0123456789abcdef-looks-like-ours",
@@ -279,8 +282,13 @@ TEST(HostileStore, TextsAndTenThousandEntriesReadBackExactly)
     StoreData store;
     loadStore(store, dir.path());
     const std::vector<std::string> texts = {
-        "03-/Applications/%@ %n \"Q\"\n-x.app", "--", "<key>&amp;]]>", "tab\tnew\nline", std::string(10000, 'w'),
-        "\xe8\xa8\xad\xe5\xae\x9a", "%@",
+        "03-/Applications/%@ %n \"Q\"\n-x.app",
+        "--",
+        "<key>&amp;]]>",
+        "tab\tnew\nline",
+        std::string(10000, 'w'),
+        "\xe8\xa8\xad\xe5\xae\x9a",
+        "%@",
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         store.slotKeys[i] = texts[i];

@@ -90,18 +90,21 @@ protected:
     std::vector<std::string> flagged_;
 };
 
-#define MOUNT_OR_SKIP(call)                                                               \
-    do {                                                                                  \
-        if (!(call))                                                                      \
+#define MOUNT_OR_SKIP(call)                                                              \
+    do {                                                                                 \
+        if (!(call))                                                                     \
             GTEST_SKIP() << "this machine does not allow the mount: " << mount_.error(); \
     } while (0)
 
 struct MountCase {
     const char* name;
-    bool bind;            // a bind mount of the same file system, else a tmpfs
+    bool bind;             // a bind mount of the same file system, else a tmpfs
     bool onTheItemItself;  // mounted at the listed folder, else inside it
 };
-void PrintTo(const MountCase& each, std::ostream* out) { *out << each.name; }
+void PrintTo(const MountCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
 
 class MountInside : public LiveObstacles, public ::testing::WithParamInterface<MountCase> {
 protected:
@@ -171,7 +174,10 @@ struct FlagCase {
     int flag;
     const char* words;
 };
-void PrintTo(const FlagCase& each, std::ostream* out) { *out << each.name; }
+void PrintTo(const FlagCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
 
 class FlaggedFile : public LiveObstacles, public ::testing::WithParamInterface<FlagCase> {};
 

@@ -49,8 +49,9 @@ TEST(ReflinkSave, CopiesShareBlocksAndTheRecordStillTellsADamagedCopy)
     const std::string root = dir / "xfs";
     test::makeDirs(root);
     // XFS wants 300 MB at least; the image is sparse, so it takes little.
-    const std::string make = "truncate -s 320M '" + image + "' && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.xfs -q -f -m reflink=1 '"
-                             + image + "' >/dev/null 2>&1";
+    const std::string make = "truncate -s 320M '" + image
+                             + "' && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.xfs -q -f -m reflink=1 '" + image
+                             + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "making the XFS image";
     test::Mount mount;
     if (!mount.loopImage(image, root))

@@ -29,8 +29,8 @@ struct SaveAnswer {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    std::deque<Answer> answers;                           // Confirm when empty
-    std::deque<std::optional<QStringList>> choices;      // cancel when empty
+    std::deque<Answer> answers;                      // Confirm when empty
+    std::deque<std::optional<QStringList>> choices;  // cancel when empty
     std::vector<Alert> alerts;
     std::vector<FileChoice> fileChoices;
     // The application chooser's answers; when none is scripted, the user
@@ -38,8 +38,8 @@ public:
     std::deque<std::optional<QString>> applications;
     std::vector<ApplicationChoice> applicationChoices;
     std::vector<ShownReport> reports;
-    std::deque<Answer> reportAnswers;                     // Confirm when empty
-    std::deque<std::optional<SaveAnswer>> saveAnswers;   // cancel when empty
+    std::deque<Answer> reportAnswers;                   // Confirm when empty
+    std::deque<std::optional<SaveAnswer>> saveAnswers;  // cancel when empty
     std::vector<SaveChoice> saveChoices;
     std::vector<std::vector<SaveListing>> saveListings;  // the rows each chooser showed first
     std::deque<std::optional<int>> numbers;              // cancel when empty
@@ -94,7 +94,8 @@ public:
         }).waitForFinished();
     }
 
-    void runWithDataProgress(const QString& title, const std::function<void(const DataProgressCallback&)>& work) override
+    void runWithDataProgress(const QString& title,
+                             const std::function<void(const DataProgressCallback&)>& work) override
     {
         progressTitles.push_back(title);
         QtConcurrent::run([&] { work([](std::uint64_t, std::uint64_t) {}); }).waitForFinished();

@@ -50,8 +50,8 @@ inline std::vector<std::string> environmentWith(const std::map<std::string, std:
 // standard output and error go to outPath and errPath (files, or a terminal).
 // Throws when it cannot start.
 inline pid_t spawnTolva(const std::string& program, const std::vector<std::string>& arguments,
-    std::vector<std::string> environment, const std::string& outPath, const std::string& errPath,
-    const std::string& inPath = "/dev/null")
+                        std::vector<std::string> environment, const std::string& outPath, const std::string& errPath,
+                        const std::string& inPath = "/dev/null")
 {
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -79,7 +79,8 @@ inline pid_t spawnTolva(const std::string& program, const std::vector<std::strin
 inline int waitForExit(pid_t pid)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -141,7 +142,7 @@ public:
 
     // tolva --data-dir <data> arguments...
     TolvaRun run(std::vector<std::string> arguments, bool withDataDir = true,
-        const std::map<std::string, std::string>& changes = {}) const
+                 const std::map<std::string, std::string>& changes = {}) const
     {
         if (withDataDir)
             arguments.insert(arguments.begin(), {"--data-dir", data});
@@ -168,7 +169,7 @@ public:
 
     // The three files, with `keys` (unassigned beyond them) and their lists.
     void seed(const std::map<int, std::string>& keys, const StringListMap& lists,
-        const std::map<int, std::string>& names = {}) const
+              const std::map<int, std::string>& names = {}) const
     {
         StoreData files = emptyStore(data);
         for (const auto& [slot, key] : keys)

@@ -42,7 +42,9 @@ inline QString slotWidgetName(const char* kind, Tab tab, int slot)
 class TestHome {
 public:
     explicit TestHome(const TempDir& dir)
-        : home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        : home_(qgetenv("HOME")),
+          dataHome_(qgetenv("XDG_DATA_HOME")),
+          hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         QDir().mkpath(QString::fromStdString(dataHome(dir)));
         qputenv("HOME", QByteArray::fromStdString(dir / "home"));

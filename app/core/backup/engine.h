@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/backup/places/backup_tree.h"
-#include "core/backup/work_options.h"
-#include "core/fs/fileops.h"
 #include "core/backup/places/listed_items.h"
+#include "core/backup/work_options.h"
 #include "core/base/report.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 

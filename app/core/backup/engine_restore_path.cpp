@@ -1,15 +1,15 @@
 // Restore of one entry alone: a listed item, or a file or folder inside one,
 // put back from a save as restoreSlot puts back a whole item.
-#include "core/backup/engine.h"
-
 #include <QtGlobal>
+
 #include <algorithm>
 
+#include "core/backup/engine.h"
 #include "core/backup/engine_steps.h"
 #include "core/backup/history/undo.h"
-#include "core/fs/fileops.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/base/paths.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 

@@ -1,10 +1,9 @@
 // Undo: each item of an entry goes back as it was before its operation, and
 // what it replaces goes into a new entry, so that the undo can be undone.
-#include "core/backup/undo_operation.h"
-
-#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "core/backup/history/undo_keeper.h"
 #include "core/backup/journal/journal.h"
 #include "core/backup/places/safety.h"
+#include "core/backup/undo_operation.h"
 #include "core/base/log.h"
 #include "core/base/paths.h"
 #include "core/fs/fd.h"
@@ -41,8 +41,7 @@ bool undoItem(UndoRun& run, const UndoItem& item)
     Report& report = run.report;
     // A record is not an order: only what the slot lists now is acted on.
     if (!run.options.listed.coversInSlot(run.entry.entry.slotFolderName, item.path)) {
-        report.add(item.path, Outcome::Refused,
-                   Reason(ReasonCode::NotListedNow).then(ReasonCode::LeftAsItIs));
+        report.add(item.path, Outcome::Refused, Reason(ReasonCode::NotListedNow).then(ReasonCode::LeftAsItIs));
         return false;
     }
     if (const auto why = refusalOfItem(item.path, run.homeFolder, backupFolderPath(run.installFolder))) {
@@ -57,7 +56,8 @@ bool undoItem(UndoRun& run, const UndoItem& item)
             return false;
         }
         if (!pathExists(copy)) {
-            report.add(item.path, Outcome::NoBackupCopy, Reason(ReasonCode::EarlierVersionNotKept).then(ReasonCode::LeftAsItIs));
+            report.add(item.path, Outcome::NoBackupCopy,
+                       Reason(ReasonCode::EarlierVersionNotKept).then(ReasonCode::LeftAsItIs));
             return true;
         }
         if (const auto why = obstacleToReplacing(item.path)) {
@@ -131,8 +131,7 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     }
     const std::string& slotFolderName = entry.entry.slotFolderName;
     if (options.listed.bySlot.count(slotFolderName) == 0) {
-        report.add(entry.entry.path, Outcome::Refused,
-                   Reason(ReasonCode::NoSlotForEntry).then(ReasonCode::LeftAsItIs));
+        report.add(entry.entry.path, Outcome::Refused, Reason(ReasonCode::NoSlotForEntry).then(ReasonCode::LeftAsItIs));
         return report;
     }
     UndoKeeper keeper(installFolder, slotFolderName, EntryKind::Undo, "Undo " + entry.description, journal);
@@ -166,9 +165,10 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
             names += (names.empty() ? "" : ", ") + item.path;
         report.cleanup.push_back(entry.entry.path + ": kept, since these did not go back: " + names);
         if (left.size() < recorded)
-            if (const Result<void> written = writeUndoRecord(entry.entry.path, entry.description, left, journal); !written)
-                report.cleanup.push_back(entry.entry.path + ": listing only what did not go back: "
-                                         + written.error().message);
+            if (const Result<void> written = writeUndoRecord(entry.entry.path, entry.description, left, journal);
+                !written)
+                report.cleanup.push_back(entry.entry.path
+                                         + ": listing only what did not go back: " + written.error().message);
     }
     addExpiry(report, SlotPlaces::named(installFolder, slotFolderName), journal);
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
@@ -192,8 +192,8 @@ std::vector<Problem> rollBackInterruptedUndos(const std::string& installFolder, 
         if (!pathExists(undoing)) {
             if (const Result<void> written = writeUndoRecord(found.path, cut->description, cut->items, journal);
                 !written)
-                problems.push_back({found.path, "an interrupted undo could not be marked finished: "
-                                                    + written.error().message});
+                problems.push_back(
+                    {found.path, "an interrupted undo could not be marked finished: " + written.error().message});
             continue;
         }
         // What the undo put back goes; what stood there before comes back.

@@ -1,19 +1,20 @@
 // Making room in an undo entry before an item is touched: an operation that
 // promises undo must not find out after the swap that there is no room for
 // what it replaced (a full data folder, another file system).
-#include <QtGlobal>
 #include <sys/stat.h>
+
+#include <QtGlobal>
 
 #include <cerrno>
 
-#include "core/fs/dirs.h"
 #include "core/backup/engine_steps.h"
-#include "core/fs/fd.h"
-#include "core/fs/fileops.h"
+#include "core/backup/history/undo_keeper.h"
 #include "core/backup/journal/journal.h"
 #include "core/base/paths.h"
+#include "core/fs/dirs.h"
+#include "core/fs/fd.h"
+#include "core/fs/fileops.h"
 #include "core/fs/tempnames.h"
-#include "core/backup/history/undo_keeper.h"
 
 namespace tolva::engine {
 namespace {
@@ -53,7 +54,7 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
 }
 
 std::optional<Reason> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
-                                       Journal& journal, std::string& keepIn)
+                                  Journal& journal, std::string& keepIn)
 {
     keepIn = keepUndo ? keeper.prepare(item, wasThere) : std::string();
     if (!wasThere) {

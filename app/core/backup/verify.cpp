@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
-#include "core/fs/fd.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/record/save_walk.h"
+#include "core/base/paths.h"
+#include "core/fs/fd.h"
 #include "core/platform/platform.h"
 
 namespace tolva {
@@ -31,7 +31,7 @@ using Progress = std::function<void(std::uint64_t bytes)>;
 bool isSameOrInside(std::string_view path, std::string_view folder)
 {
     return folder.empty() || path == folder
-        || (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+           || (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
 }
 
 std::string shown(const std::string& path)
@@ -49,7 +49,10 @@ struct CheckRun {
 class SaveChecker {
 public:
     SaveChecker(const Contents& contents, SaveCheck& check, CheckRun& run, Progress progress)
-        : contents_(contents), check_(check), run_(run), progress_(std::move(progress)),
+        : contents_(contents),
+          check_(check),
+          run_(run),
+          progress_(std::move(progress)),
           seen_(contents.entries.size(), false)
     {
     }
@@ -63,11 +66,12 @@ public:
             check_.unreadable.push_back({saveFolder, errorText(errno)});
             return;
         }
-        walkSave(fd.get(), saveFolder,
-                 [this](const std::string& path, int dirFd, const char* name, const struct stat& st) {
-                     return visit(path, dirFd, name, st);
-                 },
-                 check_.unreadable);
+        walkSave(
+            fd.get(), saveFolder,
+            [this](const std::string& path, int dirFd, const char* name, const struct stat& st) {
+                return visit(path, dirFd, name, st);
+            },
+            check_.unreadable);
         checkHashes(fd.get());
         for (std::size_t i = 0; i < contents_.entries.size(); ++i) {
             const ContentEntry& entry = contents_.entries[i];
@@ -97,7 +101,8 @@ private:
         if (now.type != entry->type) {
             if (entry->type == EntryType::File)
                 tell(entry->size);
-            return damaged(*entry, "a " + entryTypeName(now.type) + " where the save held a " + entryTypeName(entry->type));
+            return damaged(*entry,
+                           "a " + entryTypeName(now.type) + " where the save held a " + entryTypeName(entry->type));
         }
         if (entry->type == EntryType::Link) {
             const Result<std::string> target = linkTargetAt(dirFd, name, entry->linkTarget.size());
@@ -257,8 +262,8 @@ std::set<std::string> slotFolderNames(const std::string& installFolder)
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
             struct stat st {};
-            if (name.empty() || name.front() == '.' || ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
-                || !S_ISDIR(st.st_mode))
+            if (name.empty() || name.front() == '.'
+                || ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
                 continue;
             names.insert(name);
         }
@@ -457,13 +462,15 @@ std::vector<Problem> applyRecordedMetadata(const Result<std::optional<Contents>>
         problems.push_back({parent, errorText(errno)});
         return problems;
     }
-    if (const UniqueFd itemFd(::openat(parentFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); itemFd)
-        walkTree(itemFd.get(), path,
-                 [&](const std::string& below, int dirFd, const char* entryName, const struct stat& st) {
-                     apply(below, dirFd, entryName);
-                     return S_ISDIR(st.st_mode);
-                 },
-                 problems);
+    if (const UniqueFd itemFd(::openat(parentFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        itemFd)
+        walkTree(
+            itemFd.get(), path,
+            [&](const std::string& below, int dirFd, const char* entryName, const struct stat& st) {
+                apply(below, dirFd, entryName);
+                return S_ISDIR(st.st_mode);
+            },
+            problems);
     apply({}, parentFd.get(), name.c_str());
     return problems;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/history/history.h"
 #include "core/backup/record/contents.h"
 #include "core/fs/fileops.h"
-#include "core/backup/history/history.h"
 
 namespace tolva {
 
@@ -24,10 +24,10 @@ struct SaveCheck {
     // restore puts back what the record says.
     std::vector<std::string> metadataChanged;
     std::vector<std::string> metadataDifferences;  // beside it: what differs ("metadata changed: time, owner")
-    std::vector<std::string> missing;  // recorded, not there
-    std::vector<std::string> extra;    // there, not recorded
-    std::vector<Problem> unreadable;   // could not be checked, with the reason
-    bool recorded = true;              // false: made before contents were recorded, not checked
+    std::vector<std::string> missing;              // recorded, not there
+    std::vector<std::string> extra;                // there, not recorded
+    std::vector<Problem> unreadable;               // could not be checked, with the reason
+    bool recorded = true;                          // false: made before contents were recorded, not checked
     // Everything as recorded: no damage, nothing missing or extra, no metadata changed.
     bool intact() const
     {

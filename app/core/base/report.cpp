@@ -44,8 +44,8 @@ bool wentThrough(Outcome outcome)
 bool Report::allSucceeded() const
 {
     for (const ItemReport& item : items)
-        if (item.outcome == Outcome::Failed || item.outcome == Outcome::Refused
-            || item.outcome == Outcome::NotApplied || !item.cleanup.empty())
+        if (item.outcome == Outcome::Failed || item.outcome == Outcome::Refused || item.outcome == Outcome::NotApplied
+            || !item.cleanup.empty())
             return false;
     return cleanup.empty();
 }

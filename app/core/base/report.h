@@ -33,7 +33,7 @@ bool wentThrough(Outcome outcome);
 struct ItemReport {
     std::string path;
     Outcome outcome;
-    std::string reason;  // why, in English as the log keeps it (why.english()); empty when nothing to say
+    std::string reason;             // why, in English as the log keeps it (why.english()); empty when nothing to say
     bool insideListedItem = false;  // met inside a listed folder, not a listed item itself
     // What could not be tidied up after the item itself went through (the
     // previous version not removed, say): "path: reason", one line each.

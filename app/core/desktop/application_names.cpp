@@ -58,8 +58,9 @@ std::string applicationDisplayName(const std::string& applicationPath)
 {
     static constexpr std::string_view kDesktopSuffix = ".desktop";
     const bool desktopEntry = applicationPath.size() > kDesktopSuffix.size()
-        && applicationPath.compare(applicationPath.size() - kDesktopSuffix.size(), kDesktopSuffix.size(),
-                                   kDesktopSuffix) == 0;
+                              && applicationPath.compare(applicationPath.size() - kDesktopSuffix.size(),
+                                                         kDesktopSuffix.size(), kDesktopSuffix)
+                                     == 0;
     if (desktopEntry) {
         if (const std::optional<DesktopEntry> entry = readDesktopEntry(applicationPath)) {
             const std::optional<std::string> name =

@@ -88,8 +88,8 @@ bool flatpakInstanceRuns(const std::string& runtimeDir, const std::string& appli
             continue;
         const std::string folder = runtimeDir + "/.flatpak/" + entry->d_name;
         if (applicationNameOf(readInstanceFile(folder, "info")) == applicationId) {
-            runs = processLives(std::strtol(readInstanceFile(folder, "pid").c_str(), nullptr, 10)) ||
-                   processLives(childPidOf(readInstanceFile(folder, "bwrapinfo.json")));
+            runs = processLives(std::strtol(readInstanceFile(folder, "pid").c_str(), nullptr, 10))
+                   || processLives(childPidOf(readInstanceFile(folder, "bwrapinfo.json")));
         }
         if (runs)
             break;

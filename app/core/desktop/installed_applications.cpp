@@ -95,8 +95,8 @@ std::vector<std::string> applicationFolders()
     // Flatpak installs for the user under the data home, for all under
     // /var/lib; its session setup adds these to XDG_DATA_DIRS, but not
     // every session runs it.
-    for (const std::string& exports : {withoutTrailingSlash(env.dataHome) + "/flatpak/exports/share",
-                                       std::string("/var/lib/flatpak/exports/share")})
+    for (const std::string& exports :
+         {withoutTrailingSlash(env.dataHome) + "/flatpak/exports/share", std::string("/var/lib/flatpak/exports/share")})
         dataFolders.push_back(exports);
     std::vector<std::string> folders;
     for (const std::string& folder : dataFolders) {
@@ -125,8 +125,8 @@ std::vector<InstalledApplication> installedApplications(const std::vector<std::s
             if (application.name.isEmpty())
                 continue;
             application.genericName = localized(*entry, "GenericName", localeKeys);
-            for (const std::string& keyword : splitDesktopList(
-                     localizedValue(*entry, "Keywords", localeKeys).value_or(std::string())))
+            for (const std::string& keyword :
+                 splitDesktopList(localizedValue(*entry, "Keywords", localeKeys).value_or(std::string())))
                 application.keywords << QString::fromStdString(keyword);
             application.icon = QString::fromStdString(entry->value("Icon").value_or(std::string()));
             application.id = std::move(id);
@@ -149,7 +149,7 @@ bool matchesSearch(const InstalledApplication& application, const QString& searc
     return std::all_of(words.begin(), words.end(), [&](const QString& word) {
         const auto has = [&word](const QString& text) { return text.contains(word, Qt::CaseInsensitive); };
         return has(application.name) || has(application.genericName) || has(id)
-            || std::any_of(application.keywords.begin(), application.keywords.end(), has);
+               || std::any_of(application.keywords.begin(), application.keywords.end(), has);
     });
 }
 

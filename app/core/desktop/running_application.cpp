@@ -11,14 +11,14 @@
 #include <optional>
 #include <string_view>
 
-#include "core/fs/fd.h"
 #include "core/base/paths.h"
-#include "core/format/plist_file.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/desktop/exec_line.h"
 #include "core/desktop/flatpak_instances.h"
-#include "core/platform/platform.h"
+#include "core/format/plist_file.h"
 #include "core/format/slot_keys.h"
+#include "core/fs/fd.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
@@ -94,7 +94,8 @@ void addBundleProgram(ApplicationProcesses& processes, std::string bundle, const
 {
     while (bundle.size() > 1 && bundle.back() == '/')
         bundle.pop_back();
-    if (const std::optional<std::string> name = readDictionaryString(bundle + "/Contents/Info.plist", "CFBundleExecutable")) {
+    if (const std::optional<std::string> name =
+            readDictionaryString(bundle + "/Contents/Info.plist", "CFBundleExecutable")) {
         const std::string program = bundle + "/Contents/MacOS/" + *name;
         if (name->find('/') == std::string::npos && isExecutableFile(program)) {
             addProgram(processes, program, places);

@@ -24,7 +24,7 @@ struct LookupPlaces {
 // A script started by its interpreter: the interpreter's process, with the
 // script among its arguments.
 struct ScriptProgram {
-    std::string interpreter;             // real path
+    std::string interpreter;               // real path
     std::vector<std::string> namesInArgs;  // the script's path as found, and its real path
 };
 
@@ -51,8 +51,7 @@ RunState runState(const ApplicationProcesses& processes, const LookupPlaces& pla
 inline constexpr std::chrono::milliseconds kRunCheckBudget{100};
 
 // processesOf then runState, all within budget.
-RunState applicationRunState(const std::string& applicationPath,
-                             std::chrono::milliseconds budget = kRunCheckBudget,
+RunState applicationRunState(const std::string& applicationPath, std::chrono::milliseconds budget = kRunCheckBudget,
                              const LookupPlaces& places = LookupPlaces::fromEnvironment());
 
 // Whether the application a slot key names runs now, as far as can be told

@@ -1,13 +1,13 @@
 #include "core/desktop/settings_suggestions.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,14 +18,14 @@
 #include <set>
 
 #include "core/app/data_folder.h"
-#include "core/fs/fd.h"
+#include "core/backup/record/save_walk.h"
 #include "core/base/log.h"
 #include "core/base/paths.h"
-#include "core/format/plist_file.h"
-#include "core/backup/record/save_walk.h"
 #include "core/desktop/desktop_entry.h"
 #include "core/desktop/exec_line.h"
 #include "core/desktop/known_settings_locations.h"
+#include "core/format/plist_file.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 namespace {
@@ -68,7 +68,8 @@ std::vector<std::string> splitAt(const std::string& text, char separator)
 bool isReverseDns(const std::string& id)
 {
     const std::vector<std::string> parts = splitAt(id, '.');
-    return parts.size() >= 3 && std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
+    return parts.size() >= 3
+           && std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
 }
 
 // A name that can stand as one path component.
@@ -196,7 +197,8 @@ public:
         const bool exists = stat(path.c_str(), &info) == 0;
         if (onlyIfThere && !exists)
             return;
-        const std::string real = exists ? realPathOf(path).value_or(path) : std::filesystem::path(path).lexically_normal().string();
+        const std::string real = exists ? realPathOf(path).value_or(path)
+                                        : std::filesystem::path(path).lexically_normal().string();
         for (const std::string& cache : caches_) {
             if (isWithin(path, cache) || isWithin(real, cache))
                 return;
@@ -333,8 +335,8 @@ Result<std::vector<KnownApplication>> parseKnownApplications(const std::string& 
                              strings(object.value(QStringLiteral("locations"))),
                              object.value(QStringLiteral("source")).toString().toStdString()};
         if (app.names.empty() || app.locations.empty() || app.source.empty())
-            return Error{EINVAL, "known settings locations: entry " + std::to_string(applications.size() + 1) +
-                                     " needs names, locations and a source"};
+            return Error{EINVAL, "known settings locations: entry " + std::to_string(applications.size() + 1)
+                                     + " needs names, locations and a source"};
         applications.push_back(std::move(app));
     }
     if (applications.empty())
@@ -345,7 +347,8 @@ Result<std::vector<KnownApplication>> parseKnownApplications(const std::string& 
 const std::vector<KnownApplication>& knownApplications()
 {
     static const std::vector<KnownApplication> table = [] {
-        Result<std::vector<KnownApplication>> parsed = parseKnownApplications(std::string(knownSettingsLocationsText()));
+        Result<std::vector<KnownApplication>> parsed =
+            parseKnownApplications(std::string(knownSettingsLocationsText()));
         if (!parsed) {
             logLine("No well-known settings locations are suggested: " + parsed.error().message);
             return std::vector<KnownApplication>();
@@ -416,17 +419,18 @@ SettingsSize settingsSize(const std::string& path, std::size_t maxEntries)
     }
     std::size_t seen = 0;
     std::vector<Problem> problems;
-    walkTree(folder.get(), path,
-             [&](const std::string&, int, const char*, const struct stat& entry) {
-                 if (++seen > maxEntries) {
-                     size.complete = false;
-                     return false;
-                 }
-                 if (S_ISREG(entry.st_mode))
-                     size.bytes += static_cast<std::uint64_t>(entry.st_size);
-                 return S_ISDIR(entry.st_mode);
-             },
-             problems);
+    walkTree(
+        folder.get(), path,
+        [&](const std::string&, int, const char*, const struct stat& entry) {
+            if (++seen > maxEntries) {
+                size.complete = false;
+                return false;
+            }
+            if (S_ISREG(entry.st_mode))
+                size.bytes += static_cast<std::uint64_t>(entry.st_size);
+            return S_ISDIR(entry.st_mode);
+        },
+        problems);
     if (!problems.empty())
         size.problem = problems.front().path + ": " + problems.front().reason;
     return size;

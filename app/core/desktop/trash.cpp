@@ -11,8 +11,8 @@
 
 #include <cerrno>
 
-#include "core/fs/fileops.h"
 #include "core/base/paths.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 namespace {
@@ -102,10 +102,11 @@ std::optional<std::string> chosenTrash(const QString& source)
         const std::string top = QFile::encodeName(sourceStorage.rootPath()).toStdString();
         const std::string uid = std::to_string(::getuid());
         const std::string shared = joinPath(top, ".Trash");
-        struct stat link {}, target {};
+        struct stat link {
+        }, target{};
         // A shared .Trash counts only when it is a sticky folder, not a link.
-        if (::lstat(shared.c_str(), &link) == 0 && !S_ISLNK(link.st_mode) && ::stat(shared.c_str(), &target) == 0 &&
-            S_ISDIR(target.st_mode) && (target.st_mode & S_ISVTX) && folderUsable(joinPath(shared, uid)))
+        if (::lstat(shared.c_str(), &link) == 0 && !S_ISLNK(link.st_mode) && ::stat(shared.c_str(), &target) == 0
+            && S_ISDIR(target.st_mode) && (target.st_mode & S_ISVTX) && folderUsable(joinPath(shared, uid)))
             return joinPath(shared, uid);
         if (const std::string own = joinPath(top, ".Trash-" + uid); folderUsable(own))
             return own;

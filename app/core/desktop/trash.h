@@ -20,7 +20,10 @@ namespace tolva {
 // system's own $topdir/.Trash/$uid, when $topdir/.Trash is a sticky folder
 // and not a link, else $topdir/.Trash-$uid, else the home Trash.
 std::optional<std::string> trashFolderFor(const std::string& path);
-inline bool canMoveToTrash(const std::string& path) { return trashFolderFor(path).has_value(); }
+inline bool canMoveToTrash(const std::string& path)
+{
+    return trashFolderFor(path).has_value();
+}
 
 // Moves path into the Trash, as a file manager would, and answers where it
 // is now: <trash>/files/<name>, its record in <trash>/info/<name>.trashinfo.

@@ -56,7 +56,8 @@ private:
 
 std::optional<std::uint64_t> BinaryWalk::offsetOf(std::uint64_t object) const
 {
-    const auto offset = readNumber(bytes_, tableOffset_ + object * offsetSize_, offsetSize_, bytes_.size() - kTrailerSize);
+    const auto offset =
+        readNumber(bytes_, tableOffset_ + object * offsetSize_, offsetSize_, bytes_.size() - kTrailerSize);
     if (!offset || *offset < kHeaderSize || *offset >= objectsEnd_)
         return std::nullopt;
     return offset;
@@ -108,9 +109,8 @@ BinaryPlistShape BinaryWalk::run(int maxDepth, std::uint64_t maxNodes)
     const auto count = readNumber(bytes_, trailer + 8, 8, bytes_.size());
     const auto top = readNumber(bytes_, trailer + 16, 8, bytes_.size());
     const auto table = readNumber(bytes_, trailer + 24, 8, bytes_.size());
-    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || !count || !top || !table
-        || *count == 0 || *top >= *count || *table < kHeaderSize || *table > trailer
-        || *count > (trailer - *table) / offsetSize_)
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || !count || !top || !table || *count == 0
+        || *top >= *count || *table < kHeaderSize || *table > trailer || *count > (trailer - *table) / offsetSize_)
         return shape;
     objectCount_ = *count;
     tableOffset_ = *table;

@@ -15,9 +15,9 @@ namespace tolva {
 std::size_t xmlContainerTags(std::string_view text);
 
 struct BinaryPlistShape {
-    bool wellFormed = false;   // offsets and references in range, no cycle
-    int depth = 0;             // deepest chain of arrays and dictionaries (capped)
-    std::uint64_t nodes = 0;   // nodes of the tree once parsed (capped)
+    bool wellFormed = false;  // offsets and references in range, no cycle
+    int depth = 0;            // deepest chain of arrays and dictionaries (capped)
+    std::uint64_t nodes = 0;  // nodes of the tree once parsed (capped)
 };
 
 // The shape of a binary property list ("bplist00"). Objects referred to from

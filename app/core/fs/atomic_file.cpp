@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/fs/fd.h"
 #include "core/base/paths.h"
+#include "core/fs/fd.h"
 #include "core/fs/tempnames.h"
 #include "core/platform/platform.h"
 

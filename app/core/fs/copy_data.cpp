@@ -22,8 +22,7 @@ bool looksSparse(const struct stat& st)
 
 bool isNotSupported(int error)
 {
-    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == ENOSYS
-           || error == ENOTSUP;
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == ENOSYS || error == ENOTSUP;
 }
 
 UniqueFd FileDataCopy::clone(int in, const struct stat& st, int folderFd, const char* name, mode_t mode)
@@ -119,8 +118,8 @@ Result<off_t> FileDataCopy::copySegment(int in, int out, off_t from, off_t to)
     if (buffer_.empty())
         buffer_.resize(kBufferSize);
     while (inAt < to) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<off_t>(to - inAt, static_cast<off_t>(buffer_.size())));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<off_t>(to - inAt, static_cast<off_t>(buffer_.size())));
         const ssize_t n = ::pread(in, buffer_.data(), want, inAt);
         if (n < 0 && errno == EINTR)
             continue;

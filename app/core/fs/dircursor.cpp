@@ -30,8 +30,13 @@ DirCursor::~DirCursor()
 }
 
 DirCursor::DirCursor(DirCursor&& other) noexcept
-    : dir_(other.dir_), fd_(std::move(other.fd_)), id_(other.id_), parked_(other.parked_),
-      buffered_(other.buffered_), names_(std::move(other.names_)), types_(std::move(other.types_)),
+    : dir_(other.dir_),
+      fd_(std::move(other.fd_)),
+      id_(other.id_),
+      parked_(other.parked_),
+      buffered_(other.buffered_),
+      names_(std::move(other.names_)),
+      types_(std::move(other.types_)),
       pos_(other.pos_)
 {
     other.dir_ = nullptr;

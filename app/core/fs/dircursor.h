@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/fd.h"
 #include "core/base/error.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 
@@ -48,8 +48,8 @@ public:
     Result<void> resume(int childFd);
 
 private:
-    DIR* dir_ = nullptr;       // streaming
-    UniqueFd fd_;              // while reading from the kept entries
+    DIR* dir_ = nullptr;  // streaming
+    UniqueFd fd_;         // while reading from the kept entries
     FileId id_;
     bool parked_ = false;
     bool buffered_ = false;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "core/fs/fileops.h"
 #include "core/base/paths.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 namespace {

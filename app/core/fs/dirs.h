@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/fd.h"
 #include "core/base/error.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 

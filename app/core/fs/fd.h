@@ -76,8 +76,14 @@ struct FileId {
     ino_t ino = 0;
     bool operator==(const FileId&) const = default;
 };
-inline FileId fileIdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
-inline FileId fileIdOf(const platform::FileStat& st) { return FileId{st.device, st.inode}; }
+inline FileId fileIdOf(const struct stat& st)
+{
+    return FileId{st.st_dev, st.st_ino};
+}
+inline FileId fileIdOf(const platform::FileStat& st)
+{
+    return FileId{st.device, st.inode};
+}
 
 struct FileIdHash {
     std::size_t operator()(const FileId& id) const

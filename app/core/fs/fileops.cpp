@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "core/fs/fd.h"
 #include "core/base/paths.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 

@@ -31,8 +31,8 @@ public:
 private:
     struct Frame {
         DirCursor cursor;
-        std::string name;        // its name in the folder above
-        std::size_t pathLength;  // path_ length before that name
+        std::string name;             // its name in the folder above
+        std::size_t pathLength;       // path_ length before that name
         bool keepsSomething = false;  // a mount point below stays, so this folder does too
     };
 
@@ -76,7 +76,8 @@ void RemoveWalk::run(int dirFd, const std::string& name)
     // The top folder is removed from dirFd, which the caller keeps open.
     removeEntry(dirFd, name.c_str(), DT_UNKNOWN);
     walkFolders(
-        stack_, path_, [this](Frame& top, const DirEntryView& entry) { removeEntry(top.cursor.fd(), entry.name, entry.type); },
+        stack_, path_,
+        [this](Frame& top, const DirEntryView& entry) { removeEntry(top.cursor.fd(), entry.name, entry.type); },
         [this](const Error& error) { fail("reading the folder", error.code); }, [this] { leaveFolder(); });
 }
 
@@ -171,8 +172,8 @@ void RemoveWalk::leaveFolder()
         Frame& parent = stack_[stack_.size() - 2];
         if (parent.cursor.parked()) {
             if (const Result<void> resumed = parent.cursor.resume(top.cursor.fd()); !resumed) {
-                result_.errors.push_back({path_, "a folder above was moved during the removal: "
-                                                     + errorText(resumed.error().code)});
+                result_.errors.push_back(
+                    {path_, "a folder above was moved during the removal: " + errorText(resumed.error().code)});
                 stack_.clear();
                 ancestors_.clear();
                 firstOpen_ = 0;

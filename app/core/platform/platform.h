@@ -38,7 +38,7 @@ struct FileStat {
     blkcnt_t blocks = 0;  // of 512 bytes
     timespec accessed{};
     timespec modified{};
-    timespec changed{};  // the metadata's last change (a link, a chmod, a write)
+    timespec changed{};            // the metadata's last change (a link, a chmod, a write)
     std::optional<timespec> made;  // none where the file system does not keep it
 };
 

@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "core/app/data_folder.h"
-#include "core/base/log.h"
 #include "core/backup/places/safety.h"
+#include "core/base/log.h"
 #include "core/format/slot_keys.h"
 
 namespace tolva {
@@ -166,7 +166,8 @@ void SlotStore::replaceConfiguration(const Configuration& configuration)
     write();
     emit configurationReplaced();
     for (int slot = 1; slot <= kSlotCount; ++slot)
-        if (before.slotKeys[slot - 1] != data_.slotKeys[slot - 1] || before.slotNames[slot - 1] != data_.slotNames[slot - 1]
+        if (before.slotKeys[slot - 1] != data_.slotKeys[slot - 1]
+            || before.slotNames[slot - 1] != data_.slotNames[slot - 1]
             || listOf(before, data_.slotKeys[slot - 1]) != listOf(configuration, data_.slotKeys[slot - 1]))
             emit slotChanged(slot);
     emit currentSlotChanged();

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/format/slot_keys.h"
 #include "core/fs/atomic_file.h"
 #include "core/fs/fd.h"
-#include "core/format/slot_keys.h"
 
 namespace tolva {
 namespace {
@@ -29,7 +29,8 @@ void keepAside(const std::string& path, const std::string& why, LoadOutcome& out
     else if (const Result<std::string> aside = setAside(path))
         outcome.notes.push_back(path + " " + why + "; kept as " + *aside);
     else
-        outcome.notes.push_back(path + " " + why + "; it could not be kept aside (" + errorText(aside.error().code) + ")");
+        outcome.notes.push_back(path + " " + why + "; it could not be kept aside (" + errorText(aside.error().code)
+                                + ")");
 }
 
 // Reads one of the two slot arrays; a list of other than twelve entries, or

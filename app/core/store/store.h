@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "core/format/plist_file.h"
 #include "core/base/error.h"
+#include "core/format/plist_file.h"
 
 namespace tolva {
 
 inline constexpr int kSlotCount = 12;
 
 struct StoreData {
-    StringList slotKeys;            // slot keys; entry n-1 belongs to slot n
-    StringList slotNames;     // slot names; entry n-1 belongs to slot n
-    StringListMap preferenceLists;     // slot key -> preference list
+    StringList slotKeys;                    // slot keys; entry n-1 belongs to slot n
+    StringList slotNames;                   // slot names; entry n-1 belongs to slot n
+    StringListMap preferenceLists;          // slot key -> preference list
     std::optional<std::string> currentKey;  // the current slot key, or none
-    std::string slotFile;          // slot file
-    std::string preferenceListFile;     // preference list file
-    std::string slotNameFile;  // slot name file
+    std::string slotFile;                   // slot file
+    std::string preferenceListFile;         // preference list file
+    std::string slotNameFile;               // slot name file
 };
 
 // "%@/Tolvane.plist" and its two siblings, made by text formatting.

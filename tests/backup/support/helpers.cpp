@@ -41,8 +41,8 @@ std::string describeEntry(const std::string& path)
         return std::string("fifo ") + mode;
     if (S_ISSOCK(st.st_mode))
         return std::string("socket ") + mode;
-    return std::string(S_ISCHR(st.st_mode) ? "chardev " : "blockdev ") + mode + " "
-           + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
+    return std::string(S_ISCHR(st.st_mode) ? "chardev " : "blockdev ") + mode + " " + std::to_string(major(st.st_rdev))
+           + "," + std::to_string(minor(st.st_rdev));
 }
 
 bool writeAll(int fd, const std::string& data)
@@ -184,8 +184,7 @@ std::optional<Report> runAsNobody(const std::function<Report()>& operation)
         return std::nullopt;
     if (child == 0) {
         ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0
-            || ::geteuid() != kNobody)
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() != kNobody)
             ::_exit(2);
         const Report report = operation();
         // Fields end in NUL: "I" path outcome reason inside, then "C" line for
@@ -218,7 +217,8 @@ std::optional<Report> runAsNobody(const std::function<Report()>& operation)
     Report report;
     for (std::size_t i = 0; i < fields.size();) {
         if (fields[i] == "I" && i + 4 < fields.size()) {
-            report.add(fields[i + 1], static_cast<Outcome>(std::stoi(fields[i + 2])), fields[i + 3], fields[i + 4] == "1");
+            report.add(fields[i + 1], static_cast<Outcome>(std::stoi(fields[i + 2])), fields[i + 3],
+                       fields[i + 4] == "1");
             i += 5;
         } else if (fields[i] == "C" && i + 1 < fields.size() && !report.items.empty()) {
             report.items.back().cleanup.push_back(fields[i + 1]);

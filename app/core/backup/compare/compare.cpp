@@ -16,12 +16,12 @@
 #include <unordered_set>
 
 #include "core/backup/engine_steps.h"
-#include "core/fs/fd.h"
 #include "core/backup/history/history.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
 #include "core/backup/record/save_walk.h"
+#include "core/base/paths.h"
 #include "core/format/slot_keys.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 namespace {
@@ -72,16 +72,17 @@ Entries entriesOnDisk(const std::string& root, const std::string& rel, std::vect
     }
     // A folder met a second time (a bind mount of one above it) is not walked again.
     std::unordered_set<FileId, FileIdHash> folders{fileIdOf(st)};
-    walkTree(fd.get(), root,
-             [&](const std::string& path, int dirFd, const char* name, const struct stat& status) {
-                 if (stop && *stop) {
-                     cancelled = true;
-                     return false;
-                 }
-                 add(rel + '/' + path, dirFd, name, status, joinPath(root, path));
-                 return S_ISDIR(status.st_mode) && folders.insert(fileIdOf(status)).second;
-             },
-             problems);
+    walkTree(
+        fd.get(), root,
+        [&](const std::string& path, int dirFd, const char* name, const struct stat& status) {
+            if (stop && *stop) {
+                cancelled = true;
+                return false;
+            }
+            add(rel + '/' + path, dirFd, name, status, joinPath(root, path));
+            return S_ISDIR(status.st_mode) && folders.insert(fileIdOf(status)).second;
+        },
+        problems);
     std::sort(entries.begin(), entries.end(),
               [](const ContentEntry& a, const ContentEntry& b) { return a.path < b.path; });
     return entries;
@@ -285,7 +286,7 @@ std::size_t Comparison::changedFiles() const
     std::size_t count = 0;
     for (const Difference& difference : differences) {
         const bool file = (difference.live && difference.live->type == EntryType::File)
-            || (difference.saved && difference.saved->type == EntryType::File);
+                          || (difference.saved && difference.saved->type == EntryType::File);
         count += (file ? 1 : 0) + difference.filesWithin;
     }
     return count;

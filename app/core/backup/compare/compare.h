@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/backup/record/contents.h"
 #include "core/backup/engine.h"
+#include "core/backup/record/contents.h"
 #include "core/base/error.h"
 
 namespace tolva {
@@ -41,11 +41,11 @@ using EntryState = ContentEntry;
 struct Difference {
     std::string path;  // the live entry's absolute path
     ChangeKind kind = ChangeKind::Changed;
-    unsigned changes = 0;                  // ChangeFlag bits; Changed only
-    std::optional<EntryState> live;        // none when Removed
-    std::optional<EntryState> saved;       // none when Added
-    std::string backupCopy;                // where the save holds it; empty when Added
-    std::size_t filesWithin = 0;           // an added or removed folder: the files it holds
+    unsigned changes = 0;             // ChangeFlag bits; Changed only
+    std::optional<EntryState> live;   // none when Removed
+    std::optional<EntryState> saved;  // none when Added
+    std::string backupCopy;           // where the save holds it; empty when Added
+    std::size_t filesWithin = 0;      // an added or removed folder: the files it holds
     bool operator==(const Difference&) const = default;
 };
 
@@ -55,7 +55,7 @@ enum class CompareDepth {
 };
 
 struct Comparison {
-    bool saved = false;        // the slot has a save to compare with
+    bool saved = false;         // the slot has a save to compare with
     std::int64_t saveTime = 0;  // when it was made, ms since the epoch (UTC); 0 when not known
     // Every difference, sorted by path (bytewise). An added or removed
     // folder is one difference; what it holds is not listed again.

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/fs/fd.h"
 #include "core/base/paths.h"
+#include "core/fs/fd.h"
 
 extern char** environ;
 
@@ -143,7 +143,8 @@ Finished collect(pid_t pid, UniqueFd out, UniqueFd err, int timeoutMs)
     UniqueFd* fds[] = {&out, &err};
     std::string* texts[] = {&finished.out, &finished.err};
     while (out || err) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || finished.out.size() > kLargestOutput) {
             finished.timedOut = left.count() <= 0;
             finished.failed = !finished.timedOut;
@@ -232,8 +233,8 @@ Result<std::string> unifiedDiff(const std::string& savedPath, const std::string&
     posix_spawn_file_actions_adddup2(&actions, errWrite.get(), 2);
     posix_spawn_file_actions_adddup2(&actions, saved->get(), 3);
     posix_spawn_file_actions_adddup2(&actions, live->get(), 4);
-    std::vector<std::string> args = {"diff", "-u", "--label", escaped(savedLabel), "--label", escaped(liveLabel),
-                                     "--", "/dev/fd/3", "/dev/fd/4"};
+    std::vector<std::string> args = {
+        "diff", "-u", "--label", escaped(savedLabel), "--label", escaped(liveLabel), "--", "/dev/fd/3", "/dev/fd/4"};
     std::vector<std::string> env = plainEnvironment();
     pid_t pid = 0;
     const int spawned =
@@ -252,10 +253,8 @@ Result<std::string> unifiedDiff(const std::string& savedPath, const std::string&
     if (!WIFEXITED(finished.status))
         return reason("diff was stopped by a signal");
     switch (WEXITSTATUS(finished.status)) {
-    case 0:
-        return reason("the contents are the same");
-    case 1:
-        return finished.out;
+    case 0: return reason("the contents are the same");
+    case 1: return finished.out;
     default: {
         const std::string first = finished.err.substr(0, finished.err.find('\n'));
         return reason("diff failed" + (first.empty() ? std::string() : ": " + first));

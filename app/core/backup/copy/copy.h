@@ -44,8 +44,7 @@ struct CopyOptions {
 CopyResult copyPath(const std::string& source, const std::string& destination, const CopyOptions& options = {});
 // The same between two open folders. sourceDirFd may be AT_FDCWD with a
 // whole path as sourceName. displaySource names the source in problems.
-CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
-                  const std::string& destName, const std::string& displaySource,
-                  const CopyOptions& options = {});
+CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd, const std::string& destName,
+                  const std::string& displaySource, const CopyOptions& options = {});
 
 }  // namespace tolva

@@ -93,8 +93,8 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     // Unchanged since the previous copy: shared with it, not copied again.
     platform::FileStat previousSt;
     const ContentEntry* recorded = nullptr;
-    UniqueFd previous =
-        earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt, recorded, result) : UniqueFd();
+    UniqueFd previous = earlier == Earlier::None ? unchangedPrevious(in.get(), st, task, previousSt, recorded, result)
+                                                 : UniqueFd();
     if (previous && !shareByClone_) {
         if (linkPrevious(st, previousSt, task, result))
             return;
@@ -109,7 +109,7 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         if (linkPrevious(st, previousSt, task, result))
             return;
     }
-    timespec copyBegan {};
+    timespec copyBegan{};
     bool sharesSourceBlocks = false;
     if (!cloned) {
         (void)::clock_gettime(CLOCK_REALTIME, &copyBegan);
@@ -145,7 +145,8 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         noteHash(in.get(), st, out.get(), copyBegan);
     // A reflink of a previous copy proven as recorded holds the recorded bytes.
     if (cloned && recorded && knownHashes_ && ::fstat(out.get(), &copied) == 0)
-        knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copied.st_size), recorded->mtimeNs, recorded->hash);
+        knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copied.st_size), recorded->mtimeNs,
+                          recorded->hash);
     ++result.entriesCopied;
 }
 
@@ -242,13 +243,13 @@ void CopyWalk::applyOwner(int fd, const struct stat& st)
         (void)::fchown(fd, st.st_uid, st.st_gid);
 }
 
-void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName,
-                        const struct stat& st)
+void CopyWalk::copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName, const struct stat& st)
 {
     const Earlier earlier = st.st_nlink > 1 ? linkToEarlier(st, dstDir, dstName) : Earlier::None;
     if (earlier == Earlier::Linked)
         return;
-    const Result<std::string> target = linkTargetAt(srcDir, srcName, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+    const Result<std::string> target =
+        linkTargetAt(srcDir, srcName, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
     if (!target)
         return fail("reading the link", target.error().code);
     if (::symlinkat(target->c_str(), dstDir, dstName) != 0)
@@ -289,10 +290,9 @@ void CopyWalk::copySpecial(int dstDir, const char* dstName, const struct stat& s
         const int error = errno;
         // Only root may make devices, and some file systems hold no pipes or sockets.
         if (error == EPERM || isNotSupported(error)) {
-            const char* reason = device ? "a device can only be recreated by root; not copied"
-                                 : S_ISFIFO(st.st_mode)
-                                     ? "the copy's file system cannot hold a named pipe; not copied"
-                                     : "the copy's file system cannot hold a socket; not copied";
+            const char* reason = device                 ? "a device can only be recreated by root; not copied"
+                                 : S_ISFIFO(st.st_mode) ? "the copy's file system cannot hold a named pipe; not copied"
+                                                        : "the copy's file system cannot hold a socket; not copied";
             result_.skipped.push_back({path_, reason});
             return;
         }

@@ -43,8 +43,7 @@ void CopyWalk::run(int srcDir, const std::string& srcName, int dstDir, const std
     // Nothing is left to a worker here: every folder waited for its files when it was left.
 }
 
-void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
-                         unsigned char typeHint)
+void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, unsigned char typeHint)
 {
     if (typeHint == DT_REG)
         return copyFileHere(srcDir, srcName, dstDir, dstName);
@@ -65,10 +64,10 @@ void CopyWalk::copyEntry(int srcDir, const char* srcName, int dstDir, const char
 void CopyWalk::submitFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
 {
     if (!pool_) {
-        pool_ = std::make_unique<CopyPool>(
-            workers_, [this](const FileTask& task, FileDataCopy& data, FileTaskResult& result) {
-                copyFile(task, data, result, true);
-            });
+        pool_ = std::make_unique<CopyPool>(workers_,
+                                           [this](const FileTask& task, FileDataCopy& data, FileTaskResult& result) {
+                                               copyFile(task, data, result, true);
+                                           });
     }
     pool_->submit({srcDir, srcName, dstDir, dstName, previousFolder(), previousNameOf(dstName), path_});
 }
@@ -169,7 +168,8 @@ void CopyWalk::enterFolder(int srcDir, const char* srcName, int dstDir, const ch
         ++firstOpen_;
     }
     ancestors_.insert(id);
-    stack_.push_back(Frame{std::move(cursor), std::move(dst), fileIdOf(dstStat), std::move(previous), st, path_.size()});
+    stack_.push_back(
+        Frame{std::move(cursor), std::move(dst), fileIdOf(dstStat), std::move(previous), st, path_.size()});
 }
 
 void CopyWalk::leaveFolder()
@@ -195,8 +195,8 @@ void CopyWalk::leaveFolder()
         if (!dst) {
             // The tree moved under us: what is left of the folders above can no
             // longer be reached safely, so the copy ends here, incomplete.
-            result_.errors.push_back({path_, "a folder above was moved during the copy: "
-                                                 + errorText(dst.error().code)});
+            result_.errors.push_back(
+                {path_, "a folder above was moved during the copy: " + errorText(dst.error().code)});
             stack_.clear();
             ancestors_.clear();
             firstOpen_ = 0;
@@ -210,8 +210,8 @@ void CopyWalk::leaveFolder()
     stack_.pop_back();
 }
 
-CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
-                  const std::string& destName, const std::string& displaySource, const CopyOptions& options)
+CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd, const std::string& destName,
+                  const std::string& displaySource, const CopyOptions& options)
 {
     CopyResult result;
     CopyWalk walk(displaySource, result, workThreads(options.threads) - 1);

@@ -21,13 +21,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/fs/copy_data.h"
-#include "core/backup/record/contents.h"
+#include "core/backup/copy/copy.h"
 #include "core/backup/copy/copy_pool.h"
+#include "core/backup/record/contents.h"
+#include "core/fs/copy_data.h"
 #include "core/fs/dircursor.h"
 #include "core/fs/fd.h"
 #include "core/fs/fileops.h"
-#include "core/backup/copy/copy.h"
 #include "core/platform/platform.h"
 
 namespace tolva {
@@ -37,8 +37,12 @@ public:
     // workers: threads copying regular files beside the walk; 0 copies every
     // file in the walk's own thread.
     CopyWalk(const std::string& display, CopyResult& result, std::size_t workers)
-        : path_(display), result_(result), umask_(platform::currentUmask()), euid_(::geteuid()),
-          egid_(::getegid()), workers_(workers)
+        : path_(display),
+          result_(result),
+          umask_(platform::currentUmask()),
+          euid_(::geteuid()),
+          egid_(::getegid()),
+          workers_(workers)
     {
     }
 
@@ -64,13 +68,12 @@ private:
         DirCursor cursor;  // the source folder
         UniqueFd dst;
         FileId dstId;
-        UniqueFd previous;        // the same folder in the previous copy, if any
-        struct stat st;           // applied to the copy when the folder is done
-        std::size_t pathLength;   // path_ length before this folder's name
+        UniqueFd previous;       // the same folder in the previous copy, if any
+        struct stat st;          // applied to the copy when the folder is done
+        std::size_t pathLength;  // path_ length before this folder's name
     };
 
-    void copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
-                   unsigned char typeHint);
+    void copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, unsigned char typeHint);
     // A regular file of the top folder, to a worker.
     void submitFile(int srcDir, const char* srcName, int dstDir, const char* dstName);
     // A regular file copied in this thread, at the walk's current path.
@@ -82,8 +85,7 @@ private:
     void finishFiles();
     void copyHandedBack(const FileTask& task);
     void copyFolderApart(int srcDir, const char* srcName, int dstDir, const char* dstName);
-    void copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName,
-                  const struct stat& st);
+    void copyLink(int srcDir, const char* srcName, int dstDir, const char* dstName, const struct stat& st);
     void copySpecial(int dstDir, const char* dstName, const struct stat& st);
     void enterFolder(int srcDir, const char* srcName, int dstDir, const char* dstName);
     void leaveFolder();

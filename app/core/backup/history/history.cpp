@@ -13,19 +13,18 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/fs/dirs.h"
-#include "core/backup/places/backup_tree.h"
-#include "core/fs/fd.h"
-#include "core/fs/fileops.h"
 #include "core/backup/journal/journal.h"
+#include "core/backup/places/backup_tree.h"
 #include "core/backup/record/manifest.h"
 #include "core/base/paths.h"
+#include "core/fs/dirs.h"
+#include "core/fs/fd.h"
+#include "core/fs/fileops.h"
 #include "core/fs/tempnames.h"
 #include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
-
 
 const QString kSettingsFileName = QStringLiteral("TolvaSettings.ini");
 const QString kHistoryLengthKey = QStringLiteral("history/length");
@@ -180,12 +179,14 @@ std::optional<std::string> refusalOfSave(const std::string& installFolder, const
 {
     const std::string refusal = path + " is not one of this slot's saves";
     const std::vector<HistoryEntry> saves = listSaves(installFolder, slotFolderName);
-    const auto found = std::find_if(saves.begin(), saves.end(), [&path](const HistoryEntry& e) { return e.path == path; });
+    const auto found =
+        std::find_if(saves.begin(), saves.end(), [&path](const HistoryEntry& e) { return e.path == path; });
     if (found == saves.end())
         return refusal;
     // Every folder on the way is ours and real: a link there leads elsewhere.
     if (!found->latest
-        && !(isRealFolder(historyFolderPath(installFolder)) && isRealFolder(slotHistoryPath(installFolder, slotFolderName))))
+        && !(isRealFolder(historyFolderPath(installFolder))
+             && isRealFolder(slotHistoryPath(installFolder, slotFolderName))))
         return refusal + " (a link stands in the history's place)";
     if (!isRealFolder(path))
         return refusal + " (it is not a folder)";
@@ -224,7 +225,8 @@ int historyLength(const std::string& installFolder)
 Result<void> setHistoryLength(const std::string& installFolder, int length)
 {
     if (!settingsFileUsable(settingsPath(installFolder)))
-        return Error{EINVAL, "cannot write " + settingsPath(installFolder).toStdString() + ": it is not a regular file"};
+        return Error{EINVAL,
+                     "cannot write " + settingsPath(installFolder).toStdString() + ": it is not a regular file"};
     QSettings settings(settingsPath(installFolder), QSettings::IniFormat);
     settings.setValue(kHistoryLengthKey, std::clamp(length, kMinimumHistoryLength, kMaximumHistoryLength));
     settings.sync();

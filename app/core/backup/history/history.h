@@ -16,18 +16,16 @@
 #include <vector>
 
 #include "core/backup/places/backup_tree.h"
-#include "core/fs/fileops.h"
 #include "core/base/error.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 
 class Journal;
 
-
 inline constexpr int kDefaultHistoryLength = 10;
 inline constexpr int kMinimumHistoryLength = 1;
 inline constexpr int kMaximumHistoryLength = 100;
-
 
 // A path for a new entry of that kind, named after time (0: now) or, when
 // an entry there is as new, just after it; not taken yet in the slot's

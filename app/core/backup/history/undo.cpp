@@ -2,19 +2,20 @@
 // what it replaces goes into a new entry, so that the undo can be undone.
 #include "core/backup/history/undo.h"
 
-#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
 
-#include "core/fs/fd.h"
-#include "core/fs/inspect.h"
+#include "core/backup/history/undo_keeper.h"
 #include "core/backup/journal/journal.h"
+#include "core/backup/places/safety.h"
 #include "core/base/log.h"
 #include "core/base/paths.h"
-#include "core/backup/places/safety.h"
-#include "core/backup/history/undo_keeper.h"
+#include "core/fs/fd.h"
+#include "core/fs/inspect.h"
 
 namespace tolva {
 namespace {

@@ -15,15 +15,14 @@
 
 #include "core/backup/history/history.h"
 #include "core/backup/places/listed_items.h"
-#include "core/base/report.h"
 #include "core/base/error.h"
+#include "core/base/report.h"
 
 namespace tolva {
 
-
 struct UndoItem {
-    std::string path;        // the live item's absolute path
-    bool wasThere = false;   // it existed before the operation: its copy is in the entry
+    std::string path;       // the live item's absolute path
+    bool wasThere = false;  // it existed before the operation: its copy is in the entry
 };
 
 struct UndoEntry {

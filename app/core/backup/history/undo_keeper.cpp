@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/backup/journal/journal.h"
+#include "core/backup/places/safety.h"
+#include "core/base/paths.h"
 #include "core/fs/dirs.h"
 #include "core/fs/fd.h"
-#include "core/backup/journal/journal.h"
-#include "core/base/paths.h"
-#include "core/backup/places/safety.h"
 #include "core/fs/tempnames.h"
 #include "core/platform/platform.h"
 
@@ -36,8 +36,8 @@ Result<void> writeUndoRecord(const std::string& entryPath, const std::string& de
 {
     const std::string record = joinPath(entryPath, kUndoRecordName);
     const std::string temporary = temporaryName("new", kUndoRecordName);
-    if (const Result<void> added = journal.add({record, joinPath(entryPath, temporary),
-                                                joinPath(entryPath, temporaryName("old", kUndoRecordName))});
+    if (const Result<void> added = journal.add(
+            {record, joinPath(entryPath, temporary), joinPath(entryPath, temporaryName("old", kUndoRecordName))});
         !added)
         return added.error();
     UniqueFd folder(::open(entryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -45,7 +45,8 @@ Result<void> writeUndoRecord(const std::string& entryPath, const std::string& de
         return Error::fromErrno(errno, "opening " + entryPath);
     UniqueFd fd(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     int error = fd ? 0 : errno;
-    if (!error && (!writeAll(fd.get(), encodeUndoRecord(description, items, undoing)) || platform::syncFile(fd.get()) != 0))
+    if (!error
+        && (!writeAll(fd.get(), encodeUndoRecord(description, items, undoing)) || platform::syncFile(fd.get()) != 0))
         error = errno ? errno : EIO;
     fd.reset();
     if (!error && ::renameat(folder.get(), temporary.c_str(), folder.get(), kUndoRecordName.c_str()) != 0)
@@ -72,13 +73,13 @@ std::vector<Problem> removeUndoEntry(const std::string& entryPath, Journal& jour
     return discardCopy(temporary, entryPath);
 }
 
-UndoKeeper::UndoKeeper(std::string installFolder, std::string slotFolderName, EntryKind kind,
-                       std::string description, Journal& journal)
-    : installFolder_(std::move(installFolder))
-    , slotFolderName_(std::move(slotFolderName))
-    , kind_(kind)
-    , description_(std::move(description))
-    , journal_(journal)
+UndoKeeper::UndoKeeper(std::string installFolder, std::string slotFolderName, EntryKind kind, std::string description,
+                       Journal& journal)
+    : installFolder_(std::move(installFolder)),
+      slotFolderName_(std::move(slotFolderName)),
+      kind_(kind),
+      description_(std::move(description)),
+      journal_(journal)
 {
 }
 
@@ -127,7 +128,8 @@ std::string UndoKeeper::prepare(const std::string& givenItem, bool wasThere)
 void UndoKeeper::done(const std::string& givenItem)
 {
     const std::string item = normalizedPath(givenItem);
-    const auto noted = std::find_if(noted_.rbegin(), noted_.rend(), [&](const UndoItem& each) { return each.path == item; });
+    const auto noted =
+        std::find_if(noted_.rbegin(), noted_.rend(), [&](const UndoItem& each) { return each.path == item; });
     if (noted != noted_.rend())
         done_.push_back(*noted);
 }

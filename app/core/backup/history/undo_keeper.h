@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/backup/history/history.h"
-#include "core/base/reason.h"
 #include "core/backup/history/undo.h"
+#include "core/base/reason.h"
 
 namespace tolva {
 

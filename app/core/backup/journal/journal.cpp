@@ -1,4 +1,3 @@
-#include "core/backup/copy/copy.h"
 #include "core/backup/journal/journal.h"
 
 #include <fcntl.h>
@@ -11,10 +10,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/fs/dirs.h"
+#include "core/backup/copy/copy.h"
 #include "core/backup/places/backup_tree.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/base/paths.h"
+#include "core/fs/dirs.h"
 #include "core/fs/tempnames.h"
 #include "core/platform/platform.h"
 
@@ -62,7 +62,8 @@ void keepAside(const JournalRecord& record, std::vector<Problem>& problems)
     const int error = kept.empty() ? EEXIST : ::rename(record.oldCopy.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (error) {
         problems.push_back({record.oldCopy, "an interrupted operation left the earlier version here; it could not be "
-                                            "given a name of its own: " + errorText(error)});
+                                            "given a name of its own: "
+                                                + errorText(error)});
         return;
     }
     problems.push_back({record.live, "an interrupted operation left the earlier version; it was kept as " + kept});
@@ -166,7 +167,8 @@ std::optional<std::string> refusalOfRecord(const JournalRecord& record, const st
     if (!record.keepIn.empty()) {
         const std::string history = joinPath(backupFolder, kHistoryFolderName);
         // <history>/<slot>/<entry>[/...]
-        if (!isPlainPathBelow(record.keepIn, history) || parentPath(normalizedPath(record.keepIn)) == normalizedPath(history))
+        if (!isPlainPathBelow(record.keepIn, history)
+            || parentPath(normalizedPath(record.keepIn)) == normalizedPath(history))
             return record.keepIn + " is not inside this backup folder's history";
         if (const std::optional<std::string> link = linkInBackupTree(backupFolder, record.keepIn))
             return *link;
@@ -183,8 +185,7 @@ bool isKept(const JournalRecord& record, const std::string& copy)
 }  // namespace
 
 Journal::Journal(std::string backupFolder)
-    : backupFolder_(std::move(backupFolder))
-    , path_(joinPath(backupFolder_, kJournalName))
+    : backupFolder_(std::move(backupFolder)), path_(joinPath(backupFolder_, kJournalName))
 {
 }
 
@@ -221,8 +222,8 @@ std::vector<Problem> keepCopy(const std::string& copyPath, const std::string& ke
     const auto notKept = [&](const std::string& why) {
         const std::string kept = freeNameBeside(live, ".tolva-kept");
         if (!kept.empty() && ::rename(copyPath.c_str(), kept.c_str()) == 0)
-            return std::vector<Problem>{{live, "the previous version could not be kept in the history (" + why
-                                                   + "); it was kept as " + kept}};
+            return std::vector<Problem>{
+                {live, "the previous version could not be kept in the history (" + why + "); it was kept as " + kept}};
         return std::vector<Problem>{{copyPath, "the previous version could not be kept in the history (" + why
                                                    + "), nor given a name of its own; it is here"}};
     };
@@ -370,7 +371,7 @@ Result<void> Journal::rewrite(const std::vector<JournalRecord>& records) const
     UniqueFd fd(::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd)
         return Error::fromErrno(errno, "writing " + next);
-    if (struct stat st {}; ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (struct stat st{}; ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return Error{EINVAL, next + ": " + kNotAFile};
     std::string data = kHeader;
     for (const JournalRecord& record : records)
@@ -394,7 +395,7 @@ Result<void> Journal::openForAdding()
         fd_.reset(::open(path_.c_str(), flags));
     if (!fd_)
         return Error::fromErrno(errno, "opening " + path_);
-    if (struct stat st {}; ::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (struct stat st{}; ::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         fd_.reset();
         return Error{EINVAL, path_ + ": " + kNotAFile};
     }

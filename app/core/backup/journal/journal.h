@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/fd.h"
-#include "core/fs/fileops.h"
 #include "core/backup/places/listed_items.h"
 #include "core/base/error.h"
+#include "core/fs/fd.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 

@@ -15,8 +15,10 @@ struct KindName {
     EntryKind kind;
     const char* suffix;
 };
-constexpr KindName kKindNames[] = {
-    {EntryKind::Save, "save"}, {EntryKind::Restore, "restore"}, {EntryKind::Delete, "delete"}, {EntryKind::Undo, "undo"}};
+constexpr KindName kKindNames[] = {{EntryKind::Save, "save"},
+                                   {EntryKind::Restore, "restore"},
+                                   {EntryKind::Delete, "delete"},
+                                   {EntryKind::Undo, "undo"}};
 
 // "YYYYMMDD-HHMMSS-mmm"
 constexpr std::size_t kStampLength = 19;
@@ -41,7 +43,7 @@ std::string slotHistoryPath(const std::string& installFolder, const std::string&
 std::string entryName(EntryKind kind, std::int64_t time)
 {
     const std::time_t seconds = static_cast<std::time_t>(time / 1000);
-    std::tm utc {};
+    std::tm utc{};
     ::gmtime_r(&seconds, &utc);
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-%03d", utc.tm_year + 1900, utc.tm_mon + 1,
@@ -58,7 +60,8 @@ std::optional<HistoryEntry> parseEntryName(const std::string& name)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     int used = 0;
     if (std::sscanf(name.c_str(), "%4d%2d%2d-%2d%2d%2d-%3d%n", &year, &month, &day, &hour, &minute, &second,
-                    &millisecond, &used) != 7
+                    &millisecond, &used)
+            != 7
         || used != static_cast<int>(kStampLength))
         return std::nullopt;
     const std::string suffix = name.substr(kStampLength + 1);
@@ -66,7 +69,7 @@ std::optional<HistoryEntry> parseEntryName(const std::string& name)
                                     [&suffix](const KindName& k) { return suffix == k.suffix; });
     if (named == std::end(kKindNames))
         return std::nullopt;
-    std::tm utc {};
+    std::tm utc{};
     utc.tm_year = year - 1900;
     utc.tm_mon = month - 1;
     utc.tm_mday = day;

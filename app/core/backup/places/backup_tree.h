@@ -28,8 +28,8 @@ struct HistoryEntry {
     std::string path;            // the entry's folder
     std::string slotFolderName;  // "03-Safari"
     EntryKind kind = EntryKind::Save;
-    std::int64_t time = 0;       // milliseconds since the epoch (UTC)
-    bool latest = false;         // the slot backup folder itself: the latest save
+    std::int64_t time = 0;  // milliseconds since the epoch (UTC)
+    bool latest = false;    // the slot backup folder itself: the latest save
 };
 
 // <installFolder>/SavedPrefs

@@ -33,8 +33,7 @@ bool ListedItems::coversInSlot(const std::string& slotFolderName, const std::str
 
 bool ListedItems::covers(const std::string& path) const
 {
-    return std::any_of(bySlot.begin(), bySlot.end(),
-                       [&](const auto& slot) { return coveredBy(slot.second, path); });
+    return std::any_of(bySlot.begin(), bySlot.end(), [&](const auto& slot) { return coveredBy(slot.second, path); });
 }
 
 bool ListedItems::lists(const std::string& path) const

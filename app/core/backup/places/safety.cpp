@@ -1,14 +1,14 @@
 #include "core/backup/places/safety.h"
 
-#include <QtGlobal>
-
 #include <sys/stat.h>
+
+#include <QtGlobal>
 
 #include <vector>
 
-#include "core/fs/fd.h"
 #include "core/backup/places/backup_tree.h"
 #include "core/base/paths.h"
+#include "core/fs/fd.h"
 #include "core/fs/tempnames.h"
 
 namespace tolva {
@@ -50,8 +50,9 @@ bool contains(const std::vector<FileId>& ids, FileId id)
 
 bool isSameOrBelow(const std::string& path, const std::string& folder)
 {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-                              && (folder == "/" || path[folder.size()] == '/'));
+    return path == folder
+           || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+               && (folder == "/" || path[folder.size()] == '/'));
 }
 
 bool hasDotComponent(const std::string& path)

@@ -13,10 +13,10 @@
 // ("Tolva contents 1") had no ctimeNs and no attributes; it is still read.
 #include "core/backup/record/contents.h"
 
-#include <QtGlobal>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,10 +24,10 @@
 #include <climits>
 #include <cstring>
 
-#include "core/fs/fd.h"
 #include "core/backup/record/known_hashes.h"
 #include "core/backup/record/manifest.h"
 #include "core/base/paths.h"
+#include "core/fs/fd.h"
 #include "core/platform/platform.h"
 
 namespace tolva {
@@ -198,8 +198,8 @@ bool getEntry(Reader& in, ContentEntry& entry, int format)
     if (!in.getBytes(entry.path) || !isInsidePath(entry.path) || !in.get(type) || !isKnownType(type))
         return false;
     entry.type = static_cast<EntryType>(type);
-    if (!in.get(entry.size) || !in.get(entry.mode) || !in.get(entry.uid) || !in.get(entry.gid)
-        || !in.get(entry.mtimeNs) || !in.get(entry.inode) || (format >= 2 && !in.get(entry.ctimeNs)))
+    if (!in.get(entry.size) || !in.get(entry.mode) || !in.get(entry.uid) || !in.get(entry.gid) || !in.get(entry.mtimeNs)
+        || !in.get(entry.inode) || (format >= 2 && !in.get(entry.ctimeNs)))
         return false;
     // Only permission bits are ever recorded, and a restore sets what is.
     if (entry.mode > 07777)
@@ -251,19 +251,13 @@ EntryType entryTypeOf(mode_t mode)
 std::string entryTypeName(EntryType type)
 {
     switch (type) {
-    case EntryType::File:
-        return QT_TRANSLATE_NOOP("tolva::EntryType", "file");
-    case EntryType::Folder:
-        return QT_TRANSLATE_NOOP("tolva::EntryType", "folder");
-    case EntryType::Link:
-        return QT_TRANSLATE_NOOP("tolva::EntryType", "link");
-    case EntryType::Pipe:
-        return QT_TRANSLATE_NOOP("tolva::EntryType", "pipe");
-    case EntryType::Socket:
-        return QT_TRANSLATE_NOOP("tolva::EntryType", "socket");
+    case EntryType::File: return QT_TRANSLATE_NOOP("tolva::EntryType", "file");
+    case EntryType::Folder: return QT_TRANSLATE_NOOP("tolva::EntryType", "folder");
+    case EntryType::Link: return QT_TRANSLATE_NOOP("tolva::EntryType", "link");
+    case EntryType::Pipe: return QT_TRANSLATE_NOOP("tolva::EntryType", "pipe");
+    case EntryType::Socket: return QT_TRANSLATE_NOOP("tolva::EntryType", "socket");
     case EntryType::CharDevice:
-    case EntryType::BlockDevice:
-        return QT_TRANSLATE_NOOP("tolva::EntryType", "device");
+    case EntryType::BlockDevice: return QT_TRANSLATE_NOOP("tolva::EntryType", "device");
     }
     return QT_TRANSLATE_NOOP("tolva::EntryType", "file");
 }
@@ -308,7 +302,8 @@ Result<std::vector<ContentAttribute>> attributesOf(int fd)
         ssize_t length = platform::readAttribute(fd, attribute.name.c_str(), nullptr, 0);
         if (length >= 0) {
             attribute.value.resize(static_cast<std::size_t>(length));
-            length = platform::readAttribute(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size());
+            length =
+                platform::readAttribute(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size());
         }
         if (length < 0) {
             if (errno == ENODATA)
@@ -372,7 +367,8 @@ Result<Contents> parseContents(std::string_view bytes)
     for (; tag == 'E'; tag = 0, (void)in.get(tag)) {
         ContentEntry entry;
         // In strictly rising order: each path once, and found by halving.
-        if (!getEntry(in, entry, contents.format) || (!contents.entries.empty() && !(contents.entries.back().path < entry.path)))
+        if (!getEntry(in, entry, contents.format)
+            || (!contents.entries.empty() && !(contents.entries.back().path < entry.path)))
             return bad;
         contents.entries.push_back(std::move(entry));
     }
@@ -398,7 +394,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     std::vector<Problem> problems;
     int firstError = 0;  // the system's error number for the first problem, when it gave one
     FileHasher hasher;
-    std::vector<HashRequest> toHash;  // read once the walk is done, side by side
+    std::vector<HashRequest> toHash;       // read once the walk is done, side by side
     std::vector<std::size_t> toHashEntry;  // their entries; toHash takes their paths after the walk
     const auto failed = [&](const std::string& path, int error) {
         firstError = firstError ? firstError : error;
@@ -406,54 +402,56 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     };
     // Every entry is looked at, a copy shared by a hard link too: its
     // change time moved when this save linked it, and is noted as it is now.
-    walkSave(saveFolderFd, displayPath,
-             [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
-                 ContentEntry entry = entryOf(path, platform::fileStatOf(st));
-                 const ContentEntry* before = previous ? previous->find(path) : nullptr;
-                 // The very copy the previous save recorded (the copy checked
-                 // it against that record before sharing it).
-                 const bool sameCopy = before && before->type == entry.type && before->inode == entry.inode
-                                       && before->size == entry.size && before->mtimeNs == entry.mtimeNs;
-                 if (entry.type == EntryType::Link) {
-                     Result<std::string> target = linkTargetAt(dirFd, name, static_cast<std::size_t>(st.st_size));
-                     if (target)
-                         entry.linkTarget = std::move(*target);
-                     else
-                         failed(path, target.error().code);
-                 } else if (entry.type == EntryType::File) {
-                     if (sameCopy) {
-                         entry.hash = before->hash;
-                     } else if (const std::optional<ContentHash> noted =
-                                    known ? known->find(FileId{st.st_dev, st.st_ino}, entry.size, entry.mtimeNs)
-                                          : std::nullopt) {
-                         entry.hash = *noted;
-                     } else if (path.size() <= kLongestHashedPath) {
-                         toHash.push_back({nullptr, st.st_dev, st.st_ino});
-                         toHashEntry.push_back(contents.entries.size());
-                     } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
-                         entry.hash = *hash;
-                     } else {
-                         failed(path, hash.error().code);
-                     }
-                 }
-                 if (entry.type == EntryType::File || entry.type == EntryType::Folder) {
-                     if (sameCopy && before->attributes) {
-                         entry.attributes = before->attributes;
-                     } else {
-                         const int flags = entry.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
-                         const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
-                         Result<std::vector<ContentAttribute>> attributes =
-                             fd ? attributesOf(fd.get()) : Result<std::vector<ContentAttribute>>(Error::fromErrno(errno, path));
-                         if (attributes)
-                             entry.attributes = std::move(*attributes);
-                         else
-                             failed(path, attributes.error().code);
-                     }
-                 }
-                 contents.entries.push_back(std::move(entry));
-                 return true;
-             },
-             problems);
+    walkSave(
+        saveFolderFd, displayPath,
+        [&](const std::string& path, int dirFd, const char* name, const struct stat& st) {
+            ContentEntry entry = entryOf(path, platform::fileStatOf(st));
+            const ContentEntry* before = previous ? previous->find(path) : nullptr;
+            // The very copy the previous save recorded (the copy checked
+            // it against that record before sharing it).
+            const bool sameCopy = before && before->type == entry.type && before->inode == entry.inode
+                                  && before->size == entry.size && before->mtimeNs == entry.mtimeNs;
+            if (entry.type == EntryType::Link) {
+                Result<std::string> target = linkTargetAt(dirFd, name, static_cast<std::size_t>(st.st_size));
+                if (target)
+                    entry.linkTarget = std::move(*target);
+                else
+                    failed(path, target.error().code);
+            } else if (entry.type == EntryType::File) {
+                if (sameCopy) {
+                    entry.hash = before->hash;
+                } else if (const std::optional<ContentHash> noted =
+                               known ? known->find(FileId{st.st_dev, st.st_ino}, entry.size, entry.mtimeNs)
+                                     : std::nullopt) {
+                    entry.hash = *noted;
+                } else if (path.size() <= kLongestHashedPath) {
+                    toHash.push_back({nullptr, st.st_dev, st.st_ino});
+                    toHashEntry.push_back(contents.entries.size());
+                } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
+                    entry.hash = *hash;
+                } else {
+                    failed(path, hash.error().code);
+                }
+            }
+            if (entry.type == EntryType::File || entry.type == EntryType::Folder) {
+                if (sameCopy && before->attributes) {
+                    entry.attributes = before->attributes;
+                } else {
+                    const int flags = entry.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
+                    const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));
+                    Result<std::vector<ContentAttribute>> attributes =
+                        fd ? attributesOf(fd.get())
+                           : Result<std::vector<ContentAttribute>>(Error::fromErrno(errno, path));
+                    if (attributes)
+                        entry.attributes = std::move(*attributes);
+                    else
+                        failed(path, attributes.error().code);
+                }
+            }
+            contents.entries.push_back(std::move(entry));
+            return true;
+        },
+        problems);
     for (std::size_t i = 0; i < toHash.size(); ++i)
         toHash[i].path = &contents.entries[toHashEntry[i]].path;
     const std::vector<HashResult> hashes = hashFiles(saveFolderFd, toHash, nullptr, threads);
@@ -469,7 +467,8 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     std::sort(contents.entries.begin(), contents.entries.end(),
               [](const ContentEntry& a, const ContentEntry& b) { return a.path < b.path; });
 
-    UniqueFd fd(::openat(saveFolderFd, kContentsName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd fd(
+        ::openat(saveFolderFd, kContentsName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd)
         return Error::fromErrno(errno, "writing the record of the backup's contents");
     std::string block;
@@ -513,22 +512,24 @@ void summarizeFolder(const std::string& folder, SaveSummary& summary, bool count
         return;
     std::vector<Problem> problems;
     std::string lastFolder;
-    walkSave(fd.get(), folder,
-             [&](const std::string& path, int, const char*, const struct stat& st) {
-                 if (S_ISREG(st.st_mode))
-                     summary.bytes += static_cast<std::uint64_t>(st.st_size);
-                 if (countLeaves) {
-                     // Depth first: a folder followed by something inside it is no leaf.
-                     if (!lastFolder.empty() && !(path.size() > lastFolder.size() && path.compare(0, lastFolder.size(), lastFolder) == 0
-                                                  && path[lastFolder.size()] == '/'))
-                         ++summary.itemsSaved;
-                     lastFolder = S_ISDIR(st.st_mode) ? path : std::string();
-                     if (!S_ISDIR(st.st_mode))
-                         ++summary.itemsSaved;
-                 }
-                 return true;
-             },
-             problems);
+    walkSave(
+        fd.get(), folder,
+        [&](const std::string& path, int, const char*, const struct stat& st) {
+            if (S_ISREG(st.st_mode))
+                summary.bytes += static_cast<std::uint64_t>(st.st_size);
+            if (countLeaves) {
+                // Depth first: a folder followed by something inside it is no leaf.
+                if (!lastFolder.empty()
+                    && !(path.size() > lastFolder.size() && path.compare(0, lastFolder.size(), lastFolder) == 0
+                         && path[lastFolder.size()] == '/'))
+                    ++summary.itemsSaved;
+                lastFolder = S_ISDIR(st.st_mode) ? path : std::string();
+                if (!S_ISDIR(st.st_mode))
+                    ++summary.itemsSaved;
+            }
+            return true;
+        },
+        problems);
     if (countLeaves && !lastFolder.empty())
         ++summary.itemsSaved;
 }

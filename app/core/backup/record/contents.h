@@ -21,10 +21,9 @@ namespace tolva {
 
 class KnownHashes;
 
-
 // One listed item and what became of it at that save.
 struct ContentItem {
-    std::string path;  // absolute, as listed
+    std::string path;    // absolute, as listed
     bool saved = false;  // false: it was missing
     bool operator==(const ContentItem&) const = default;
 };
@@ -36,7 +35,15 @@ struct ContentAttribute {
     bool operator==(const ContentAttribute&) const = default;
 };
 
-enum class EntryType : char { File = 'f', Folder = 'd', Link = 'l', Pipe = 'p', Socket = 's', CharDevice = 'c', BlockDevice = 'b' };
+enum class EntryType : char {
+    File = 'f',
+    Folder = 'd',
+    Link = 'l',
+    Pipe = 'p',
+    Socket = 's',
+    CharDevice = 'c',
+    BlockDevice = 'b'
+};
 
 // One entry below the save folder, as it was when the save was made.
 struct ContentEntry {
@@ -67,7 +74,7 @@ struct Contents {
     std::int64_t time = 0;  // when the save was made, ms since the epoch (UTC)
     std::vector<ContentItem> items;
     std::vector<ContentEntry> entries;  // sorted by path (bytewise), each path once
-    int format = kContentsFormat;  // as read, and written back the same
+    int format = kContentsFormat;       // as read, and written back the same
 
     // The entry at path, or null.
     const ContentEntry* find(std::string_view path) const;
@@ -104,7 +111,7 @@ Result<Contents> parseContents(std::string_view bytes);
 
 // What the list of saves shows of one save.
 struct SaveSummary {
-    std::int64_t time = 0;                  // when it was made, ms since the epoch (UTC)
+    std::int64_t time = 0;  // when it was made, ms since the epoch (UTC)
     std::size_t itemsSaved = 0;
     std::uint64_t bytes = 0;                // the files' sizes added up
     std::vector<std::string> missingItems;  // listed, but not there to save

@@ -12,8 +12,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/fs/fd.h"
 #include "core/backup/record/save_walk.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 

@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "core/backup/places/backup_tree.h"
-#include "core/fs/fd.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/base/paths.h"
+#include "core/fs/fd.h"
 #include "core/platform/platform.h"
 
 namespace tolva {
@@ -42,7 +42,8 @@ Result<void> Manifest::write(int slotFolderFd) const
         data += item;
         data += '\0';
     }
-    UniqueFd fd(::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd fd(
+        ::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd || !writeAll(fd.get(), data) || platform::syncFile(fd.get()) != 0)
         return Error::fromErrno(errno, "writing the record of saved items");
     return {};

@@ -14,7 +14,6 @@
 
 namespace tolva {
 
-
 class Manifest {
 public:
     Manifest() = default;

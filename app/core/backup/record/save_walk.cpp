@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/backup/record/contents.h"
+#include "core/backup/record/manifest.h"
+#include "core/base/paths.h"
 #include "core/fs/dircursor.h"
 #include "core/fs/fd.h"
 #include "core/fs/work_threads.h"
-#include "core/backup/record/manifest.h"
-#include "core/base/paths.h"
 #include "core/platform/platform.h"
 
 namespace tolva {
@@ -46,7 +46,8 @@ void walk(int rootFd, const std::string& displayRoot, const SaveVisit& visit, st
     std::size_t firstOpen = 0;
     std::string path;
     const auto fail = [&](const std::string& what, int error) {
-        problems.push_back({joinPath(displayRoot, path), what.empty() ? errorText(error) : what + ": " + errorText(error)});
+        problems.push_back(
+            {joinPath(displayRoot, path), what.empty() ? errorText(error) : what + ": " + errorText(error)});
     };
     const auto enter = [&](int dirFd, const char* name) {
         const int fd = openDirectoryAt(dirFd, name);
@@ -175,7 +176,8 @@ std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& fi
         FileHasher hasher;
         for (std::size_t i = next++; i < files.size(); i = next++) {
             const HashRequest& file = files[i];
-            const UniqueFd fd(::openat(rootFd, file.path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            const UniqueFd fd(
+                ::openat(rootFd, file.path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
             struct stat st {};
             int error = !fd ? errno : ::fstat(fd.get(), &st) != 0 ? errno : 0;
             if (!error && (st.st_dev != file.device || st.st_ino != file.inode))

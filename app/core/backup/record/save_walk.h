@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/fileops.h"
 #include "core/base/error.h"
+#include "core/fs/fileops.h"
 
 namespace tolva {
 
