@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream man-db groff-base lintian dpkg-dev file gzip
   # File systems whose files share blocks: the reflink test and the benchmarks.
   xfsprogs btrfs-progs
+  # The style check of the test script.
+  clang-format
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

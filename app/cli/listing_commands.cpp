@@ -7,15 +7,15 @@
 
 #include <algorithm>
 
-#include "cli/commands.h"
-#include "cli/slot_argument.h"
-#include "cli/terminal.h"
-#include "core/backup/compare/compare.h"
 #include "core/app/reason_text.h"
+#include "core/backup/compare/compare.h"
 #include "core/backup/verify.h"
 #include "core/desktop/application_names.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
+#include "cli/commands.h"
+#include "cli/slot_argument.h"
+#include "cli/terminal.h"
 
 namespace tolva::cli {
 namespace {
@@ -28,6 +28,17 @@ QString translated(const char* text)
 QString decoded(const std::string& path)
 {
     return QFile::decodeName(path.c_str());
+}
+
+// Each path with the difference found in it, where one was told.
+QJsonArray pathsWithDifferences(const std::vector<std::string>& paths, const std::vector<std::string>& differences)
+{
+    QJsonArray array;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        array.append(QJsonObject{{QStringLiteral("path"), decoded(paths[i])},
+                                 {QStringLiteral("difference"),
+                                  i < differences.size() ? QString::fromStdString(differences[i]) : QString()}});
+    return array;
 }
 
 // The application's name, or null for an unassigned slot.
@@ -89,7 +100,7 @@ QStringList columns(const QList<QStringList>& rows, const std::vector<bool>& rig
         for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
             const bool last = i + 1 == row.size();
             cells << (rightAligned[i] ? row[i].rightJustified(widths[i])
-                    : last            ? row[i]
+                      : last          ? row[i]
                                       : row[i].leftJustified(widths[i]));
         }
         lines << cells.join(QStringLiteral("  "));
@@ -107,9 +118,10 @@ void printJson(const QJsonObject& document)
 int listSlots(const Session& session)
 {
     QJsonArray slotArray;
-    QList<QStringList> rows{{QCoreApplication::translate("CommandLine", "Slot"),
-        QCoreApplication::translate("CommandLine", "Name"), QCoreApplication::translate("CommandLine", "Application"),
-        QCoreApplication::translate("CommandLine", "Items"), QCoreApplication::translate("CommandLine", "Last save")}};
+    QList<QStringList> rows{
+        {QCoreApplication::translate("CommandLine", "Slot"), QCoreApplication::translate("CommandLine", "Name"),
+         QCoreApplication::translate("CommandLine", "Application"), QCoreApplication::translate("CommandLine", "Items"),
+         QCoreApplication::translate("CommandLine", "Last save")}};
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const std::string& key = session.store.slotKey(slot);
         const StringList& items = preferenceList(session.store.data(), key);
@@ -126,9 +138,8 @@ int listSlots(const Session& session)
             {QStringLiteral("items"), itemArray},
             {QStringLiteral("lastSave"), dateJson(saves)},
         });
-        rows << QStringList{QString::number(slot), shownName(session.store, slot),
-            applicationText(key), QString::number(items.size()),
-            saves.empty() ? QStringLiteral("-") : saves.front().date};
+        rows << QStringList{QString::number(slot), shownName(session.store, slot), applicationText(key),
+                            QString::number(items.size()), saves.empty() ? QStringLiteral("-") : saves.front().date};
     }
     if (session.invocation.json)
         printJson({{QStringLiteral("dataFolder"), decoded(session.dataFolder)}, {QStringLiteral("slots"), slotArray}});
@@ -164,9 +175,8 @@ QString nameWithApplication(const SlotStore& store, int slot)
 {
     const QString name = shownName(store, slot);
     const QString application = applicationText(store.slotKey(slot));
-    return name.compare(application, Qt::CaseInsensitive) == 0
-        ? name
-        : QStringLiteral("%1 (%2)").arg(name, application);
+    return name.compare(application, Qt::CaseInsensitive) == 0 ? name
+                                                               : QStringLiteral("%1 (%2)").arg(name, application);
 }
 
 // "saved 2026-12-13T04:30:00, 2 files changed since"
@@ -178,18 +188,18 @@ QString statusText(const SlotStatus& status)
                        .arg(status.saveTime ? dateText(status.saveTime) : QStringLiteral("?"));
     if (status.changedFiles > 0)
         text += QStringLiteral(", ")
-            + counted(status.changedFiles, QT_TRANSLATE_NOOP("CommandLine", "1 file changed since"),
-                QT_TRANSLATE_NOOP("CommandLine", "%1 files changed since"));
+                + counted(status.changedFiles, QT_TRANSLATE_NOOP("CommandLine", "1 file changed since"),
+                          QT_TRANSLATE_NOOP("CommandLine", "%1 files changed since"));
     else if (const std::size_t items = status.added + status.removed + status.changed)
         text += QStringLiteral(", ")
-            + counted(items, QT_TRANSLATE_NOOP("CommandLine", "1 item changed since"),
-                QT_TRANSLATE_NOOP("CommandLine", "%1 items changed since"));
+                + counted(items, QT_TRANSLATE_NOOP("CommandLine", "1 item changed since"),
+                          QT_TRANSLATE_NOOP("CommandLine", "%1 items changed since"));
     else
         text += QStringLiteral(", ") + QCoreApplication::translate("CommandLine", "unchanged since");
     if (status.unreadable > 0)
         text += QStringLiteral(", ")
-            + counted(status.unreadable, QT_TRANSLATE_NOOP("CommandLine", "1 entry could not be read"),
-                QT_TRANSLATE_NOOP("CommandLine", "%1 entries could not be read"));
+                + counted(status.unreadable, QT_TRANSLATE_NOOP("CommandLine", "1 entry could not be read"),
+                          QT_TRANSLATE_NOOP("CommandLine", "%1 entries could not be read"));
     return text;
 }
 
@@ -215,23 +225,23 @@ int showStatus(const Session& session)
     bool allRead = true;
     for (const int slot : shown) {
         const SlotContext context = session.store.contextOf(slot);
-        const Comparison comparison
-            = isAssigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick) : Comparison{};
+        const Comparison comparison = isAssigned(context.slotKey) ? compareWithSave(context, CompareDepth::Quick)
+                                                                  : Comparison{};
         const SlotStatus status = statusOf(comparison);
         allRead = allRead && comparison.problems.empty();
         QJsonArray differences;
         QStringList differenceLines;
         for (const Difference& difference : comparison.differences) {
             differences.append(QJsonObject{{QStringLiteral("path"), decoded(difference.path)},
-                {QStringLiteral("kind"), kindKey(difference.kind)}});
+                                           {QStringLiteral("kind"), kindKey(difference.kind)}});
             differenceLines << entryLine(kindWords(difference.kind), 8, difference.path);
         }
         QJsonArray problems;
         for (const Problem& problem : comparison.problems) {
             problems.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
-                {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
+                                        {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
             differenceLines << entryLine(QCoreApplication::translate("CommandLine", "unread"), 8, problem.path,
-                reasonText(problem.reason));
+                                         reasonText(problem.reason));
         }
         slotArray.append(QJsonObject{
             {QStringLiteral("slot"), slot},
@@ -239,7 +249,7 @@ int showStatus(const Session& session)
             {QStringLiteral("application"), applicationJson(context.slotKey)},
             {QStringLiteral("saved"), status.saved},
             {QStringLiteral("lastSave"),
-                status.saved && status.saveTime ? QJsonValue(jsonDate(status.saveTime)) : QJsonValue()},
+             status.saved && status.saveTime ? QJsonValue(jsonDate(status.saveTime)) : QJsonValue()},
             {QStringLiteral("changedFiles"), qint64(status.changedFiles)},
             {QStringLiteral("added"), qint64(status.added)},
             {QStringLiteral("removed"), qint64(status.removed)},
@@ -275,27 +285,25 @@ int showHistory(const Session& session)
     QStringList lines;
     for (const DatedSave& save : saves) {
         QJsonArray missing;
-        QString line
-            = QStringLiteral("%1  %2")
-                  .arg(save.date)
-                  .arg(save.entry.latest ? QCoreApplication::translate("CommandLine", "latest") : QString(), -8);
+        QString line = QStringLiteral("%1  %2").arg(save.date).arg(
+            save.entry.latest ? QCoreApplication::translate("CommandLine", "latest") : QString(), -8);
         if (save.summary) {
             for (const std::string& item : save.summary->missingItems)
                 missing.append(decoded(item));
             line += QStringLiteral("  ")
-                + counted(save.summary->itemsSaved, QT_TRANSLATE_NOOP("CommandLine", "1 item"),
-                    QT_TRANSLATE_NOOP("CommandLine", "%1 items"))
-                + QStringLiteral(", ") + QLocale().formattedDataSize(qint64(save.summary->bytes));
+                    + counted(save.summary->itemsSaved, QT_TRANSLATE_NOOP("CommandLine", "1 item"),
+                              QT_TRANSLATE_NOOP("CommandLine", "%1 items"))
+                    + QStringLiteral(", ") + QLocale().formattedDataSize(qint64(save.summary->bytes));
             if (!save.summary->missingItems.empty())
                 line += QStringLiteral(" (")
-                    + counted(save.summary->missingItems.size(),
-                        QT_TRANSLATE_NOOP("CommandLine", "1 listed item was not there"),
-                        QT_TRANSLATE_NOOP("CommandLine", "%1 listed items were not there"))
-                    + QLatin1Char(')');
+                        + counted(save.summary->missingItems.size(),
+                                  QT_TRANSLATE_NOOP("CommandLine", "1 listed item was not there"),
+                                  QT_TRANSLATE_NOOP("CommandLine", "%1 listed items were not there"))
+                        + QLatin1Char(')');
         } else {
             line += QStringLiteral("  ")
-                + QCoreApplication::translate("CommandLine", "cannot be read: %1")
-                      .arg(QString::fromStdString(save.problem));
+                    + QCoreApplication::translate("CommandLine", "cannot be read: %1")
+                          .arg(QString::fromStdString(save.problem));
         }
         lines << line;
         saveArray.append(QJsonObject{
@@ -306,12 +314,13 @@ int showHistory(const Session& session)
             {QStringLiteral("recorded"), save.summary && save.summary->recorded},
             {QStringLiteral("missingItems"), missing},
             {QStringLiteral("problem"),
-                save.problem.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(save.problem))},
+             save.problem.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(save.problem))},
         });
     }
     if (session.invocation.json) {
-        printJson({{QStringLiteral("slot"), choice.slot}, {QStringLiteral("application"), applicationJson(key)},
-            {QStringLiteral("saves"), saveArray}});
+        printJson({{QStringLiteral("slot"), choice.slot},
+                   {QStringLiteral("application"), applicationJson(key)},
+                   {QStringLiteral("saves"), saveArray}});
     } else if (saves.empty()) {
         printLine(QCoreApplication::translate("CommandLine", "Slot %1 (%2) has no save yet.")
                       .arg(QString::number(choice.slot), applicationText(key)));
@@ -340,8 +349,9 @@ int verifySaves(const Session& session)
     VerifyReport report;
     {
         ProgressLine progress(QCoreApplication::translate("CommandLine", "Verifying backups…"));
-        report = verifyBackups(session.dataFolder,
-            [&progress](std::uint64_t done, std::uint64_t total) { progress.fraction(done, total); });
+        report = verifyBackups(session.dataFolder, [&progress](std::uint64_t done, std::uint64_t total) {
+            progress.fraction(done, total);
+        });
     }
     QJsonArray saveArray;
     QStringList lines;
@@ -357,20 +367,12 @@ int verifySaves(const Session& session)
             const bool sharesItsSecond = seconds.count(dateText(save.save.time)) > 1;
             ++total;
             unrecorded += !save.recorded;
-            QJsonArray damagedArray;
-            for (std::size_t i = 0; i < save.damaged.size(); ++i)
-                damagedArray.append(QJsonObject{{QStringLiteral("path"), decoded(save.damaged[i])},
-                    {QStringLiteral("difference"),
-                        i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString()}});
-            QJsonArray changedArray;
-            for (std::size_t i = 0; i < save.metadataChanged.size(); ++i)
-                changedArray.append(QJsonObject{{QStringLiteral("path"), decoded(save.metadataChanged[i])},
-                    {QStringLiteral("difference"), i < save.metadataDifferences.size()
-                            ? QString::fromStdString(save.metadataDifferences[i]) : QString()}});
+            const QJsonArray damagedArray = pathsWithDifferences(save.damaged, save.differences);
+            const QJsonArray changedArray = pathsWithDifferences(save.metadataChanged, save.metadataDifferences);
             QJsonArray unreadable;
             for (const Problem& problem : save.unreadable)
                 unreadable.append(QJsonObject{{QStringLiteral("path"), decoded(problem.path)},
-                    {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
+                                              {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
             saveArray.append(QJsonObject{
                 {QStringLiteral("slotFolder"), QString::fromStdString(slot.slotFolderName)},
                 {QStringLiteral("date"), jsonDate(save.save.time, sharesItsSecond)},
@@ -386,21 +388,24 @@ int verifySaves(const Session& session)
             if (save.intact())
                 continue;
             ++damaged;
-            lines << QStringLiteral("%1, %2").arg(
-                QString::fromStdString(slot.slotFolderName), dateText(save.save.time));
+            lines << QStringLiteral("%1, %2").arg(QString::fromStdString(slot.slotFolderName),
+                                                  dateText(save.save.time));
             for (std::size_t i = 0; i < save.damaged.size(); ++i)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "damaged"), 10, save.damaged[i],
-                    i < save.differences.size() ? QString::fromStdString(save.differences[i]) : QString());
+                                   i < save.differences.size() ? QString::fromStdString(save.differences[i])
+                                                               : QString());
             for (std::size_t i = 0; i < save.metadataChanged.size(); ++i)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "changed"), 10, save.metadataChanged[i],
-                    i < save.metadataDifferences.size() ? QString::fromStdString(save.metadataDifferences[i]) : QString());
+                                   i < save.metadataDifferences.size()
+                                       ? QString::fromStdString(save.metadataDifferences[i])
+                                       : QString());
             for (const std::string& path : save.missing)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "missing"), 10, path);
             for (const std::string& path : save.extra)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "extra"), 10, path);
             for (const Problem& problem : save.unreadable)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "unread"), 10, problem.path,
-                    reasonText(problem.reason));
+                                   reasonText(problem.reason));
         }
     }
     if (session.invocation.json) {
@@ -415,12 +420,14 @@ int verifySaves(const Session& session)
                          .arg(QString::number(damaged), QString::number(total));
         else if (total > unrecorded)
             lines << counted(total - unrecorded, QT_TRANSLATE_NOOP("CommandLine", "The save is intact."),
-                QT_TRANSLATE_NOOP("CommandLine", "All %1 saves are intact."));
+                             QT_TRANSLATE_NOOP("CommandLine", "All %1 saves are intact."));
         if (unrecorded > 0)
-            lines << counted(unrecorded,
+            lines << counted(
+                unrecorded,
                 QT_TRANSLATE_NOOP("CommandLine",
-                    "1 older save was not checked: it was made before Tolva recorded what a save holds."),
-                QT_TRANSLATE_NOOP("CommandLine",
+                                  "1 older save was not checked: it was made before Tolva recorded what a save holds."),
+                QT_TRANSLATE_NOOP(
+                    "CommandLine",
                     "%1 older saves were not checked: they were made before Tolva recorded what a save holds."));
         printLine(lines.join(QLatin1Char('\n')));
     }

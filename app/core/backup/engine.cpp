@@ -2,36 +2,36 @@
 // operations share. Save is in engine_save.cpp, restore in engine_restore.cpp.
 #include "core/backup/engine.h"
 
-#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <optional>
 
-#include "core/backup/journal/background_cleanup.h"
-#include "core/fs/dirs.h"
 #include "core/backup/engine_steps.h"
-#include "core/fs/fd.h"
 #include "core/backup/history/history.h"
-#include "core/fs/inspect.h"
-#include "core/backup/journal/journal.h"
-#include "core/base/log.h"
-#include "core/backup/record/manifest.h"
-#include "core/base/paths.h"
-#include "core/backup/places/safety.h"
-#include "core/fs/tempnames.h"
-#include "core/backup/undo_operation.h"
 #include "core/backup/history/undo_keeper.h"
-#include "core/platform/platform.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/backup/journal/journal.h"
+#include "core/backup/places/safety.h"
+#include "core/backup/record/manifest.h"
+#include "core/backup/undo_operation.h"
+#include "core/base/log.h"
+#include "core/base/paths.h"
 #include "core/format/slot_keys.h"
+#include "core/fs/dirs.h"
+#include "core/fs/fd.h"
+#include "core/fs/inspect.h"
+#include "core/fs/tempnames.h"
+#include "core/platform/platform.h"
 
 namespace tolva {
 namespace {
-
 
 }  // namespace
 
@@ -111,6 +111,15 @@ bool refuseSlot(const SlotContext& slot, const SlotPlaces& places, Report& repor
     return true;
 }
 
+std::optional<SlotPlaces> beginOperation(const SlotContext& slot, Report& report)
+{
+    settleEarlierCleanup(report);
+    SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
+    if (refuseSlot(slot, places, report))
+        return std::nullopt;
+    return places;
+}
+
 std::optional<Reason> refusalOf(const SlotContext& slot, const SlotPlaces& places, const std::string& item)
 {
     return refusalOfItem(item, slot.homeFolder, places.backupFolder);
@@ -179,7 +188,8 @@ Report deleteSlot(const SlotContext& slot)
     const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
     Journal journal(places.backupFolder);
     if (pathExists(places.backupFolder))
-        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
+        addRecoveryProblems(report,
+                            recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
     UndoKeeper keeper(slot.installFolder, places.slotFolderName, EntryKind::Delete,
                       undoDescription(UndoneOperation::Delete, applicationName(slot.slotKey)), journal);
     if (const std::optional<Reason> why = refusalOfSlotFolder(slot.slotKey, places.slotFolderName))
@@ -233,9 +243,9 @@ bool engine::moveIntoEntry(const std::string& item, const std::string& keepIn, J
     // entry puts it back, as if the delete had not happened.
     const std::string oldName = temporaryName("old", name);
     const std::string aside = joinPath(parent, oldName);
-    if (const Result<void> added = journal.add({item, joinPath(parent, temporaryName("new", name)), aside,
-                                                copied ? std::string() : keepIn,
-                                                copied ? std::string() : identityOf(item)});
+    if (const Result<void> added =
+            journal.add({item, joinPath(parent, temporaryName("new", name)), aside, copied ? std::string() : keepIn,
+                         copied ? std::string() : identityOf(item)});
         !added) {
         report.add(item, Outcome::Failed, Reason(added.error().message).then(ReasonCode::LeftAsItIs));
         return false;

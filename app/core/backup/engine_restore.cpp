@@ -1,12 +1,10 @@
 // Restore: each listed item that has a backup copy is replaced by it, the
 // copy made beside the live item first and then swapped in whole.
-#include "core/backup/copy/copy.h"
-#include "core/backup/engine.h"
-
-#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,24 +13,26 @@
 #include <memory>
 #include <optional>
 
-#include "core/backup/journal/background_cleanup.h"
-#include "core/fs/dirs.h"
+#include "core/backup/copy/copy.h"
+#include "core/backup/engine.h"
 #include "core/backup/engine_steps.h"
-#include "core/fs/fd.h"
 #include "core/backup/history/history.h"
-#include "core/fs/inspect.h"
+#include "core/backup/history/undo_keeper.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
-#include "core/base/log.h"
-#include "core/backup/record/manifest.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/backup/record/manifest.h"
+#include "core/backup/undo_operation.h"
+#include "core/backup/verify.h"
+#include "core/base/log.h"
+#include "core/base/paths.h"
+#include "core/format/slot_keys.h"
+#include "core/fs/dirs.h"
+#include "core/fs/fd.h"
+#include "core/fs/inspect.h"
 #include "core/fs/tempnames.h"
 #include "core/fs/work_threads.h"
-#include "core/backup/undo_operation.h"
-#include "core/backup/history/undo_keeper.h"
-#include "core/backup/verify.h"
 #include "core/platform/platform.h"
-#include "core/format/slot_keys.h"
 
 namespace tolva {
 
@@ -48,25 +48,24 @@ namespace engine {
 Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
 {
     Report report;
-    settleEarlierCleanup(report);
-    const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
-    if (refuseSlot(slot, places, report))
+    const std::optional<SlotPlaces> begun = beginOperation(slot, report);
+    if (!begun)
         return report;
-    const std::string& backupFolder = places.backupFolder;
+    const SlotPlaces& places = *begun;
     // Shared with the background clean-up, which finishes it when asked to.
-    const auto journalShared = std::make_shared<Journal>(backupFolder);
+    const auto journalShared = std::make_shared<Journal>(places.backupFolder);
     Journal& journal = *journalShared;
-    if (pathExists(backupFolder))
-        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
+    if (pathExists(places.backupFolder))
+        addRecoveryProblems(report,
+                            recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
     // An earlier save is read in place of the latest, the slot backup folder.
     const std::optional<std::string> badSave =
-        slot.fromSave.empty() ? std::nullopt
-                              : refusalOfSave(slot.installFolder, places.slotFolderName, slot.fromSave);
+        slot.fromSave.empty() ? std::nullopt : refusalOfSave(slot.installFolder, places.slotFolderName, slot.fromSave);
     const std::string slotFolder = slot.fromSave.empty() || badSave ? places.slotFolder : slot.fromSave;
     // Read only from the backup tree itself, never through a link in it.
     std::optional<std::string> linkedSave = badSave;
     if (!linkedSave) {
-        if (const Result<void> real = realFoldersBelow(backupFolder, slotFolder); !real)
+        if (const Result<void> real = realFoldersBelow(places.backupFolder, slotFolder); !real)
             linkedSave = real.error().message;
     }
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
@@ -91,8 +90,9 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         }
         // Without a backup copy the live item is left exactly as it is.
         if (!manifest) {
-            report.add(item, Outcome::Failed,
-                       Reason(ReasonCode::RecordUnreadable, {errorText(manifest.error().code)}).then(ReasonCode::LeftAsItIs));
+            report.add(
+                item, Outcome::Failed,
+                Reason(ReasonCode::RecordUnreadable, {errorText(manifest.error().code)}).then(ReasonCode::LeftAsItIs));
             continue;
         }
         if (!pathExists(copy)) {
@@ -132,19 +132,18 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
                 reportNotKept(report, item, *notKept);
             continue;
         }
-        const bool swapped = replaceItem(copy, item, report, &journal, keepIn, slot.work,
-                                         slot.cleanUpLater ? &replaced : nullptr,
-                                         [&](const std::string& copyMade) -> std::optional<Reason> {
-                                             if (const std::optional<std::string> damaged = damage.get())
-                                                 return damageText(*damaged);
-                                             // The item as saved: its recorded metadata on the copy.
-                                             const std::vector<Problem> unset =
-                                                 copyMade.empty() ? std::vector<Problem>()
-                                                                  : applyRecordedMetadata(contents, item, copyMade);
-                                             if (unset.empty())
-                                                 return std::nullopt;
-                                             return Reason(unset.front().path + ": " + unset.front().reason).then(ReasonCode::LeftAsItIs);
-                                         });
+        const bool swapped = replaceItem(
+            copy, item, report, &journal, keepIn, slot.work, slot.cleanUpLater ? &replaced : nullptr,
+            [&](const std::string& copyMade) -> std::optional<Reason> {
+                if (const std::optional<std::string> damaged = damage.get())
+                    return damageText(*damaged);
+                // The item as saved: its recorded metadata on the copy.
+                const std::vector<Problem> unset = copyMade.empty() ? std::vector<Problem>()
+                                                                    : applyRecordedMetadata(contents, item, copyMade);
+                if (unset.empty())
+                    return std::nullopt;
+                return Reason(unset.front().path + ": " + unset.front().reason).then(ReasonCode::LeftAsItIs);
+            });
         if (swapped)
             keeper.done(item);
         // A damaged copy is refused as the other refusals are, with no log line.
@@ -216,8 +215,8 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     options.threads = work.copyThreads;
     options.entryReached = work.entryReached;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path, options);
-    if (const std::optional<Reason> refused =
-            refusal ? refusal(copy.ok() ? joinPath(parent, newName) : std::string()) : std::nullopt) {
+    if (const std::optional<Reason> refused = refusal ? refusal(copy.ok() ? joinPath(parent, newName) : std::string())
+                                                      : std::nullopt) {
         report.add(toDestination, Outcome::Refused, *refused);
         (void)removeAt(dir.get(), newName, joinPath(parent, newName));
         return false;
@@ -237,8 +236,8 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     }
     if (!copy.ok() || copy.entriesCopied == 0 || error) {
         const Reason why = !copy.ok() ? Reason(summary(copy.errors))
-                           : error   ? Reason(ReasonCode::ReplacingFailed, {errorText(error)})
-                                     : Reason(ReasonCode::NotFileFolderOrLink);
+                           : error    ? Reason(ReasonCode::ReplacingFailed, {errorText(error)})
+                                      : Reason(ReasonCode::NotFileFolderOrLink);
         report.add(toDestination, Outcome::Failed, why.then(ReasonCode::LiveItemLeftAsItWas));
         (void)removeAt(dir.get(), newName, joinPath(parent, newName));
         return false;
@@ -254,8 +253,7 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     else if (!leftover.empty() && removeLater && recorded)
         removeLater->push_back({joinPath(parent, leftover), toDestination});
     else if (!leftover.empty())
-        addCleanup(report.items[restored].cleanup,
-                   discardCopy(joinPath(parent, leftover), toDestination),
+        addCleanup(report.items[restored].cleanup, discardCopy(joinPath(parent, leftover), toDestination),
                    "removing the previous version: ");
     return true;
 }

@@ -2,13 +2,11 @@
 // the slot's earlier backup only once every existing item copied whole. The
 // earlier backup then goes into the slot's history, and files unchanged
 // since it are shared with it rather than copied again.
-#include "core/backup/copy/copy.h"
-#include "core/backup/engine.h"
-
-#include <QtGlobal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,23 +14,25 @@
 #include <future>
 #include <optional>
 
-#include "core/backup/record/contents.h"
-#include "core/fs/dirs.h"
+#include "core/backup/copy/copy.h"
+#include "core/backup/engine.h"
 #include "core/backup/engine_steps.h"
-#include "core/fs/fd.h"
 #include "core/backup/history/history.h"
-#include "core/fs/inspect.h"
 #include "core/backup/journal/journal.h"
-#include "core/backup/record/known_hashes.h"
-#include "core/base/log.h"
-#include "core/backup/record/manifest.h"
-#include "core/base/paths.h"
 #include "core/backup/places/safety.h"
+#include "core/backup/record/contents.h"
+#include "core/backup/record/known_hashes.h"
+#include "core/backup/record/manifest.h"
+#include "core/backup/undo_operation.h"
+#include "core/base/log.h"
+#include "core/base/paths.h"
+#include "core/format/slot_keys.h"
+#include "core/fs/dirs.h"
+#include "core/fs/fd.h"
+#include "core/fs/inspect.h"
 #include "core/fs/tempnames.h"
 #include "core/fs/work_threads.h"
-#include "core/backup/undo_operation.h"
 #include "core/platform/platform.h"
-#include "core/format/slot_keys.h"
 
 namespace tolva {
 
@@ -74,7 +74,8 @@ std::vector<ContentItem> contentItems(const Report& report, std::size_t first)
     std::vector<ContentItem> items;
     for (std::size_t i = first; i < report.items.size(); ++i) {
         const ItemReport& item = report.items[i];
-        const bool listed = std::any_of(items.begin(), items.end(), [&](const ContentItem& c) { return c.path == item.path; });
+        const bool listed =
+            std::any_of(items.begin(), items.end(), [&](const ContentItem& c) { return c.path == item.path; });
         if (!listed && !item.insideListedItem && (item.outcome == Outcome::Copied || item.outcome == Outcome::Missing))
             items.push_back({item.path, item.outcome == Outcome::Copied});
     }
@@ -93,11 +94,11 @@ std::future<int> syncInBackground(int dirFd)
 Report saveSlot(const SlotContext& slot)
 {
     Report report;
-    settleEarlierCleanup(report);
     // 1. The list and the slot backup folder name.
-    const SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
-    if (refuseSlot(slot, places, report))
+    const std::optional<SlotPlaces> begun = beginOperation(slot, report);
+    if (!begun)
         return report;
+    const SlotPlaces& places = *begun;
     const std::string& folderName = places.slotFolderName;
     const std::string& backupFolder = places.backupFolder;
     const std::string& slotFolder = places.slotFolder;
@@ -112,7 +113,8 @@ Report saveSlot(const SlotContext& slot)
     }
     Journal journal(backupFolder);
     if (backupDir)
-        addRecoveryProblems(report, recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
+        addRecoveryProblems(report,
+                            recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.
@@ -133,8 +135,8 @@ Report saveSlot(const SlotContext& slot)
     std::string unusable;  // why the backup folder cannot be used, when errorText does not say
     // A link in the slot backup folder's place leads elsewhere: the earlier
     // saves and the new one would go there.
-    if (struct stat st {}; !error && ::fstatat(backupDir.get(), folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                           && S_ISLNK(st.st_mode)) {
+    if (struct stat st{}; !error && ::fstatat(backupDir.get(), folderName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                          && S_ISLNK(st.st_mode)) {
         error = ELOOP;
         unusable = slotFolder + " is a link, not a folder; nothing is written or read through it";
     }
@@ -190,7 +192,8 @@ Report saveSlot(const SlotContext& slot)
         else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
             recordError = written.error().code;
         else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
-                                                            slotFolder, &knownHashes, slot.work.copyThreads); !recorded)
+                                                             slotFolder, &knownHashes, slot.work.copyThreads);
+                 !recorded)
             recordError = recorded.error().code;
         const int copiesSyncError = copiesSync.valid() ? copiesSync.get() : 0;
         if (!recordError)
@@ -211,10 +214,12 @@ Report saveSlot(const SlotContext& slot)
         for (std::size_t i = first; i < report.items.size(); ++i)
             if (report.items[i].outcome == Outcome::Copied)
                 report.items[i] = {report.items[i].path, Outcome::NotApplied, why.english(), false, {}, false, why};
-        addCleanup(report.cleanup, removeAt(backupDir.get(), staging, stagingPath).problems(), "removing the unused copy: ");
+        addCleanup(report.cleanup, removeAt(backupDir.get(), staging, stagingPath).problems(),
+                   "removing the unused copy: ");
     } else {
         for (ItemReport& item : report.items)
-            if (std::find(earlierCopiesDropped.begin(), earlierCopiesDropped.end(), item.path) != earlierCopiesDropped.end())
+            if (std::find(earlierCopiesDropped.begin(), earlierCopiesDropped.end(), item.path)
+                != earlierCopiesDropped.end())
                 item.reason = "it was not there to save, so the backup no longer holds the copy saved before";
         if (!leftover.empty() && !swap.keepIn.empty())
             addCleanup(report.cleanup, keepCopy(joinPath(backupFolder, leftover), swap.keepIn, slotFolder),
@@ -292,7 +297,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
             addSkipped(report, copy.skipped);
         for (const std::string& damaged : copy.previousDamaged)
             report.items[itemAt].cleanup.push_back("the earlier save's copy of " + damaged
-                                                  + " no longer matched its record and was copied afresh");
+                                                   + " no longer matched its record and was copied afresh");
     }
     // 4. One log line per item, whatever came of it.
     logLine(lcBackup(), "Copy operation.");

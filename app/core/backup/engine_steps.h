@@ -14,7 +14,7 @@
 namespace tolva {
 struct UndoEntry;
 class UndoKeeper;
-}
+}  // namespace tolva
 
 namespace tolva::engine {
 
@@ -48,6 +48,9 @@ void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is
 // refused. True when it did.
 bool refuseSlot(const SlotContext& slot, const SlotPlaces& places, Report& report);
+// How a save or restore begins: the earlier clean-up settled, the slot's places
+// made, none when the slot is refused (each item reported so).
+std::optional<SlotPlaces> beginOperation(const SlotContext& slot, Report& report);
 // Why the item must not be acted on, or none.
 std::optional<Reason> refusalOf(const SlotContext& slot, const SlotPlaces& places, const std::string& item);
 
@@ -110,7 +113,7 @@ Result<Keeping> keepBeforehand(const std::string& item, const std::string& keepI
 // there whole already). The reason when it cannot be kept: the item must
 // then be left as it is.
 std::optional<Reason> readyToKeep(UndoKeeper& keeper, const std::string& item, bool wasThere, bool keepUndo,
-                                       Journal& journal, std::string& keepIn);
+                                  Journal& journal, std::string& keepIn);
 // Removes an item that is there, its present version moved into the
 // keeper's entry; where it cannot be kept there it is left as it is, unless
 // undo is given up (keepUndo false). True when it was removed.

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/fs/fd.h"
 #include "core/base/paths.h"
 #include "core/format/plist_shape.h"
+#include "core/fs/fd.h"
 
 namespace tolva {
 namespace {
@@ -270,19 +270,28 @@ bool isPlistText(const std::string& text)
     return true;
 }
 
-PlistRead<StringList> readStringList(const std::string& path)
+// The file parsed, its root of that type; else nothing, and result says why.
+template <typename Value>
+plist_t rootOfType(const Parsed& parsed, plist_type type, const char* notThatType, PlistRead<Value>& result)
 {
-    PlistRead<StringList> result;
-    Parsed parsed = parseFile(path);
     result.status = parsed.status;
     result.detail = parsed.detail;
     if (parsed.status != PlistReadStatus::Ok)
-        return result;
-    if (plist_get_node_type(parsed.root.get()) != PLIST_ARRAY) {
+        return nullptr;
+    if (plist_get_node_type(parsed.root.get()) != type) {
         result.status = PlistReadStatus::WrongRoot;
-        result.detail = "not an array";
-        return result;
+        result.detail = notThatType;
+        return nullptr;
     }
+    return parsed.root.get();
+}
+
+PlistRead<StringList> readStringList(const std::string& path)
+{
+    PlistRead<StringList> result;
+    const Parsed parsed = parseFile(path);
+    if (!rootOfType(parsed, PLIST_ARRAY, "not an array", result))
+        return result;
     result.value = stringsOf(parsed.root.get());
     if (!result.value) {
         result.status = PlistReadStatus::Malformed;
@@ -294,17 +303,10 @@ PlistRead<StringList> readStringList(const std::string& path)
 PlistRead<StringListMap> readStringListMap(const std::string& path)
 {
     PlistRead<StringListMap> result;
-    Parsed parsed = parseFile(path);
-    result.status = parsed.status;
-    result.detail = parsed.detail;
-    if (parsed.status != PlistReadStatus::Ok)
+    const Parsed parsed = parseFile(path);
+    plist_t root = rootOfType(parsed, PLIST_DICT, "not a dictionary", result);
+    if (!root)
         return result;
-    plist_t root = parsed.root.get();
-    if (plist_get_node_type(root) != PLIST_DICT) {
-        result.status = PlistReadStatus::WrongRoot;
-        result.detail = "not a dictionary";
-        return result;
-    }
     StringListMap map;
     std::size_t dropped = 0;
     plist_dict_iter iter = nullptr;

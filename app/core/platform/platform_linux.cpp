@@ -1,5 +1,3 @@
-#include "core/platform/platform.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -16,20 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/platform/platform.h"
+#include "core/platform/stat_fields.h"
+
 namespace tolva::platform {
 
 FileStat fileStatOf(const struct stat& st)
 {
-    FileStat ours;
-    ours.device = st.st_dev;
-    ours.inode = st.st_ino;
-    ours.mode = st.st_mode;
-    ours.links = st.st_nlink;
-    ours.uid = st.st_uid;
-    ours.gid = st.st_gid;
-    ours.deviceNumber = st.st_rdev;
-    ours.size = st.st_size;
-    ours.blocks = st.st_blocks;
+    FileStat ours = sharedFieldsOf(st);
     ours.accessed = st.st_atim;
     ours.modified = st.st_mtim;
     ours.changed = st.st_ctim;
@@ -165,8 +157,9 @@ Result<EntryFacts> entryFactsAt(int dirFd, const char* name, dev_t parentDevice)
     facts.device = makedev(st.stx_dev_major, st.stx_dev_minor);
     // A bind mount of the same file system keeps the device number; only
     // the mount-root attribute tells it (Linux 5.8 and later).
-    facts.mountRoot = facts.device != parentDevice
-                      || ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT));
+    facts.mountRoot =
+        facts.device != parentDevice
+        || ((st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT));
     facts.immutable = st.stx_attributes & STATX_ATTR_IMMUTABLE;
     facts.appendOnly = st.stx_attributes & STATX_ATTR_APPEND;
     return facts;

@@ -1,5 +1,3 @@
-#include "core/platform/platform.h"
-
 #include <fcntl.h>
 #include <libproc.h>
 #include <stdio.h>
@@ -11,6 +9,9 @@
 
 #include <cerrno>
 #include <vector>
+
+#include "core/platform/platform.h"
+#include "core/platform/stat_fields.h"
 
 namespace tolva::platform {
 namespace {
@@ -39,16 +40,7 @@ int addDescriptorFlags(int fd)
 
 FileStat fileStatOf(const struct stat& st)
 {
-    FileStat ours;
-    ours.device = st.st_dev;
-    ours.inode = st.st_ino;
-    ours.mode = st.st_mode;
-    ours.links = st.st_nlink;
-    ours.uid = st.st_uid;
-    ours.gid = st.st_gid;
-    ours.deviceNumber = st.st_rdev;
-    ours.size = st.st_size;
-    ours.blocks = st.st_blocks;
+    FileStat ours = sharedFieldsOf(st);
     ours.accessed = st.st_atimespec;
     ours.modified = st.st_mtimespec;
     ours.changed = st.st_ctimespec;
