@@ -43,22 +43,32 @@ const Room* roomOf(const std::string& path)
     return found;
 }
 
-// The core headers the file at path (below app/) includes from a room it
-// may not use: a higher one, or one beside it.
-std::vector<std::string> climbingIncludes(const fs::path& file, const std::string& path)
+// Every header the file includes, by its name between <> or "".
+std::vector<std::string> includesOf(const fs::path& file)
 {
-    static const std::regex include(R"re(^\s*#\s*include\s*"(core/[^"]+)")re");
-    const Room* own = roomOf(path);
-    std::vector<std::string> found;
-    if (!own)
-        return found;
+    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::vector<std::string> headers;
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         std::smatch match;
-        if (!std::regex_search(line, match, include))
+        if (std::regex_search(line, match, include))
+            headers.push_back(match[1]);
+    }
+    return headers;
+}
+
+// The core headers the file at path (below app/) includes from a room it
+// may not use: a higher one, or one beside it.
+std::vector<std::string> climbingIncludes(const fs::path& file, const std::string& path)
+{
+    const Room* own = roomOf(path);
+    std::vector<std::string> found;
+    if (!own)
+        return found;
+    for (const std::string& header : includesOf(file)) {
+        if (header.rfind("core/", 0) != 0)
             continue;
-        const std::string header = match[1];
         const Room* room = roomOf(header);
         if (!room)
             found.push_back(header + " (in no room)");
@@ -72,15 +82,8 @@ std::vector<std::string> climbingIncludes(const fs::path& file, const std::strin
 // includes of the window's code.
 std::vector<std::string> outsideTheCore(const fs::path& file, const fs::path& qtCoreHeaders)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     std::vector<std::string> found;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch match;
-        if (!std::regex_search(line, match, include))
-            continue;
-        const std::string header = match[1];
+    for (const std::string& header : includesOf(file)) {
         const bool qtHeader = header.rfind("Qt", 0) == 0
                               || (header.size() > 1 && header[0] == 'Q' && std::isupper(header[1]));
         if (header.rfind("gui/", 0) == 0 || header.rfind("ui_", 0) == 0)
