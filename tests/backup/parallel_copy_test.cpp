@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/backup/copy/copy.h"
+#include "core/backup/record/known_hashes.h"
 #include "core/fs/fileops.h"
 #include "core/platform/platform.h"
 #include "backup/support/helpers.h"
@@ -77,6 +78,72 @@ TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
     }
     for (int folder = 0; folder < 40; folder += 5)
         ::chmod((source + "/f" + std::to_string(folder) + "/inner").c_str(), 0755);
+}
+
+// The hashes a copy notes on the way are those of the very bytes it wrote
+// and read: a file of many blocks, one that ends inside a block, an empty one.
+// A sparse file is left for reading back, and so is a file whose blocks a
+// reflink shared (nothing passed through the copy then).
+TEST(ParallelCopy, HashesNotedOnTheWayAreTheFilesOwn)
+{
+    TempDir dir;
+    const std::string source = dir / "tree";
+    test::makeDirs(source + "/inner");
+    std::string many(900'001, '\0');  // several of the copy's blocks and a bit
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<char>('a' + (i * 31 + i / 4096) % 26);
+    test::writeFile(source + "/many-blocks", many);
+    test::writeFile(source + "/inner/short", "a short one");
+    test::writeFile(source + "/inner/empty", "");
+    {
+        const int fd = ::open((source + "/sparse").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "end", 3, 64 << 20), 3);
+        ::close(fd);
+    }
+    const std::string probe = dir / "probe";
+    test::writeFile(probe, "x");
+    const int probeFd = ::open(probe.c_str(), O_RDONLY);
+    const int dirFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int cloned = platform::cloneFileAt(probeFd, dirFd, "probe-clone", 0644);
+    const bool sharesBlocks = cloned >= 0;
+    for (const int fd : {probeFd, dirFd, cloned})
+        if (fd >= 0)
+            ::close(fd);
+
+    for (const std::size_t threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const std::string copy = dir / ("copy" + std::to_string(threads));
+        KnownHashes written;
+        KnownHashes read;
+        CopyOptions options;
+        options.threads = threads;
+        options.knownHashes = &written;
+        options.readHashes = &read;
+        ASSERT_TRUE(copyPath(source, copy, options).ok());
+        FileHasher hasher;
+        for (const std::string name : {"many-blocks", "inner/short", "inner/empty", "sparse"}) {
+            SCOPED_TRACE(name);
+            const platform::FileStat copied = platform::fileStatOf(test::lstatOf(copy + "/" + name));
+            const platform::FileStat original = platform::fileStatOf(test::lstatOf(source + "/" + name));
+            const std::optional<ContentHash> ofCopy = written.find(fileIdOf(copied),
+                                                                   static_cast<std::uint64_t>(copied.size),
+                                                                   platform::nanosecondsOf(copied.modified));
+            const std::optional<ContentHash> ofSource = read.find(fileIdOf(original),
+                                                                  static_cast<std::uint64_t>(original.size),
+                                                                  platform::nanosecondsOf(original.modified));
+            const int copyFd = ::open((copy + "/" + name).c_str(), O_RDONLY);
+            const Result<ContentHash> actual = hasher.hashOpen(copyFd);
+            ::close(copyFd);
+            ASSERT_TRUE(actual);
+            EXPECT_EQ(ofCopy.value_or(*actual), *actual);
+            EXPECT_EQ(ofSource.value_or(*actual), *actual);
+            const bool passedThrough = name != std::string("sparse")
+                                       && (!sharesBlocks || name == std::string("inner/empty"));
+            EXPECT_EQ(ofCopy.has_value(), passedThrough);
+            EXPECT_EQ(ofSource.has_value(), passedThrough);
+        }
+    }
 }
 
 }  // namespace

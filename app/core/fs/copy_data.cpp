@@ -53,6 +53,21 @@ Result<void> FileDataCopy::copy(int in, int out, const struct stat& st)
     return {};
 }
 
+Result<bool> FileDataCopy::copySeen(int in, int out, const struct stat& st, const SeenBytes& seen)
+{
+    if (looksSparse(st)) {
+        if (const Result<void> copied = copy(in, out, st); !copied)
+            return copied.error();
+        return false;
+    }
+    if (st.st_size > 0) {
+        const Result<off_t> reached = copySegment(in, out, 0, st.st_size, &seen);
+        if (!reached)
+            return reached.error();
+    }
+    return true;
+}
+
 Result<bool> FileDataCopy::copySparse(int in, int out, off_t size)
 {
     off_t end = size;  // less when the file shrank meanwhile
@@ -98,11 +113,11 @@ Result<bool> FileDataCopy::copySparse(int in, int out, off_t size)
     return true;
 }
 
-Result<off_t> FileDataCopy::copySegment(int in, int out, off_t from, off_t to)
+Result<off_t> FileDataCopy::copySegment(int in, int out, off_t from, off_t to, const SeenBytes* seen)
 {
     off_t inAt = from;
     off_t outAt = from;
-    while (tryRange_ && inAt < to) {
+    while (!seen && tryRange_ && inAt < to) {
         const ssize_t n = platform::copyFileRange(in, &inAt, out, &outAt, static_cast<std::size_t>(to - inAt));
         if (n > 0)
             continue;  // both offsets moved on
@@ -129,6 +144,8 @@ Result<off_t> FileDataCopy::copySegment(int in, int out, off_t from, off_t to)
             return inAt;
         if (const Result<void> written = writeAt(out, buffer_.data(), static_cast<std::size_t>(n), inAt); !written)
             return written.error();
+        if (seen)
+            (*seen)(buffer_.data(), static_cast<std::size_t>(n));
         inAt += n;
     }
     return inAt;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/base/error.h"
@@ -31,13 +32,20 @@ public:
     // file that shrinks meanwhile is copied as far as it goes. The error
     // says which step failed.
     Result<void> copy(int in, int out, const struct stat& st);
+    // The same, each byte that goes into the copy passed to seen, in order
+    // from the first: read and written here rather than by the kernel, so
+    // that a caller can hash them on the way. False when the copy went
+    // another way (a sparse file, whose holes are kept), and seen then saw
+    // nothing whole.
+    using SeenBytes = std::function<void(const char* data, std::size_t length)>;
+    Result<bool> copySeen(int in, int out, const struct stat& st, const SeenBytes& seen);
 
 private:
     // True when copied, false when the file system cannot tell the holes.
     Result<bool> copySparse(int in, int out, off_t size);
     // Copies [from, to) to the same offsets; where it stopped, before `to`
     // when the file shrank.
-    Result<off_t> copySegment(int in, int out, off_t from, off_t to);
+    Result<off_t> copySegment(int in, int out, off_t from, off_t to, const SeenBytes* seen = nullptr);
     Result<void> writeAt(int out, const char* data, std::size_t length, off_t at);
 
     // The same answer would come for every file: asked once per walk.

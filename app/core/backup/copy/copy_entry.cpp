@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "core/backup/copy/copy_walk.h"
@@ -111,6 +112,7 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
     }
     timespec copyBegan{};
     bool sharesSourceBlocks = false;
+    std::optional<ContentHash> seenHash;  // of every byte written into the copy
     if (!cloned) {
         (void)::clock_gettime(CLOCK_REALTIME, &copyBegan);
         // Else a reflink of the file itself, else its bytes.
@@ -120,7 +122,20 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
             out = UniqueFd(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!out)
             return fail("creating the copy", errno);
-        if (!sharesSourceBlocks) {
+        thread_local FileHasher hasher;
+        if (!sharesSourceBlocks && (knownHashes_ || readHashes_) && hasher.begin()) {
+            // The bytes pass through here and are hashed on the way: the
+            // record then need not read the copy back.
+            const Result<bool> seen = data.copySeen(in.get(), out.get(), st, [](const char* bytes, std::size_t length) {
+                hasher.add(bytes, length);
+            });
+            if (!seen) {
+                result.errors.push_back({task.path, seen.error().message});
+                return;
+            }
+            if (*seen)
+                seenHash = hasher.digest();
+        } else if (!sharesSourceBlocks) {
             if (const Result<void> copied = data.copy(in.get(), out.get(), st); !copied) {
                 result.errors.push_back({task.path, copied.error().message});
                 return;
@@ -143,6 +158,16 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         return fail("writing", errno);
     if (sharesSourceBlocks && knownHashes_)
         noteHash(in.get(), st, out.get(), copyBegan);
+    if (seenHash && readHashes_) {
+        const platform::FileStat read = platform::fileStatOf(st);
+        readHashes_->add(fileIdOf(st), static_cast<std::uint64_t>(read.size), platform::nanosecondsOf(read.modified),
+                         *seenHash);
+    }
+    if (seenHash && knownHashes_ && ::fstat(out.get(), &copied) == 0) {
+        const platform::FileStat copy = platform::fileStatOf(copied);
+        knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copy.size),
+                          platform::nanosecondsOf(copy.modified), *seenHash);
+    }
     // A reflink of a previous copy proven as recorded holds the recorded bytes.
     if (cloned && recorded && knownHashes_ && ::fstat(out.get(), &copied) == 0)
         knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copied.st_size), recorded->mtimeNs,

@@ -482,7 +482,10 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
         }
     }
     putEnd(block, contents);
-    if (!writeAll(fd.get(), block) || platform::syncFile(fd.get()) != 0)
+    // Not synced on its own: the save syncs the whole file system before its
+    // swap, and a sync of this file alone would force out the metadata of
+    // every copy (each reflink's, on XFS) a second time.
+    if (!writeAll(fd.get(), block))
         return Error::fromErrno(errno, "writing the record of the backup's contents");
     return {};
 }

@@ -94,7 +94,8 @@ Result<std::vector<ContentAttribute>> attributesOf(int fd);
 // "time", "extended attributes", in that order; empty when none does.
 std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const ContentEntry& now);
 
-// Records every entry below the open save folder into it (O_EXCL, synced).
+// Records every entry below the open save folder into it (O_EXCL; the caller
+// syncs it, with the copies).
 // Files whose copy is the very one recorded in previousSave (the same inode,
 // size and time) take the hash from there instead of being read again.
 // Files whose hash the copy noted (known) are not read either. The others

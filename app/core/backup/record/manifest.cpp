@@ -44,7 +44,8 @@ Result<void> Manifest::write(int slotFolderFd) const
     }
     UniqueFd fd(
         ::openat(slotFolderFd, kManifestName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd || !writeAll(fd.get(), data) || platform::syncFile(fd.get()) != 0)
+    // Not synced on its own: the save syncs the whole file system before its swap.
+    if (!fd || !writeAll(fd.get(), data))
         return Error::fromErrno(errno, "writing the record of saved items");
     return {};
 }

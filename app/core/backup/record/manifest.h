@@ -23,7 +23,7 @@ public:
     bool covers(const std::string& item) const;
     const std::vector<std::string>& items() const { return items_; }
 
-    // Writes the record into the open slot backup folder and syncs it.
+    // Writes the record into the open slot backup folder; the caller syncs it.
     Result<void> write(int slotFolderFd) const;
     // Reads the record of the slot backup folder at path: none when there is
     // none, an error when it cannot be read (EBADMSG: not a record).

@@ -135,12 +135,31 @@ Result<ContentHash> FileHasher::hashAt(int dirFd, const char* name, const std::f
     return hashOpen(fd.get(), read);
 }
 
+bool FileHasher::begin()
+{
+    return state_->xxh && XXH3_128bits_reset(state_->xxh) == XXH_OK;
+}
+
+void FileHasher::add(const char* data, std::size_t length)
+{
+    XXH3_128bits_update(state_->xxh, data, length);
+}
+
+ContentHash FileHasher::digest()
+{
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_->xxh));
+    ContentHash hash;
+    static_assert(sizeof canonical.digest == sizeof(ContentHash));
+    std::copy(std::begin(canonical.digest), std::end(canonical.digest), hash.begin());
+    return hash;
+}
+
 Result<ContentHash> FileHasher::hashOpen(int fd, const std::function<void(std::uint64_t)>& read)
 {
-    if (!state_->xxh)
+    if (!begin())
         return Error::fromErrno(ENOMEM, "reading");
     platform::adviseSequentialReading(fd);
-    XXH3_128bits_reset(state_->xxh);
     for (;;) {
         const ssize_t n = ::read(fd, state_->block.data(), state_->block.size());
         if (n < 0 && errno == EINTR)
@@ -149,16 +168,11 @@ Result<ContentHash> FileHasher::hashOpen(int fd, const std::function<void(std::u
             return Error::fromErrno(errno, "reading");
         if (n == 0)
             break;
-        XXH3_128bits_update(state_->xxh, state_->block.data(), static_cast<std::size_t>(n));
+        add(state_->block.data(), static_cast<std::size_t>(n));
         if (read)
             read(static_cast<std::uint64_t>(n));
     }
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_->xxh));
-    ContentHash hash;
-    static_assert(sizeof canonical.digest == sizeof(ContentHash));
-    std::copy(std::begin(canonical.digest), std::end(canonical.digest), hash.begin());
-    return hash;
+    return digest();
 }
 
 std::vector<HashResult> hashFiles(int rootFd, const std::vector<HashRequest>& files,

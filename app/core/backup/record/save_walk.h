@@ -49,6 +49,12 @@ public:
     // The same for a file open already (fd, at its start).
     Result<ContentHash> hashOpen(int fd, const std::function<void(std::uint64_t bytes)>& read = nullptr);
 
+    // The same hash of bytes given piece by piece (a copy passing them on):
+    // begin(), add() each piece in order, then digest().
+    bool begin();
+    void add(const char* data, std::size_t length);
+    ContentHash digest();
+
 private:
     struct State;
     std::unique_ptr<State> state_;
