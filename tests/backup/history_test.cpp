@@ -12,10 +12,12 @@
 
 #include <ctime>
 
+#include "core/backup/compare/compare.h"
 #include "core/backup/copy/copy.h"
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
 #include "core/backup/journal/journal.h"
+#include "core/backup/record/contents.h"
 #include "core/backup/verify.h"
 #include "core/base/paths.h"
 #include "core/platform/platform.h"
@@ -219,6 +221,122 @@ TEST_F(History, AnUnchangedFileIsSharedWithTheEarlierSaveAndAChangedOneIsNot)
     expectNoTemporaryNames();
 }
 
+// A save that finds nothing changed copies and links nothing: the latest
+// save becomes the new one as it stands, and the save it was stays in the
+// history as its records, its files the next save's. Every road still reads
+// that earlier save exactly: its list entry, Verify, restore and compare, and
+// again once a later save has changed the latest.
+TEST_F(History, AnUnchangedSaveCopiesNothingAndTheSaveBeforeStillReadsAsItWas)
+{
+    ASSERT_EQ(::symlink("a.txt", (folder() + "/link").c_str()), 0);
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file(), folder(), home() + "/missing"})).allSucceeded());
+    const auto latestBefore = test::describeItem(slotFolder() + home());
+    const ino_t copyBefore = inodeOf(slotFolder() + folder() + "/a.txt");
+    const std::int64_t firstTime = saves().at(0).time;
+
+    const Report unchanged = saveSlot(slot({file(), folder(), home() + "/missing"}));
+    EXPECT_EQ(outcomeOf(unchanged, file()), Outcome::Copied);
+    EXPECT_EQ(outcomeOf(unchanged, home() + "/missing"), Outcome::Missing);
+    ASSERT_EQ(saves().size(), 2u);
+    const HistoryEntry earlier = saves().at(1);
+    EXPECT_GT(saves().at(0).time, firstTime);
+    EXPECT_EQ(earlier.time, firstTime);
+    EXPECT_EQ(earlier.files, slotFolder());
+    EXPECT_FALSE(pathExists(earlier.path + file()));  // no copy of its own
+    EXPECT_EQ(inodeOf(slotFolder() + folder() + "/a.txt"), copyBefore);
+    EXPECT_EQ(test::describeItem(slotFolder() + home()), latestBefore);
+    const Result<SaveSummary> summary = summarizeSave(earlier);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->itemsSaved, 2u);
+    EXPECT_EQ(summary->missingItems, std::vector<std::string>{home() + "/missing"});
+    EXPECT_TRUE(verifyBackups(install()).allIntact());
+
+    // A later change: the latest goes to the history whole, and the earlier
+    // save now reads its files there.
+    test::writeFile(file(), "conf v2");
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    ASSERT_EQ(saves().size(), 3u);
+    EXPECT_EQ(saves().at(2).files, saves().at(1).path);
+    EXPECT_TRUE(verifyBackups(install()).allIntact());
+    SlotContext fromEarlier = slot({file(), folder()});
+    fromEarlier.fromSave = saves().at(2).path;
+    const Comparison compared = compareWithSave(fromEarlier, CompareDepth::Quick);
+    ASSERT_EQ(compared.differences.size(), 1u);
+    EXPECT_EQ(compared.differences.front().path, file());
+    EXPECT_EQ(compared.differences.front().backupCopy, saves().at(1).path + file());
+    ASSERT_TRUE(restoreSlot(fromEarlier).allSucceeded());
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+    EXPECT_EQ(test::readFile(folder() + "/a.txt"), "a v1");
+
+    // A copy the two earlier saves share, damaged, is found in both, and
+    // neither is restored from.
+    const std::string shared = saves().at(1).path + file();
+    ::chmod(shared.c_str(), 0644);
+    test::writeFile(shared, "conf v9");
+    const VerifyReport checked = verifyBackups(install());
+    ASSERT_EQ(checked.slotChecks.size(), 1u);
+    EXPECT_TRUE(checked.slotChecks.front().saves.at(0).intact());
+    EXPECT_FALSE(checked.slotChecks.front().saves.at(1).intact());
+    EXPECT_FALSE(checked.slotChecks.front().saves.at(2).intact());
+    test::writeFile(file(), "conf live");
+    EXPECT_EQ(outcomeOf(restoreSlot(fromEarlier), file()), Outcome::Refused);
+    EXPECT_EQ(test::readFile(file()), "conf live");
+    expectNoTemporaryNames();
+}
+
+// The look that lets a save copy nothing takes any change for one.
+TEST_F(History, AnyChangeSinceTheLatestSaveTakesTheFullWay)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> changes = {
+        {"a file rewritten, its size and time put back",
+         [this] {
+             const std::string path = folder() + "/a.txt";
+             const struct stat before = test::lstatOf(path);
+             test::writeFile(path, "a v9");
+             const timespec times[2] = {platform::fileStatOf(before).accessed, platform::fileStatOf(before).modified};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         }},
+        {"permissions", [this] { ::chmod((folder() + "/a.txt").c_str(), 0600); }},
+        {"an attribute", [this] { ::setxattr((folder() + "/a.txt").c_str(), "user.tag", "x", 1, 0); }},
+        {"a file added", [this] { test::writeFile(folder() + "/sub/new.txt", "new"); }},
+        {"a file removed", [this] { ::unlink((folder() + "/sub/b.txt").c_str()); }},
+        {"a link pointing elsewhere",
+         [this] {
+             ::unlink((folder() + "/link").c_str());
+             ::symlink("sub/b.txt", (folder() + "/link").c_str());
+         }},
+        {"a missing item come back", [this] { test::writeFile(home() + "/missing", "here"); }},
+        {"the latest save's copy damaged", [this] { test::writeFile(slotFolder() + folder() + "/sub/b.txt", "b v9"); }},
+        {"a copy given another name",
+         [this] {
+             ::link((slotFolder() + file()).c_str(), (dir_ / "elsewhere").c_str());
+             ::unlink((dir_ / "elsewhere").c_str());
+         }},
+    };
+    for (const Case& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removeTree(install()).ok());
+        ASSERT_TRUE(removeTree(home()).ok());
+        SetUp();
+        ASSERT_EQ(::symlink("a.txt", (folder() + "/link").c_str()), 0);
+        letChangesSettle();
+        const SlotContext context = slot({file(), folder(), home() + "/missing"});
+        ASSERT_TRUE(saveSlot(context).allSucceeded());
+        c.change();
+        ASSERT_TRUE(saveSlot(context).allSucceeded());
+        ASSERT_EQ(saves().size(), 2u);
+        EXPECT_EQ(saves().at(1).files, saves().at(1).path);
+        EXPECT_TRUE(pathExists(saves().at(1).path + file()));
+        EXPECT_EQ(test::describeItem(slotFolder() + folder()), test::describeItem(folder()));
+        EXPECT_TRUE(verifyBackups(install()).allIntact() || std::string(c.what) == "the latest save's copy damaged");
+    }
+}
+
 // A copy changed after its save, its time put back, is not what its record
 // says: the next save copies the live file afresh instead of sharing the
 // damage, names the earlier copy, and the new save restores.
@@ -292,9 +410,10 @@ TEST_F(History, AFileChangedJustBeforeItsCopyIsCopiedAgain)
     ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
     const std::string earlier = saves().at(1).path;
     EXPECT_NE(inodeOf(slotFolder() + file()), inodeOf(earlier + file()));
-    // Quiet since: the next save shares it.
+    // Quiet since: the next save shares it (and, nothing else having
+    // changed, is the save before as it stands).
     ASSERT_TRUE(saveSlot(slot({file()})).allSucceeded());
-    EXPECT_TRUE(inodeOf(slotFolder() + file()) == inodeOf(saves().at(1).path + file())
+    EXPECT_TRUE(inodeOf(slotFolder() + file()) == inodeOf(saves().at(1).files + file())
                 || sharesExtents(slotFolder() + file()));
 }
 

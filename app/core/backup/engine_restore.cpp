@@ -63,10 +63,16 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
     const std::optional<std::string> badSave =
         slot.fromSave.empty() ? std::nullopt : refusalOfSave(slot.installFolder, places.slotFolderName, slot.fromSave);
     const std::string slotFolder = slot.fromSave.empty() || badSave ? places.slotFolder : slot.fromSave;
+    // Its copies: those of the next save, for a save that held the same.
+    const std::string filesFolder = slotFolder == places.slotFolder
+                                        ? slotFolder
+                                        : filesOfSave(slot.installFolder, places.slotFolderName, slotFolder);
     // Read only from the backup tree itself, never through a link in it.
     std::optional<std::string> linkedSave = badSave;
-    if (!linkedSave) {
-        if (const Result<void> real = realFoldersBelow(places.backupFolder, slotFolder); !real)
+    for (const std::string* folder : {&slotFolder, &filesFolder}) {
+        if (linkedSave)
+            break;
+        if (const Result<void> real = realFoldersBelow(places.backupFolder, *folder); !real)
             linkedSave = real.error().message;
     }
     const Result<std::optional<Manifest>> manifest = Manifest::read(slotFolder);
@@ -84,9 +90,9 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
             continue;
         }
         // 1. The backup copy path.
-        const std::string copy = backupCopyPath(slotFolder, item);
-        if (const auto entry = nonFolderOnTheWay(slotFolder, copy)) {
-            report.add(item, Outcome::NoBackupCopy, beyondLink(slotFolder, *entry).then(ReasonCode::LeftAsItIs));
+        const std::string copy = backupCopyPath(filesFolder, item);
+        if (const auto entry = nonFolderOnTheWay(filesFolder, copy)) {
+            report.add(item, Outcome::NoBackupCopy, beyondLink(filesFolder, *entry).then(ReasonCode::LeftAsItIs));
             continue;
         }
         // Without a backup copy the live item is left exactly as it is.
@@ -114,8 +120,8 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         KnownHashes read;
         auto copyDone = std::make_shared<std::promise<void>>();
         std::future<std::optional<std::string>> damage =
-            runBeside([&slotFolder, &contents, &item, &read, copied = copyDone->get_future().share()] {
-                return damageOf(slotFolder, contents, item, &read, [&copied] { copied.wait(); });
+            runBeside([&filesFolder, &contents, &item, &read, copied = copyDone->get_future().share()] {
+                return damageOf(filesFolder, contents, item, &read, [&copied] { copied.wait(); });
             });
         // Left without a copy made, the check goes on by itself: declared
         // after damage, so that it is let go before damage is waited for.

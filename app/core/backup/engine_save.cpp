@@ -38,17 +38,15 @@ namespace tolva {
 
 using namespace engine;
 
-namespace {
-
-// A listed item that is itself a link is saved as the link, as cp -a does,
-// and a restore puts the link back without writing where it points.
-Reason linkNote(const std::string& path)
+Reason engine::linkNote(const std::string& path)
 {
     std::string target(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
     target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return Reason(ReasonCode::LinkHeld, {target});
 }
+
+namespace {
 
 // The items reported missing at this save (from index first) that the earlier
 // backup held a copy of: the save about to replace it drops that copy.
@@ -115,6 +113,15 @@ Report saveSlot(const SlotContext& slot)
     if (backupDir)
         addRecoveryProblems(report,
                             recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
+
+    // Nothing new since the latest save: it becomes this save as it stands.
+    if (backupDir && saveUnchanged(slot, places, backupDir.get(), journal, report)) {
+        addCleanup(report.cleanup,
+                   expireHistory(slot.installFolder, folderName, historyLength(slot.installFolder), journal),
+                   "removing the oldest history entries: ");
+        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+        return report;
+    }
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.

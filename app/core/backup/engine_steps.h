@@ -63,6 +63,18 @@ std::optional<std::string> nonFolderOnTheWay(const std::string& root, const std:
 // Why an item beyond such an entry is left out.
 Reason beyondLink(const std::string& root, const std::string& entry);
 
+// A listed item that is itself a link is saved as the link, as cp -a does,
+// and a restore puts the link back without writing where it points: the
+// report's note of where it points.
+Reason linkNote(const std::string& path);
+// A save that would bring nothing new (engine_save_unchanged.cpp): when the
+// items and the latest save's copies are as its record holds, that save
+// becomes the new one as it stands, the save it was kept in the history as
+// its records alone. True when it was done so, the report filled; false when
+// the full way must be taken, nothing having changed.
+bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backupDirFd, Journal& journal,
+                   Report& report);
+
 // The folder's entry for what was just renamed reaches the disk.
 void syncFolder(int fd);
 

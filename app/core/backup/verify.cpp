@@ -49,6 +49,8 @@ struct CheckRun {
     // that copy to be done: asked before any file is read.
     const KnownHashes* read = nullptr;
     std::function<void()> waitForRead = nullptr;
+    // Files of one name are remembered too.
+    bool rememberEveryFile = false;
 };
 
 class SaveChecker {
@@ -124,7 +126,10 @@ private:
                 return damaged(*entry, "its size differs from the save's record");
             }
             if (path.size() <= kLongestHashedPath) {
-                toHash_.push_back({{&entry->path, st.st_dev, st.st_ino}, entry, st.st_nlink > 1, now.mtimeNs});
+                toHash_.push_back({{&entry->path, st.st_dev, st.st_ino},
+                                   entry,
+                                   st.st_nlink > 1 || run_.rememberEveryFile,
+                                   now.mtimeNs});
             } else {
                 const Result<ContentHash> hash = hashOf(dirFd, name, st);
                 if (!hash) {
@@ -217,14 +222,14 @@ private:
     Result<ContentHash> hashOf(int dirFd, const char* name, const struct stat& st)
     {
         const FileId id = fileIdOf(st);
-        if (st.st_nlink > 1) {
+        if (st.st_nlink > 1 || run_.rememberEveryFile) {
             if (const auto known = run_.shared.find(id); known != run_.shared.end()) {
                 tell(static_cast<std::uint64_t>(st.st_size));
                 return known->second;
             }
         }
         Result<ContentHash> hash = run_.hasher.hashAt(dirFd, name, progress_);
-        if (hash && st.st_nlink > 1)
+        if (hash && (st.st_nlink > 1 || run_.rememberEveryFile))
             run_.shared.emplace(id, *hash);
         return hash;
     }
@@ -338,6 +343,9 @@ VerifyReport verifyBackups(const std::string& installFolder,
     if (progress)
         progress(0, total);
     CheckRun run;
+    // A save that held the same as the next is checked against that save's
+    // copies: each is read once, whatever the number of saves it is in.
+    run.rememberEveryFile = true;
     for (SlotCheck& slot : report.slotChecks) {
         for (SaveCheck& save : slot.saves) {
             const Result<std::optional<Contents>> record = readContents(save.save.path);
@@ -349,7 +357,7 @@ VerifyReport verifyBackups(const std::string& installFolder,
                 save.recorded = false;
                 continue;
             }
-            SaveChecker(**record, save, run, tell).run(save.save.path, {});
+            SaveChecker(**record, save, run, tell).run(save.save.files.empty() ? save.save.path : save.save.files, {});
         }
     }
     return report;

@@ -343,7 +343,10 @@ Comparison compareWithSave(const SlotContext& slot, CompareDepth depth, const st
     const Contents* contents = record && *record ? &**record : nullptr;
     out.saveTime = contents ? contents->time : saveTimeOf(saveFolder);
 
-    Merger merger(out, saveFolder, depth, contents != nullptr);
+    // A save that held the same as the next has that save's copies.
+    const std::string filesFolder =
+        slot.fromSave.empty() ? saveFolder : filesOfSave(slot.installFolder, slotFolderName, slot.fromSave);
+    Merger merger(out, filesFolder, depth, contents != nullptr);
     for (const std::string& listed : slot.items) {
         if (const std::optional<Reason> why = engine::refusalOf(slot, places, listed)) {
             out.problems.push_back({listed, why->english()});

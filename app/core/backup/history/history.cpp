@@ -144,7 +144,25 @@ std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std:
         entry.time = time;
         saves.insert(saves.begin(), entry);
     }
-    return saves;
+    // From the newest down, each save's files: its own, or the next one's.
+    std::vector<HistoryEntry> listed;
+    for (HistoryEntry& save : saves) {
+        struct stat marker {};
+        const bool sameAsNext = !save.latest && ::lstat(joinPath(save.path, kSameAsNextName).c_str(), &marker) == 0;
+        if (sameAsNext && !listed.empty() && listed.back().time == save.time)
+            continue;
+        save.files = sameAsNext && !listed.empty() ? listed.back().files : save.path;
+        listed.push_back(std::move(save));
+    }
+    return listed;
+}
+
+std::string filesOfSave(const std::string& installFolder, const std::string& slotFolderName, const std::string& path)
+{
+    for (const HistoryEntry& save : listSaves(installFolder, slotFolderName))
+        if (save.path == path)
+            return save.files;
+    return path;
 }
 
 std::int64_t saveTimeOf(const std::string& slotFolder)

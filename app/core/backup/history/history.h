@@ -39,7 +39,12 @@ std::int64_t saveTimeOf(const std::string& slotFolder);
 
 // The slot's saves, newest first: the latest (the slot backup folder, when
 // it holds a save) then the earlier ones in the history.
+// Each one's files are named; a save that holds the same as the next and is
+// as new as it (one an interrupted save left) is that save, and not listed.
 std::vector<HistoryEntry> listSaves(const std::string& installFolder, const std::string& slotFolderName);
+// The folder holding the copies of the slot's save at path (see
+// HistoryEntry::files): path itself unless it holds the same as the next.
+std::string filesOfSave(const std::string& installFolder, const std::string& slotFolderName, const std::string& path);
 // Why path may not be restored from as one of the slot's saves (it is not
 // one listSaves gives, or a link stands on the way), or none.
 std::optional<std::string> refusalOfSave(const std::string& installFolder, const std::string& slotFolderName,

@@ -21,6 +21,9 @@ inline const std::string kContentsName = ".tolva-contents";
 // system could have this name; such an item is refused.
 inline const std::string kManifestName = ".tolva-saved-items";
 inline const std::string kUndoRecordName = ".tolva-undo";
+// In an earlier save that held the same as the save after it, in place of
+// its copies: its records stay, its files are those of the next save.
+inline const std::string kSameAsNextName = ".tolva-same-as-next";
 
 enum class EntryKind { Save, Restore, Delete, Undo };
 
@@ -30,6 +33,9 @@ struct HistoryEntry {
     EntryKind kind = EntryKind::Save;
     std::int64_t time = 0;  // milliseconds since the epoch (UTC)
     bool latest = false;    // the slot backup folder itself: the latest save
+    // Where a save's copies lie: its own folder, or for a save that held the
+    // same as the next (kSameAsNextName), that save's. Filled by listSaves.
+    std::string files = {};
 };
 
 // <installFolder>/SavedPrefs
