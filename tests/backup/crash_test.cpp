@@ -25,6 +25,7 @@
 #include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
 #include "core/backup/undo_operation.h"
+#include "core/backup/verify.h"
 #include "core/format/slot_keys.h"
 #include "core/fs/tempnames.h"
 #include "backup/support/engine_fixture.h"
@@ -408,6 +409,46 @@ TEST_F(Crash, KilledSaveWithHistoryLosesNoEarlierSave)
         prepare();
         ASSERT_TRUE(saveSlot(slot()).allSucceeded());
         EXPECT_TRUE(test::temporaryNamesUnder(dir_ / "install").empty());
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// Killed while a save that found nothing changed renews the latest save's
+// records and keeps the save it was in the history as records alone: after
+// recovery there is one save or two, each holding version A, every one
+// intact, and no temporary name.
+TEST_F(Crash, KilledUnchangedSaveKeepsEverySaveWhole)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    const auto savedOnce = [&] {
+        setLive("A");
+        ::usleep(250 * 1000);  // changed well before their copies: unchanged at the next save
+        ASSERT_TRUE(removeTree(dir_ / "install/SavedPrefs").ok());
+        ASSERT_TRUE(saveSlot(slot()).allSucceeded());
+    };
+    savedOnce();
+    const Tree saved = test::describeBackup(slotFolder());
+    const auto duration = runChild(&saveSlot, std::nullopt);
+    const std::vector<HistoryEntry> uninterrupted = listSaves(dir_ / "install", "05-App");
+    ASSERT_EQ(uninterrupted.size(), 2u);
+    ASSERT_EQ(uninterrupted.at(1).files, slotFolder()) << "the save took the full way";
+
+    for (int kill = 0; kill < 2 * kKills; ++kill) {
+        savedOnce();
+        const std::int64_t firstTime = listSaves(dir_ / "install", "05-App").at(0).time;
+        const auto delay = randomDelay(duration);
+        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(duration.count()));
+        runChild(&saveSlot, delay);
+        expectCleanAfterRecovery();
+        const std::vector<HistoryEntry> saves = listSaves(dir_ / "install", "05-App");
+        ASSERT_TRUE(saves.size() == 1u || saves.size() == 2u);
+        if (saves.size() == 2u) {
+            EXPECT_EQ(saves.at(1).time, firstTime);
+        }
+        for (const HistoryEntry& entry : saves)
+            EXPECT_EQ(test::describeBackup(entry.files), saved) << entry.path;
+        EXPECT_TRUE(verifyBackups(dir_ / "install").allIntact());
     }
     testing::internal::GetCapturedStderr();
 }
