@@ -1,29 +1,48 @@
 // Times a save (no earlier backup) against `cp -a TREE DEST`, and a restore
 // (live tree present) against `rm -rf LIVE && cp -a BACKUP LIVE`, alternately
 // over several rounds. Ours syncs its data before swapping it in, so the
-// cp side is followed by `sync -f` on the same file system. Then, with the
-// history on: a save of the unchanged tree against the same cp -a, the disk
-// use of ten saves with 1 % of the files changed between them against that of
-// one save, a restore keeping its undo entry against one that does not, and a
-// check of the saved tree against its record against reading it with cat.
+// cp and rsync sides are followed by `sync -f` on the same file system. Then,
+// with the history on: a save of the unchanged tree against the same cp -a
+// (unchanged_save_vs_cp_a); a save after 1 % of the small files changed (a
+// fresh 1 % each round, new bytes and time) against `rsync -a
+// --link-dest=PREVIOUS TREE/ NEW/` into a new folder, PREVIOUS being a cp -a
+// made beforehand in the first round and the rsync folder of the round before
+// after it (history_save_vs_rsync_link_dest); the disk use of ten saves with
+// 1 % of the files changed between them against that of one save; a restore
+// keeping its undo entry against one that does not; the undo of a restore
+// (its own undo entry kept) against that restore (undo_restore_vs_restore);
+// and a check of the saved tree against its record against reading it with cat.
+//
+// Then two realistic trees, each in a workspace of its own, in absolute
+// milliseconds (medians): a browser-like profile, about 3,000 files of which
+// 30 database files make about 410 MiB (SQLite's header then pages of
+// pseudo-random bytes, not real databases), saved with no earlier backup and
+// restored over the live tree (profile_save_ms, profile_restore_ms); and 200
+// dotfiles with 20 links, each top entry a listed item, saved with no earlier
+// backup (dotfiles_save_ms). Last, save_peak_memory_per_file_kb: what the peak
+// resident memory (VmHWM) of a save grows by per file, from two --save-once
+// children of this program at 10,000 and 40,000 files.
 //
 //   backup_bench [files=20000] [rounds=3] [--save-once] [--fs KIND[,KIND...]]...
 //
 // files: small files in the tree (plus two of 64 MiB); rounds: rounds of each
-// comparison, whose medians are compared.
+// comparison, whose medians are compared. rsync must be installed.
 //
-// --save-once builds the tree and runs one save only (for measuring its peak
-// memory with /usr/bin/time -v).
+// --save-once builds the tree and runs one save only, then prints its own
+// peak memory as "save peak memory (N files): X kB".
 //
-// --fs (ext4, xfs, btrfs or tmpfs; repeated or a comma list) runs the save and
-// restore comparison only, once on each kind in turn, on a file system made for
-// it: a sparse image in $TMPDIR (or /tmp) on a loop device, or a tmpfs, removed
-// afterwards. It prints `KIND: save_vs_cp_a R restore_vs_cp_a R` per kind.
-// It needs root; a kind it cannot make is skipped with the reason on standard
-// error, and the exit status is then 1. It does not go with --save-once.
+// --fs (ext4, xfs, btrfs or tmpfs; repeated or a comma list) runs, once on each
+// kind in turn, the save and restore comparison, the unchanged save and the
+// save of 1 % changed, on a file system made for it: a sparse image in $TMPDIR
+// (or /tmp) on a loop device, or a tmpfs, removed afterwards. It prints
+// `KIND: save_vs_cp_a R restore_vs_cp_a R unchanged_save_vs_cp_a R
+// history_save_vs_rsync_link_dest R` per kind, on one line. It needs root; a
+// kind it cannot make is skipped with the reason on standard error, and the
+// exit status is then 1. It does not go with --save-once.
 //
 // Without --fs everything runs in $TMPDIR (or /tmp). A wrong argument prints
 // the usage and exits with 2.
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -35,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -44,9 +64,13 @@
 
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
+#include "core/backup/history/undo.h"
+#include "core/backup/undo_operation.h"
 #include "core/backup/verify.h"
+#include "core/format/slot_keys.h"
 #include "core/fs/fileops.h"
 #include "bench_support.h"
+#include "fixture_trees.h"
 #include "scratch_fs.h"
 
 namespace {
@@ -64,35 +88,6 @@ void writeBytes(const std::string& path, const char* data, std::size_t size)
         std::exit(1);
     }
     ::close(fd);
-}
-
-// A settings-like tree: small files of 1 to 64 KiB in nested folders, a link
-// every 200 files, and two files of 64 MiB.
-void buildTree(const std::string& root, int files)
-{
-    std::mt19937_64 random(42);
-    std::vector<char> noise(64 << 20);
-    for (std::size_t i = 0; i < noise.size(); i += 8) {
-        const std::uint64_t value = random();
-        std::copy_n(reinterpret_cast<const char*>(&value), 8, noise.data() + i);
-    }
-    ::mkdir(root.c_str(), 0755);
-    for (int i = 0; i < files; ++i) {
-        const std::string top = root + "/group" + std::to_string(i / 1000);
-        const std::string folder = top + "/sub" + std::to_string(i % 10);
-        if (i % 1000 == 0)
-            ::mkdir(top.c_str(), 0755);
-        if (i % 1000 < 10)
-            ::mkdir(folder.c_str(), 0755);
-        const std::size_t size = 1024 + random() % (63 * 1024 + 1);
-        const std::size_t offset = random() % (noise.size() - size);
-        writeBytes(folder + "/file" + std::to_string(i) + ".plist", noise.data() + offset, size);
-        if (i % 200 == 0)
-            ::symlink(("file" + std::to_string(i) + ".plist").c_str(), (folder + "/link" + std::to_string(i)).c_str());
-    }
-    writeBytes(root + "/large1.db", noise.data(), noise.size());
-    std::reverse(noise.begin(), noise.end());
-    writeBytes(root + "/large2.db", noise.data(), noise.size());
 }
 
 std::string quoted(const std::string& path)
@@ -173,6 +168,39 @@ void restoreWithUndoVsRestore(const tolva::SlotContext& slot, int rounds)
     std::printf("restore_with_undo_vs_restore: %.3f\n", median(withUndo) / median(without));
 }
 
+// A restore keeping its undo entry, then the undo of that restore (which
+// keeps an entry of its own), each round; the entries are dropped after each
+// round, untimed. The ratio of their medians, or nothing when one failed.
+std::optional<double> undoRestoreVsRestore(const tolva::SlotContext& slot, int rounds)
+{
+    tolva::ListedItems listed;
+    listed.add(tolva::slotBackupFolderName(slot.slotKey), slot.items);
+    const tolva::UndoOptions options{listed};
+    std::vector<double> restores, undos;
+    for (int round = 0; round < rounds; ++round) {
+        run("sync");
+        auto start = Clock::now();
+        if (!reportOk(tolva::restoreSlot(slot), "restore"))
+            return std::nullopt;
+        restores.push_back(seconds(start));
+        const std::optional<tolva::UndoEntry> entry = tolva::latestUndoEntry(slot.installFolder, listed);
+        if (!entry) {
+            std::fprintf(stderr, "undo: the restore left no undo entry\n");
+            return std::nullopt;
+        }
+        run("sync");
+        start = Clock::now();
+        if (!reportOk(tolva::undo(slot.installFolder, slot.homeFolder, *entry, options), "undo"))
+            return std::nullopt;
+        undos.push_back(seconds(start));
+        tolva::removeTree(tolva::historyFolderPath(slot.installFolder));
+        std::printf("round %d: undo of the restore %.3f s, restore %.3f s\n", round + 1, undos.back(), restores.back());
+        std::fflush(stdout);
+    }
+    std::printf("median undo of a restore: %.3f s, restore: %.3f s\n", median(undos), median(restores));
+    return median(undos) / median(restores);
+}
+
 // Bytes on disk under root, each file counted once however many names it has.
 std::unordered_set<std::string> seenFiles;
 long long diskBytes = 0;
@@ -210,13 +238,15 @@ void letTimesSettle()
 }
 
 // A second save of the unchanged tree, the earlier one going into the
-// history, against cp -a of the same tree.
-bool unchangedSaveVsCp(const tolva::SlotContext& slot, const std::string& live, const std::string& cpDest, int rounds)
+// history, against cp -a of the same tree; their ratio, or nothing when ours
+// failed.
+std::optional<double> unchangedSaveVsCp(const tolva::SlotContext& slot, const std::string& live,
+                                        const std::string& cpDest, int rounds, const std::string& label)
 {
     tolva::removeTree(tolva::backupFolderPath(slot.installFolder));
     letTimesSettle();
     if (!reportOk(tolva::saveSlot(slot), "save"))
-        return false;
+        return std::nullopt;
     std::vector<double> ours, cp;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
@@ -224,7 +254,7 @@ bool unchangedSaveVsCp(const tolva::SlotContext& slot, const std::string& live, 
             const auto start = Clock::now();
             if ((turn == 0) == (round % 2 == 0)) {
                 if (!reportOk(tolva::saveSlot(slot), "unchanged save"))
-                    return false;
+                    return std::nullopt;
                 ours.push_back(seconds(start));
             } else {
                 run("cp -a " + quoted(live) + " " + quoted(cpDest) + " && sync -f " + quoted(cpDest));
@@ -233,9 +263,82 @@ bool unchangedSaveVsCp(const tolva::SlotContext& slot, const std::string& live, 
             }
         }
     }
-    std::printf("median unchanged save with history: %.3f s, cp -a: %.3f s\n", median(ours), median(cp));
-    std::printf("unchanged_save_vs_cp_a: %.3f\n", median(ours) / median(cp));
-    return true;
+    std::printf("%smedian unchanged save with history: %.3f s, cp -a: %.3f s\n", label.c_str(), median(ours),
+                median(cp));
+    std::fflush(stdout);
+    return median(ours) / median(cp);
+}
+
+// Rewrites the files of `which` with new bytes of the same length, so that
+// their content and time change.
+void rewriteFiles(const std::string& live, const std::vector<int>& which, int round)
+{
+    for (const int i : which) {
+        const std::string path = bench::settingsFilePath(live, i);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+        const std::string bytes(static_cast<std::size_t>(st.st_size), static_cast<char>('A' + round % 26));
+        writeBytes(path, bytes.data(), bytes.size());
+    }
+}
+
+// With the history on, a save after 1 % of the small files changed (a fresh
+// 1 % each round) against rsync -a --link-dest of the tree into a new folder
+// beside its previous copy: at first a cp -a made beforehand, then the
+// folder of the round before (the older one removed, untimed). Their ratio,
+// or nothing when ours failed.
+std::optional<double> historySaveVsRsync(const tolva::SlotContext& slot, const std::string& live,
+                                         const std::string& snapshots, int files, int rounds, const std::string& label)
+{
+    tolva::removeTree(tolva::backupFolderPath(slot.installFolder));
+    tolva::removeTree(snapshots);
+    ::mkdir(snapshots.c_str(), 0755);
+    std::string previous = snapshots + "/0";
+    run("cp -a " + quoted(live) + " " + quoted(previous) + " && sync -f " + quoted(previous));
+    letTimesSettle();
+    if (!reportOk(tolva::saveSlot(slot), "save"))
+        return std::nullopt;
+    std::vector<int> order(static_cast<std::size_t>(files));
+    for (int i = 0; i < files; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    const std::size_t perRound = std::max(1, files / 100);
+    std::vector<double> ours, rsync;
+    for (int round = 0; round < rounds; ++round) {
+        const std::size_t first = (static_cast<std::size_t>(round) * perRound) % order.size();
+        std::vector<int> changed;
+        for (std::size_t k = 0; k < perRound; ++k)
+            changed.push_back(order[(first + k) % order.size()]);
+        rewriteFiles(live, changed, round);
+        letTimesSettle();
+        const std::string next = snapshots + "/" + std::to_string(round + 1);
+        for (int turn = 0; turn < 2; ++turn) {
+            run("sync");
+            const auto start = Clock::now();
+            if ((turn == 0) == (round % 2 == 0)) {
+                if (!reportOk(tolva::saveSlot(slot), "save after changes"))
+                    return std::nullopt;
+                ours.push_back(seconds(start));
+            } else {
+                run("rsync -a --link-dest=" + quoted(previous) + " " + quoted(live + "/") + " " + quoted(next + "/")
+                    + " && sync -f " + quoted(next));
+                rsync.push_back(seconds(start));
+            }
+        }
+        tolva::removeTree(previous);
+        previous = next;
+        std::printf("%sround %d: save of 1 %% changed %.3f s (rsync --link-dest %.3f s)\n", label.c_str(), round + 1,
+                    ours.back(), rsync.back());
+        std::fflush(stdout);
+    }
+    tolva::removeTree(snapshots);
+    std::printf("%smedian save of 1 %% changed with history: %.3f s, rsync -a --link-dest: %.3f s\n", label.c_str(),
+                median(ours), median(rsync));
+    std::fflush(stdout);
+    return median(ours) / median(rsync);
 }
 
 // Ten saves, 1 % of the small files rewritten (same length, new bytes)
@@ -254,8 +357,7 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
     for (int save = 1; save < 10; ++save) {
         for (int changed = 0; changed < files / 100; ++changed) {
             const int i = static_cast<int>(random() % static_cast<unsigned>(files));
-            const std::string path = live + "/group" + std::to_string(i / 1000) + "/sub" + std::to_string(i % 10)
-                                     + "/file" + std::to_string(i) + ".plist";
+            const std::string path = bench::settingsFilePath(live, i);
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0)
                 return false;
@@ -301,17 +403,18 @@ struct Workspace {
     }
 };
 
-// Builds the tree in a child, so that its 64 MiB buffer does not count in our
-// peak memory, then puts it on disk.
-bool prepareWorkspace(const Workspace& work, int files)
+// Builds a tree in a child, so that its buffers do not count in our peak
+// memory, then puts it on disk.
+bool prepareWorkspace(const Workspace& work, const std::string& what,
+                      const std::function<void(const std::string&)>& build)
 {
     for (const std::string& folder : {work.base, work.home, work.install})
         ::mkdir(folder.c_str(), 0755);
-    std::fprintf(stderr, "building %d files in %s\n", files, work.live.c_str());
+    std::fprintf(stderr, "building %s in %s\n", what.c_str(), work.live.c_str());
     std::fflush(nullptr);
     const pid_t builder = ::fork();
     if (builder == 0) {
-        buildTree(work.live, files);
+        build(work.live);
         std::_Exit(0);
     }
     int status = 0;
@@ -319,6 +422,27 @@ bool prepareWorkspace(const Workspace& work, int files)
         return false;
     run("sync");
     return true;
+}
+
+bool prepareWorkspace(const Workspace& work, int files)
+{
+    return prepareWorkspace(work, std::to_string(files) + " files",
+                            [files](const std::string& root) { bench::buildSettingsTree(root, files); });
+}
+
+// The entries at the top of folder, sorted: each its own listed item, as a
+// set of dotfiles is listed.
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::string name = entry->d_name; name != "." && name != "..")
+                entries.push_back(folder + "/" + name);
+        ::closedir(dir);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 // Each timing is untimed preparation (clearing the earlier copy, sync), then
@@ -419,6 +543,107 @@ bool saveOnceWithPeak(const Workspace& work, int files)
     return ok;
 }
 
+// The peak resident memory, in KiB, of a child run of this program that
+// saves a tree of that many files (--save-once), from the line it prints;
+// nothing when it failed.
+std::optional<long> childSavePeakKiB(int files)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        const std::string count = std::to_string(files);
+        ::execl("/proc/self/exe", "backup_bench", count.c_str(), "--save-once", static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    ::close(ends[1]);
+    std::string output;
+    char chunk[512];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+        output.append(chunk, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    const std::string prefix = "save peak memory (" + std::to_string(files) + " files):";
+    const std::size_t at = output.find(prefix);
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+// What a save's peak memory grows by per file: two child saves of 10,000 and
+// 40,000 files; nothing when one failed.
+std::optional<double> savePeakMemoryPerFileKiB()
+{
+    constexpr int kSmall = 10000;
+    constexpr int kLarge = 40000;
+    const std::optional<long> small = childSavePeakKiB(kSmall);
+    const std::optional<long> large = small ? childSavePeakKiB(kLarge) : std::nullopt;
+    if (!large) {
+        std::fprintf(stderr, "a --save-once child failed\n");
+        return std::nullopt;
+    }
+    std::printf("save peak memory: %ld KiB at %d files, %ld KiB at %d files\n", *small, kSmall, *large, kLarge);
+    return static_cast<double>(*large - *small) / (kLarge - kSmall);
+}
+
+// Milliseconds, medians of the rounds.
+struct FixtureTimes {
+    double save;
+    double restore;
+};
+
+// First saves (no earlier backup) and, withRestore, restores over the live
+// tree of one of the realistic trees, in a workspace of its own under base,
+// removed at the end; nothing when ours failed. eachEntryListed lists each
+// entry at the top of the tree as an item, instead of the tree as one.
+std::optional<FixtureTimes> timeFixture(const std::string& base, const std::string& name,
+                                        const std::function<void(const std::string&)>& build, bool eachEntryListed,
+                                        bool withRestore, int rounds)
+{
+    Workspace work(base + "/" + name);
+    if (!prepareWorkspace(work, name, build))
+        return std::nullopt;
+    if (eachEntryListed)
+        work.slot.items = entriesOf(work.live);
+    std::vector<double> saves, restores;
+    for (int round = 0; round < rounds; ++round) {
+        const Timing save = timeOurSave(work);
+        const Timing restore = save && withRestore ? timeOurRestore(work) : Timing(0);
+        if (!save || !restore)
+            return std::nullopt;
+        saves.push_back(*save * 1000);
+        restores.push_back(*restore * 1000);
+        std::printf("%s round %d: save %.1f ms", name.c_str(), round + 1, saves.back());
+        if (withRestore)
+            std::printf(", restore %.1f ms", restores.back());
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    tolva::removeTree(work.base);
+    return FixtureTimes{median(saves), median(restores)};
+}
+
+// The profile and the dotfiles; false when ours failed.
+bool timeRealisticTrees(const std::string& base, int rounds)
+{
+    const std::optional<FixtureTimes> profile = timeFixture(base, "profile", bench::buildProfile, false, true, rounds);
+    if (profile) {
+        std::printf("profile_save_ms: %.1f\n", profile->save);
+        std::printf("profile_restore_ms: %.1f\n", profile->restore);
+    }
+    const std::optional<FixtureTimes> dotfiles =
+        timeFixture(base, "dotfiles", bench::buildDotfiles, true, false, rounds);
+    if (dotfiles)
+        std::printf("dotfiles_save_ms: %.1f\n", dotfiles->save);
+    std::fflush(stdout);
+    return profile && dotfiles;
+}
+
 // Everything, in a temporary folder where it is.
 int runHere(int files, int rounds, bool saveOnce)
 {
@@ -446,21 +671,39 @@ int runHere(int files, int rounds, bool saveOnce)
     std::printf("save_vs_cp_a: %.3f\n", times->save / times->cpSave);
     std::printf("restore_vs_cp_a: %.3f\n", times->restore / times->cpRestore);
     std::fflush(stdout);
-    const bool ok = unchangedSaveVsCp(work.slot, work.live, work.cpDest, rounds)
-                    && historyDiskUse(work.slot, work.live, files);
+    const std::optional<double> unchanged = unchangedSaveVsCp(work.slot, work.live, work.cpDest, rounds, "");
+    if (unchanged)
+        std::printf("unchanged_save_vs_cp_a: %.3f\n", *unchanged);
+    const std::optional<double> changed =
+        historySaveVsRsync(work.slot, work.live, work.base + "/rsync", files, rounds, "");
+    if (changed)
+        std::printf("history_save_vs_rsync_link_dest: %.3f\n", *changed);
+    bool ok = unchanged && changed && historyDiskUse(work.slot, work.live, files);
     std::fflush(stdout);
     restoreWithUndoVsRestore(work.slot, rounds);
+    const std::optional<double> undone = undoRestoreVsRestore(work.slot, rounds);
+    if (undone)
+        std::printf("undo_restore_vs_restore: %.3f\n", *undone);
+    ok = ok && undone;
     std::printf("verify_vs_cat: %.3f\n", verifyVsCat(work.install, tolva::slotBackupFolderPath(work.slot), rounds));
+    std::fflush(stdout);
+    tolva::removeTree(work.home);
+    tolva::removeTree(work.install);
+    ok = timeRealisticTrees(base, rounds) && ok;
     tolva::removeTree(base);
-    return ok ? 0 : 1;
+    const std::optional<double> perFile = savePeakMemoryPerFileKiB();
+    if (perFile)
+        std::printf("save_peak_memory_per_file_kb: %.3f\n", *perFile);
+    return ok && perFile ? 0 : 1;
 }
 
 // Room for the live tree, the backup, the cp -a copy and an undo entry at
-// once, and to spare: files of 1 to 64 KiB, two of 64 MiB, eight times over.
+// once, the rsync copies and the saves kept in the history, and to spare:
+// files of 1 to 64 KiB, two of 64 MiB, twelve times over.
 std::uint64_t scratchBytes(int files)
 {
     const std::uint64_t tree = static_cast<std::uint64_t>(files) * (33 << 10) + (128ULL << 20);
-    return std::max<std::uint64_t>(8 * tree, 2ULL << 30);
+    return std::max<std::uint64_t>(12 * tree, 3ULL << 30);
 }
 
 // The save and restore comparison on a new file system of that kind; false
@@ -475,17 +718,23 @@ bool compareOn(const std::string& kind, int files, int rounds)
     std::fprintf(stderr, "%s: mounted on %s\n", kind.c_str(), mountPoint->c_str());
     const Workspace work(*mountPoint + "/bench");
     std::optional<SaveRestoreTimes> times;
+    std::optional<double> unchanged, changed;
     if (prepareWorkspace(work, files))
         times = compareSaveRestore(work, rounds, kind + " round");
+    if (times)
+        unchanged = unchangedSaveVsCp(work.slot, work.live, work.cpDest, rounds, kind + " ");
+    if (unchanged)
+        changed = historySaveVsRsync(work.slot, work.live, work.base + "/rsync", files, rounds, kind + " ");
     const tolva::Result<void> released = bench::releaseScratch();
     if (!released)
         std::fprintf(stderr, "%s: %s\n", kind.c_str(), released.error().message.c_str());
-    if (!times) {
+    if (!changed) {
         std::fprintf(stderr, "%s: the comparison failed\n", kind.c_str());
         return false;
     }
-    std::printf("%s: save_vs_cp_a %.2f restore_vs_cp_a %.2f\n", kind.c_str(), times->save / times->cpSave,
-                times->restore / times->cpRestore);
+    std::printf("%s: save_vs_cp_a %.2f restore_vs_cp_a %.2f unchanged_save_vs_cp_a %.2f "
+                "history_save_vs_rsync_link_dest %.2f\n",
+                kind.c_str(), times->save / times->cpSave, times->restore / times->cpRestore, *unchanged, *changed);
     std::fflush(stdout);
     return true;
 }

@@ -2,11 +2,19 @@
 // started as a child process to the first frame of its main window, with
 // twelve assigned slots whose applications all have an icon of their own.
 //
+// Against it, the same for bare_window (bare_window.cpp), a Qt Widgets
+// program built beside this one that shows a window of the main window's
+// shape (menu bar, four tabs of twelve buttons) and nothing else, and
+// reports its first frame in the same way. The two are started alternately,
+// Tolva first in odd runs, as many times each.
+//
 //   startup_bench [runs=10] [hold_seconds=0]
 //
-// Prints the platform, one line per run and the median as
-// "startup_to_first_frame_ms: N". hold_seconds keeps each window open that
-// long after its first frame, for a look or a screenshot.
+// Prints the platform, two lines per run ("run N: X ms" for Tolva, "bare run
+// N: X ms"), the medians as "startup_to_first_frame_ms: N" and
+// "bare_qt_first_frame_ms: N", and their ratio (Tolva's over the bare
+// window's) as "startup_vs_bare_qt: R". hold_seconds keeps each window open
+// that long after its first frame, for a look or a screenshot.
 //
 // The platform: QT_QPA_PLATFORM's where it is set, else xcb where DISPLAY is
 // set (Xvfb :7 will do), else offscreen.
@@ -130,8 +138,10 @@ std::string makeFixture(const TolvaFixture& f)
     return "/usr/local/share:/usr/share:" + share;
 }
 
-// One start: milliseconds from the spawn to the first frame's byte.
-double timeOneStart(const TolvaFixture& f, std::map<std::string, std::string> environment, int holdSeconds)
+// One start of program with arguments: milliseconds from the spawn to the
+// first frame's byte.
+double timeOneStart(const TolvaFixture& f, const std::string& program, const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> environment, int holdSeconds)
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETFD, 0) != 0) {
@@ -142,8 +152,7 @@ double timeOneStart(const TolvaFixture& f, std::map<std::string, std::string> en
     const std::vector<std::string> lines = f.environment(environment);
 
     const bench::Clock::time_point start = bench::Clock::now();
-    const pid_t child =
-        tolva::test::spawnTolva(f.program, {"--data-dir", f.data}, lines, f.dir / "out.txt", f.dir / "err.txt");
+    const pid_t child = tolva::test::spawnTolva(program, arguments, lines, f.dir / "out.txt", f.dir / "err.txt");
     ::close(ends[1]);
     pollfd wanted{ends[0], POLLIN, 0};
     char byte = 0;
@@ -156,7 +165,7 @@ double timeOneStart(const TolvaFixture& f, std::map<std::string, std::string> en
     ::kill(child, SIGTERM);
     const int status = tolva::test::waitForExit(child);
     if (!painted || status != 0) {
-        std::fprintf(stderr, "tolva %s (exit status %d); its standard error:\n%s\n",
+        std::fprintf(stderr, "%s %s (exit status %d); its standard error:\n%s\n", program.c_str(),
                      painted ? "did not quit cleanly" : "showed no frame", status,
                      tolva::test::readFile(f.dir / "err.txt").c_str());
         std::exit(1);
@@ -184,12 +193,21 @@ int main(int argc, char** argv)
 
     const TolvaFixture f;
     environment["XDG_DATA_DIRS"] = makeFixture(f);
-    std::vector<double> times;
+    std::vector<double> times, bareTimes;
     for (int run = 1; run <= runs; ++run) {
-        times.push_back(timeOneStart(f, environment, holdSeconds));
+        // Tolva first in odd runs, the bare window first in even ones.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (run % 2 == 1))
+                times.push_back(timeOneStart(f, f.program, {"--data-dir", f.data}, environment, holdSeconds));
+            else
+                bareTimes.push_back(timeOneStart(f, BARE_WINDOW_PATH, {}, environment, holdSeconds));
+        }
         std::printf("run %d: %.1f ms\n", run, times.back());
+        std::printf("bare run %d: %.1f ms\n", run, bareTimes.back());
         std::fflush(stdout);
     }
     std::printf("startup_to_first_frame_ms: %.1f\n", bench::median(times));
+    std::printf("bare_qt_first_frame_ms: %.1f\n", bench::median(bareTimes));
+    std::printf("startup_vs_bare_qt: %.3f\n", bench::median(times) / bench::median(bareTimes));
     return 0;
 }

@@ -8,6 +8,8 @@ packages=(
   libplist-dev libplist++-dev libxxhash-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xauth
+  # The backup benchmark's comparisons.
+  rsync
   # Run time: the SVG icons, native Wayland, the translations of Qt's own texts.
   libqt6svg6 qt6-wayland qt6-translations-l10n
   # Translations: lupdate and lrelease.
