@@ -235,16 +235,17 @@ int undoLatest(const Session& session)
                                 progress.item(number, count, item);
                             }};
         options.work.entryReached = progress.copyCounter();
+        options.cleanUpLater = true;
         report = undo(session.dataFolder, homeDirectory(), *entry, options);
     }
-    const int status =
-        finish(session, report,
-               direction.redo ? QCoreApplication::translate("CommandLine", "redone")
-                              : QCoreApplication::translate("CommandLine", "undone"),
-               {{QStringLiteral("command"), QStringLiteral("undo")},
-                {QStringLiteral("undone"), QString::fromStdString(entry->description)},
-                {QStringLiteral("direction"), direction.redo ? QStringLiteral("redo") : QStringLiteral("undo")},
-                {QStringLiteral("what"), QString::fromStdString(direction.what)}});
+    const int status = finishAfterCleanup(session, report,
+                                          direction.redo ? QCoreApplication::translate("CommandLine", "redone")
+                                                         : QCoreApplication::translate("CommandLine", "undone"),
+                                          {{QStringLiteral("command"), QStringLiteral("undo")},
+                                           {QStringLiteral("undone"), QString::fromStdString(entry->description)},
+                                           {QStringLiteral("direction"),
+                                            direction.redo ? QStringLiteral("redo") : QStringLiteral("undo")},
+                                           {QStringLiteral("what"), QString::fromStdString(direction.what)}});
     if (!session.invocation.json && status == kExitOk)
         printLine(direction.redo ? QCoreApplication::translate("CommandLine", "%1 redone.").arg(what)
                                  : QCoreApplication::translate("CommandLine", "%1 undone.").arg(what));

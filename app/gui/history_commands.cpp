@@ -67,7 +67,9 @@ void HistoryCommands::undoLatest()
     Report report;
     const std::string home = homeDirectory();
     dialogs_.runWithProgress(progressText, [&](const ProgressCallback& progress) {
-        report = undo(folder, home, *entry, UndoOptions{store_.listedItems(), true, progress});
+        UndoOptions options{store_.listedItems(), true, progress};
+        options.cleanUpLater = true;
+        report = undo(folder, home, *entry, options);
     });
     // The entry now lists what did not go back; only the held items go on.
     offerToGoOnWithoutUndo(dialogs_, report, progressText,

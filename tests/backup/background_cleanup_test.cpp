@@ -177,6 +177,41 @@ TEST_F(CleanUpLater, ExpiredHistoryEntriesLeaveTheListAtOnceAndTheDiskAfterwards
     expectNoTemporaryNames();
 }
 
+// An undo leaves the entry it took back to the clean-up: gone from the list
+// at once, under a temporary name until the clean-up removes it; what it put
+// back is live and what it replaced is in its own entry before the report.
+TEST_F(CleanUpLater, TheUndoneEntryLeavesTheListAtOnceAndTheDiskAfterwards)
+{
+    ASSERT_TRUE(saveSlot(slot({folder()})).allSucceeded());
+    test::writeFile(folder() + "/a.txt", "a v2");
+    const auto before = test::describeItem(folder());
+    ASSERT_TRUE(restoreSlot(slot({folder()})).allSucceeded());
+    const std::vector<HistoryEntry> restored = listUndoEntries(install());
+    ASSERT_EQ(restored.size(), 1u);
+    const std::optional<UndoEntry> entry = latestUndoEntry(install(), test::undoOptionsOf(slot({folder()})).listed);
+    ASSERT_TRUE(entry);
+
+    UndoOptions options = test::undoOptionsOf(slot({folder()}));
+    options.cleanUpLater = true;
+    options.progress = [this](std::size_t number, std::size_t, const std::string&) {
+        if (number == 1)
+            hold_.post();
+    };
+    EXPECT_TRUE(undo(install(), home(), *entry, options).allSucceeded());
+    EXPECT_EQ(test::describeItem(folder()), before);
+    const std::vector<HistoryEntry> entries = listUndoEntries(install());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].path, restored[0].path);
+    EXPECT_EQ(test::readFile(entries[0].path + folder() + "/a.txt"), "a v1");
+    EXPECT_FALSE(test::exists(restored[0].path));
+    EXPECT_EQ(test::temporaryNamesUnder(install() + "/SavedPrefs/.tolva-history").size(), 1u)
+        << "the undone entry waits under a temporary name";
+
+    hold_.release();
+    EXPECT_EQ(backgroundCleanup().wait(), std::vector<std::string>{"cleaning up: held"});
+    expectNoTemporaryNames();
+}
+
 // A save, a restore, a delete and an undo each wait for the clean-up before
 // they begin, and report what it said.
 TEST_F(CleanUpLater, EveryOperationWaitsForTheCleanupFirstAndReportsWhatItSaid)

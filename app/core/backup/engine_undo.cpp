@@ -6,10 +6,13 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/backup/engine.h"
 #include "core/backup/engine_steps.h"
+#include "core/backup/history/history.h"
 #include "core/backup/history/undo_keeper.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
 #include "core/backup/places/safety.h"
 #include "core/backup/undo_operation.h"
@@ -122,7 +125,9 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     Report report;
     settleEarlierCleanup(report);
     const std::string backupFolder = backupFolderPath(installFolder);
-    Journal journal(backupFolder);
+    // Shared with the background clean-up, which finishes it when asked to.
+    const auto journalShared = std::make_shared<Journal>(backupFolder);
+    Journal& journal = *journalShared;
     if (pathExists(backupFolder))
         addRecoveryProblems(report, recoverWith(journal, installFolder, homeFolder, options.listed));
     if (!isEntryOfThisFolder(installFolder, entry.entry)) {
@@ -155,8 +160,10 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
     addCleanup(report.cleanup, keeper.finish(), "keeping the undo entry: ");
     if (options.keepUndo && !keeper.unavailable().empty() && tookEffectWithoutUndo(report))
         report.cleanup.push_back("this undo cannot be undone: " + keeper.unavailable().english());
+    std::vector<CopyToDiscard> undone;  // with options.cleanUpLater: removed after the report
     if (left.empty()) {
-        addCleanup(report.cleanup, removeUndoEntry(entry.entry.path, journal), "removing the undone entry: ");
+        addCleanup(report.cleanup, removeUndoEntry(entry.entry.path, journal, options.cleanUpLater ? &undone : nullptr),
+                   "removing the undone entry: ");
     } else {
         // Only what did not go back stays listed, so that the next undo
         // does not put back again what went back now.
@@ -170,8 +177,30 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
                 report.cleanup.push_back(entry.entry.path
                                          + ": listing only what did not go back: " + written.error().message);
     }
-    addExpiry(report, SlotPlaces::named(installFolder, slotFolderName), journal);
-    addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+    if (!options.cleanUpLater) {
+        addExpiry(report, SlotPlaces::named(installFolder, slotFolderName), journal);
+        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+        return report;
+    }
+    // Renamed now, so that the history already reads as it will stay; only
+    // their removal waits.
+    std::vector<CopyToDiscard> expired;
+    addCleanup(report.cleanup,
+               expireHistory(installFolder, slotFolderName, historyLength(installFolder), journal, &expired),
+               "removing the oldest history entries: ");
+    if (undone.empty() && expired.empty()) {
+        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+        return report;
+    }
+    backgroundCleanup().post([journalShared, undone = std::move(undone), expired = std::move(expired)] {
+        std::vector<std::string> lines;
+        for (const CopyToDiscard& gone : undone)
+            addCleanup(lines, discardCopy(gone.copy, gone.live), "removing the undone entry: ");
+        for (const CopyToDiscard& old : expired)
+            addCleanup(lines, discardCopy(old.copy, old.live), "removing the oldest history entries: ");
+        addCleanup(lines, journalShared->finish(), "cleaning up: ");
+        return lines;
+    });
     return report;
 }
 

@@ -26,6 +26,9 @@ struct UndoOptions {
     std::function<void(std::size_t, std::size_t, const std::string&)> progress = nullptr;
     // How the copies and swaps are made, and who is told of each entry copied.
     WorkOptions work = {};
+    // The undone entry and the expired ones are removed after the report, by
+    // the background clean-up (background_cleanup.h), as a restore does.
+    bool cleanUpLater = false;
 };
 
 // Puts every item of the entry back as it was before its operation, each by

@@ -59,7 +59,8 @@ Result<void> writeUndoRecord(const std::string& entryPath, const std::string& de
     return {};
 }
 
-std::vector<Problem> removeUndoEntry(const std::string& entryPath, Journal& journal)
+std::vector<Problem> removeUndoEntry(const std::string& entryPath, Journal& journal,
+                                     std::vector<CopyToDiscard>* removeLater)
 {
     std::string parent;
     std::string name;
@@ -70,6 +71,10 @@ std::vector<Problem> removeUndoEntry(const std::string& entryPath, Journal& jour
         return {{entryPath, "not removed: " + added.error().message}};
     if (::rename(entryPath.c_str(), temporary.c_str()) != 0)
         return {{entryPath, "not removed: " + errorText(errno)}};
+    if (removeLater) {
+        removeLater->push_back({temporary, entryPath});
+        return {};
+    }
     return discardCopy(temporary, entryPath);
 }
 

@@ -26,8 +26,11 @@ Result<void> writeUndoRecord(const std::string& entryPath, const std::string& de
                              const std::vector<UndoItem>& items, Journal& journal, const std::string& undoing = {});
 
 // Removes a whole entry: renamed to a temporary name recorded in the
-// journal, then removed, so that a kill midway leaves no half entry.
-std::vector<Problem> removeUndoEntry(const std::string& entryPath, Journal& journal);
+// journal, then removed, so that a kill midway leaves no half entry. With
+// removeLater the renamed entry is added there instead of being removed now.
+struct CopyToDiscard;
+std::vector<Problem> removeUndoEntry(const std::string& entryPath, Journal& journal,
+                                     std::vector<CopyToDiscard>* removeLater = nullptr);
 
 class UndoKeeper {
 public:
