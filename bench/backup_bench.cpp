@@ -65,6 +65,7 @@
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
 #include "core/backup/history/undo.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/undo_operation.h"
 #include "core/backup/verify.h"
 #include "core/format/slot_keys.h"
@@ -170,12 +171,16 @@ void restoreWithUndoVsRestore(const tolva::SlotContext& slot, int rounds)
 
 // A restore keeping its undo entry, then the undo of that restore (which
 // keeps an entry of its own), each round; the entries are dropped after each
-// round, untimed. The ratio of their medians, or nothing when one failed.
-std::optional<double> undoRestoreVsRestore(const tolva::SlotContext& slot, int rounds)
+// round, untimed. Both leave their removals to the clean-up after the report,
+// as the window and the command line have them do; it runs untimed. The
+// ratio of their medians, or nothing when one failed.
+std::optional<double> undoRestoreVsRestore(tolva::SlotContext slot, int rounds)
 {
     tolva::ListedItems listed;
     listed.add(tolva::slotBackupFolderName(slot.slotKey), slot.items);
-    const tolva::UndoOptions options{listed};
+    slot.cleanUpLater = true;
+    tolva::UndoOptions options{listed};
+    options.cleanUpLater = true;
     std::vector<double> restores, undos;
     for (int round = 0; round < rounds; ++round) {
         run("sync");
@@ -183,6 +188,7 @@ std::optional<double> undoRestoreVsRestore(const tolva::SlotContext& slot, int r
         if (!reportOk(tolva::restoreSlot(slot), "restore"))
             return std::nullopt;
         restores.push_back(seconds(start));
+        tolva::backgroundCleanup().wait();
         const std::optional<tolva::UndoEntry> entry = tolva::latestUndoEntry(slot.installFolder, listed);
         if (!entry) {
             std::fprintf(stderr, "undo: the restore left no undo entry\n");
@@ -193,6 +199,7 @@ std::optional<double> undoRestoreVsRestore(const tolva::SlotContext& slot, int r
         if (!reportOk(tolva::undo(slot.installFolder, slot.homeFolder, *entry, options), "undo"))
             return std::nullopt;
         undos.push_back(seconds(start));
+        tolva::backgroundCleanup().wait();
         tolva::removeTree(tolva::historyFolderPath(slot.installFolder));
         std::printf("round %d: undo of the restore %.3f s, restore %.3f s\n", round + 1, undos.back(), restores.back());
         std::fflush(stdout);

@@ -36,11 +36,19 @@ std::int64_t nowInMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A new file name in dirFd holding bytes; false when it could not be made whole.
+// A new file name in dirFd holding bytes, on disk; false when it could not
+// be made whole. Only these few small files are written: each is synced
+// alone, rather than the whole file system.
 bool writeNewFile(int dirFd, const std::string& name, const std::string& bytes)
 {
     const UniqueFd fd(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    return fd && writeAll(fd.get(), bytes);
+    return fd && writeAll(fd.get(), bytes) && platform::syncFile(fd.get()) == 0;
+}
+
+bool syncNamed(int dirFd, const std::string& name)
+{
+    const UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd && platform::syncFile(fd.get()) == 0;
 }
 
 // What the full way reports for an item it copied or found missing.
@@ -68,11 +76,13 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     const UniqueFd slotDir(openDirectoryAt(backupDirFd, places.slotFolderName.c_str()));
     if (!slotDir)
         return false;
-    Result<std::optional<Contents>> read = readContents(places.slotFolder);
+    const Result<std::optional<std::string>> recordBytes = readContentsBytes(places.slotFolder);
     const Result<std::optional<Manifest>> manifest = Manifest::read(places.slotFolder);
-    if (!read || !*read || !manifest || !*manifest)
+    if (!recordBytes || !*recordBytes || !manifest || !*manifest)
         return false;
-    std::optional<Contents>& record = *read;
+    const Result<Contents> record = parseContents(**recordBytes);
+    if (!record)
+        return false;
     // The copies and the live items are looked at side by side.
     std::future<bool> copiesSame = runBeside([fd = slotDir.get(), &record] { return copiesAsRecorded(fd, *record); });
     const bool liveSame = liveItemsAsRecorded(*record, slot.items);
@@ -80,8 +90,11 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
         return false;
 
     const std::int64_t earlierTime = saveTimeOf(places.slotFolder);
-    Contents renewed = *record;
-    renewed.time = std::max(nowInMilliseconds(), earlierTime + 1);
+    // The same record with the new time: its bytes as they are, but for that.
+    const std::int64_t time = std::max(nowInMilliseconds(), earlierTime + 1);
+    const std::optional<std::string> renewed = recordWithTime(**recordBytes, time);
+    if (!renewed)
+        return false;
     // The earlier save stays in the history as its records and the mark.
     UniqueFd historyDir;
     std::string entryName;
@@ -100,8 +113,10 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
         const UniqueFd entryDir(::mkdirat(historyDir.get(), entryTemp.c_str(), 0755) == 0
                                     ? openDirectoryAt(historyDir.get(), entryTemp.c_str())
                                     : -1);
-        if (!entryDir || !writeNewFile(entryDir.get(), kContentsName, serializeContents(*record))
-            || !(*manifest)->write(entryDir.get()) || !writeNewFile(entryDir.get(), kSameAsNextName, std::string())) {
+        if (!entryDir || !writeNewFile(entryDir.get(), kContentsName, **recordBytes)
+            || !(*manifest)->write(entryDir.get()) || !syncNamed(entryDir.get(), kManifestName)
+            || !writeNewFile(entryDir.get(), kSameAsNextName, std::string())
+            || platform::syncFile(entryDir.get()) != 0) {
             (void)removeAt(historyDir.get(), entryTemp, joinPath(places.historyFolder, entryTemp));
             return false;
         }
@@ -111,9 +126,7 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     const bool recordReady =
         journal.add({joinPath(places.slotFolder, kContentsName), joinPath(places.slotFolder, recordTemp),
                      joinPath(places.slotFolder, temporaryName("old", kContentsName))})
-        && writeNewFile(slotDir.get(), recordTemp, serializeContents(renewed))
-        && platform::syncFileSystemOf(slotDir.get()) == 0
-        && (!historyDir || platform::syncFileSystemOf(historyDir.get()) == 0);
+        && writeNewFile(slotDir.get(), recordTemp, *renewed);
     if (!recordReady) {
         (void)::unlinkat(slotDir.get(), recordTemp.c_str(), 0);
         if (historyDir)
@@ -130,7 +143,7 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
         }
         syncFolder(historyDir.get());
     }
-    const timespec savedAt{static_cast<time_t>(renewed.time / 1000), static_cast<long>(renewed.time % 1000) * 1000000};
+    const timespec savedAt{static_cast<time_t>(time / 1000), static_cast<long>(time % 1000) * 1000000};
     const timespec times[2] = {{0, UTIME_OMIT}, savedAt};
     if (::renameat(slotDir.get(), recordTemp.c_str(), slotDir.get(), kContentsName.c_str()) != 0
         || ::utimensat(slotDir.get(), kManifestName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -142,7 +155,7 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     }
     syncFolder(slotDir.get());
     for (const std::string& item : slot.items)
-        for (const ContentItem& recorded : renewed.items)
+        for (const ContentItem& recorded : record->items)
             if (recorded.path == item)
                 reportAsSaved(item, recorded.saved, report);
     return true;

@@ -490,6 +490,25 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     return {};
 }
 
+Result<std::optional<std::string>> readContentsBytes(const std::string& saveFolder)
+{
+    return readFileIfThere(joinPath(saveFolder, kContentsName), kMaximumRecordSize);
+}
+
+std::optional<std::string> recordWithTime(std::string bytes, std::int64_t time)
+{
+    for (int format = kContentsFormat; format >= 1; --format) {
+        const std::string header = headerOf(format) + 'T';
+        if (bytes.size() < header.size() + sizeof time || bytes.compare(0, header.size(), header) != 0)
+            continue;
+        std::string stamp;
+        put(stamp, time);
+        bytes.replace(header.size(), stamp.size(), stamp);
+        return bytes;
+    }
+    return std::nullopt;
+}
+
 Result<std::optional<Contents>> readContents(const std::string& saveFolder)
 {
     const std::string path = joinPath(saveFolder, kContentsName);

@@ -106,6 +106,12 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
 // The record of the save at saveFolder; none when it has none, an error when
 // it cannot be read or is not a whole record (EBADMSG).
 Result<std::optional<Contents>> readContents(const std::string& saveFolder);
+// The bytes of the record of the save at saveFolder as they lie; none when it
+// has none.
+Result<std::optional<std::string>> readContentsBytes(const std::string& saveFolder);
+// Those bytes with the save's time changed, the rest untouched; none when
+// they do not begin as a record does.
+std::optional<std::string> recordWithTime(std::string bytes, std::int64_t time);
 // The bytes of a record, as written and read.
 std::string serializeContents(const Contents& contents);
 Result<Contents> parseContents(std::string_view bytes);

@@ -7,10 +7,11 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "core/backup/record/save_walk.h"
 #include "core/fs/fd.h"
@@ -23,27 +24,42 @@ public:
     void add(FileId copy, std::uint64_t size, std::int64_t mtimeNs, const ContentHash& hash)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        known_[copy] = {size, mtimeNs, hash};
+        known_.push_back({copy, size, mtimeNs, hash});
+        sorted_ = false;
     }
 
     // The hash of the copy, if known and the copy still has that size and time.
     std::optional<ContentHash> find(FileId copy, std::uint64_t size, std::int64_t mtimeNs) const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = known_.find(copy);
-        if (found == known_.end() || found->second.size != size || found->second.mtimeNs != mtimeNs)
+        // Asked only once the copy is done: sorted once then. Of two notes
+        // of one copy, the later one holds.
+        if (!sorted_) {
+            std::stable_sort(known_.begin(), known_.end(), [](const Known& a, const Known& b) { return a.id < b.id; });
+            sorted_ = true;
+        }
+        auto found = std::upper_bound(known_.begin(), known_.end(), copy,
+                                      [](const FileId& id, const Known& k) { return id < k.id; });
+        if (found == known_.begin() || !((found - 1)->id == copy))
             return std::nullopt;
-        return found->second.hash;
+        --found;
+        if (found->size != size || found->mtimeNs != mtimeNs)
+            return std::nullopt;
+        return found->hash;
     }
 
 private:
+    // A flat list rather than a map: a save notes one per file, and each
+    // costs what it holds, no more.
     struct Known {
+        FileId id;
         std::uint64_t size;
         std::int64_t mtimeNs;
         ContentHash hash;
     };
     mutable std::mutex mutex_;
-    std::unordered_map<FileId, Known, FileIdHash> known_;
+    mutable std::vector<Known> known_;
+    mutable bool sorted_ = true;
 };
 
 }  // namespace tolva

@@ -40,15 +40,14 @@ std::size_t recordedAtAndBelow(const Contents& record, const std::string& path)
 
 bool sameAsRecorded(const ContentEntry& recorded, const platform::FileStat& live, int dirFd, const char* name)
 {
-    const ContentEntry now = entryOf(recorded.path, live);
-    if (now.type != recorded.type || now.mode != recorded.mode || now.uid != recorded.uid || now.gid != recorded.gid
-        || now.mtimeNs != recorded.mtimeNs)
+    if (entryTypeOf(live.mode) != recorded.type || (live.mode & 07777) != recorded.mode || live.uid != recorded.uid
+        || live.gid != recorded.gid || platform::nanosecondsOf(live.modified) != recorded.mtimeNs)
         return false;
     if (recorded.type == EntryType::Link) {
         const Result<std::string> target = linkTargetAt(dirFd, name, recorded.linkTarget.size());
         return target && *target == recorded.linkTarget;
     }
-    if (recorded.type == EntryType::File && now.size != recorded.size)
+    if (recorded.type == EntryType::File && static_cast<std::uint64_t>(live.size) != recorded.size)
         return false;
     // Content, attributes and names change the change time, which no one
     // sets back: unchanged since well before the copy was recorded.
@@ -78,10 +77,12 @@ bool itemAsRecorded(const Contents& record, const std::string& item)
     bool same = true;
     std::size_t seen = 1;
     std::vector<Problem> problems;
+    std::string recordedPath;  // one buffer for every entry's path
     walkTree(
         folder.get(), item,
         [&](const std::string& below, int dirFd, const char* entryName, const struct stat& entry) {
-            const ContentEntry* recorded = same ? record.find(path + '/' + below) : nullptr;
+            recordedPath.assign(path).append(1, '/').append(below);
+            const ContentEntry* recorded = same ? record.find(recordedPath) : nullptr;
             same = recorded && sameAsRecorded(*recorded, platform::fileStatOf(entry), dirFd, entryName);
             seen += same ? 1 : 0;
             return same && S_ISDIR(entry.st_mode);
