@@ -80,8 +80,8 @@ TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
         ::chmod((source + "/f" + std::to_string(folder) + "/inner").c_str(), 0755);
 }
 
-// The hashes a copy notes on the way are those of the very bytes it wrote
-// and read: a file of many blocks, one that ends inside a block, an empty one.
+// The hashes a copy notes on the way are those of the very bytes it wrote:
+// a file of many blocks, one that ends inside a block, an empty one.
 // A sparse file is left for reading back, and so is a file whose blocks a
 // reflink shared (nothing passed through the copy then).
 TEST(ParallelCopy, HashesNotedOnTheWayAreTheFilesOwn)
@@ -115,33 +115,25 @@ TEST(ParallelCopy, HashesNotedOnTheWayAreTheFilesOwn)
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const std::string copy = dir / ("copy" + std::to_string(threads));
         KnownHashes written;
-        KnownHashes read;
         CopyOptions options;
         options.threads = threads;
         options.knownHashes = &written;
-        options.readHashes = &read;
         ASSERT_TRUE(copyPath(source, copy, options).ok());
         FileHasher hasher;
         for (const std::string name : {"many-blocks", "inner/short", "inner/empty", "sparse"}) {
             SCOPED_TRACE(name);
             const platform::FileStat copied = platform::fileStatOf(test::lstatOf(copy + "/" + name));
-            const platform::FileStat original = platform::fileStatOf(test::lstatOf(source + "/" + name));
             const std::optional<ContentHash> ofCopy = written.find(fileIdOf(copied),
                                                                    static_cast<std::uint64_t>(copied.size),
                                                                    platform::nanosecondsOf(copied.modified));
-            const std::optional<ContentHash> ofSource = read.find(fileIdOf(original),
-                                                                  static_cast<std::uint64_t>(original.size),
-                                                                  platform::nanosecondsOf(original.modified));
             const int copyFd = ::open((copy + "/" + name).c_str(), O_RDONLY);
             const Result<ContentHash> actual = hasher.hashOpen(copyFd);
             ::close(copyFd);
             ASSERT_TRUE(actual);
             EXPECT_EQ(ofCopy.value_or(*actual), *actual);
-            EXPECT_EQ(ofSource.value_or(*actual), *actual);
             const bool passedThrough = name != std::string("sparse")
                                        && (!sharesBlocks || name == std::string("inner/empty"));
             EXPECT_EQ(ofCopy.has_value(), passedThrough);
-            EXPECT_EQ(ofSource.has_value(), passedThrough);
         }
     }
 }

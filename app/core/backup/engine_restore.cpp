@@ -21,7 +21,6 @@
 #include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
 #include "core/backup/places/safety.h"
-#include "core/backup/record/known_hashes.h"
 #include "core/backup/record/manifest.h"
 #include "core/backup/undo_operation.h"
 #include "core/backup/verify.h"
@@ -113,32 +112,16 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
             continue;
         }
         // A copy that no longer matches the save's record is never put back.
-        // It is checked while it is copied beside the live item: the check
-        // walks it meanwhile, then takes the hashes of the bytes the copy
-        // read and reads only what the copy did not (a reflink's blocks). The
-        // swap waits for the check.
-        KnownHashes read;
-        auto copyDone = std::make_shared<std::promise<void>>();
+        // It is checked while it is copied beside the live item (the two read
+        // the same files); the swap waits for the check.
         std::future<std::optional<std::string>> damage =
-            runBeside([&filesFolder, &contents, &item, &read, copied = copyDone->get_future().share()] {
-                return damageOf(filesFolder, contents, item, &read, [&copied] { copied.wait(); });
-            });
-        // Left without a copy made, the check goes on by itself: declared
-        // after damage, so that it is let go before damage is waited for.
-        std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> copyFinished(copyDone.get(),
-                                                                                        [](std::promise<void>* done) {
-                                                                                            done->set_value();
-                                                                                        });
-        const auto damageNow = [&] {
-            copyFinished.reset();
-            return damage.get();
-        };
+            runBeside([&filesFolder, &contents, &item] { return damageOf(filesFolder, contents, item); });
         const auto damageText = [](const std::string& what) {
             return Reason(ReasonCode::Damaged, {what}).then(ReasonCode::LeftAsItIs);
         };
         // What a swap could not take back is refused while nothing is touched.
         if (const std::optional<Reason> why = obstacleToReplacing(item)) {
-            const std::optional<std::string> damaged = damageNow();
+            const std::optional<std::string> damaged = damage.get();
             report.add(item, Outcome::Refused, damaged ? damageText(*damaged) : why->then(ReasonCode::LeftAsItIs));
             continue;
         }
@@ -149,16 +132,16 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         // cannot be, it is left as it is (unless undo was given up).
         std::string keepIn;
         if (const std::optional<Reason> notKept = readyToKeep(keeper, item, wasThere, slot.keepUndo, journal, keepIn)) {
-            if (const std::optional<std::string> damaged = damageNow())
+            if (const std::optional<std::string> damaged = damage.get())
                 report.add(item, Outcome::Refused, damageText(*damaged));
             else
                 reportNotKept(report, item, *notKept);
             continue;
         }
         const bool swapped = replaceItem(
-            copy, item, report, &journal, keepIn, slot.work, slot.cleanUpLater ? &replaced : nullptr, &read,
+            copy, item, report, &journal, keepIn, slot.work, slot.cleanUpLater ? &replaced : nullptr,
             [&](const std::string& copyMade) -> std::optional<Reason> {
-                if (const std::optional<std::string> damaged = damageNow())
+                if (const std::optional<std::string> damaged = damage.get())
                     return damageText(*damaged);
                 // The item as saved: its recorded metadata on the copy.
                 const std::vector<Problem> unset = copyMade.empty() ? std::vector<Problem>()
@@ -206,7 +189,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
 
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
                  const std::string& keepIn, const WorkOptions& work, std::vector<CopyToDiscard>* removeLater,
-                 KnownHashes* readHashes, const CopyRefusal& refusal)
+                 const CopyRefusal& refusal)
 {
     std::string parent;
     std::string name;
@@ -237,7 +220,6 @@ bool replaceItem(const std::string& path, const std::string& toDestination, Repo
     CopyOptions options;
     options.threads = work.copyThreads;
     options.entryReached = work.entryReached;
-    options.readHashes = readHashes;
     const CopyResult copy = copyAt(AT_FDCWD, path, dir.get(), newName, path, options);
     if (const std::optional<Reason> refused = refusal ? refusal(copy.ok() ? joinPath(parent, newName) : std::string())
                                                       : std::nullopt) {

@@ -13,7 +13,6 @@
 
 namespace tolva {
 struct UndoEntry;
-class KnownHashes;
 class UndoKeeper;
 }  // namespace tolva
 
@@ -91,11 +90,10 @@ using CopyRefusal = std::function<std::optional<Reason>(const std::string& copyM
 // both as work says. The previous version moves to keepIn when given, else it
 // is removed, or added to removeLater when given. True when the swap went
 // through; a copy refused (damaged) is reported Refused and the live item left
-// as it is. readHashes, when given, is told the hashes of the files the copy
-// read (CopyOptions::readHashes).
+// as it is.
 bool replaceItem(const std::string& path, const std::string& toDestination, Report& report, Journal* journal,
                  const std::string& keepIn, const WorkOptions& work, std::vector<CopyToDiscard>* removeLater = nullptr,
-                 KnownHashes* readHashes = nullptr, const CopyRefusal& refusal = nullptr);
+                 const CopyRefusal& refusal = nullptr);
 // Moves the live item to keepIn, a place in an undo entry: first aside under
 // a temporary name beside it (recorded, so that a kill puts it back), then
 // keepCopy. Reports it Removed, or Failed with the item left as it is.

@@ -18,7 +18,6 @@
 #include "core/backup/engine.h"
 #include "core/backup/places/safety.h"
 #include "core/backup/record/contents.h"
-#include "core/backup/record/known_hashes.h"
 #include "core/backup/record/save_walk.h"
 #include "core/base/paths.h"
 #include "core/fs/fd.h"
@@ -45,10 +44,6 @@ std::string shown(const std::string& path)
 struct CheckRun {
     FileHasher hasher;
     std::unordered_map<FileId, ContentHash, FileIdHash> shared;
-    // Hashes of files a copy read already (a restore's), and the wait for
-    // that copy to be done: asked before any file is read.
-    const KnownHashes* read = nullptr;
-    std::function<void()> waitForRead = nullptr;
     // Files of one name are remembered too.
     bool rememberEveryFile = false;
 };
@@ -126,10 +121,8 @@ private:
                 return damaged(*entry, "its size differs from the save's record");
             }
             if (path.size() <= kLongestHashedPath) {
-                toHash_.push_back({{&entry->path, st.st_dev, st.st_ino},
-                                   entry,
-                                   st.st_nlink > 1 || run_.rememberEveryFile,
-                                   now.mtimeNs});
+                toHash_.push_back(
+                    {{&entry->path, st.st_dev, st.st_ino}, entry, st.st_nlink > 1 || run_.rememberEveryFile});
             } else {
                 const Result<ContentHash> hash = hashOf(dirFd, name, st);
                 if (!hash) {
@@ -175,18 +168,8 @@ private:
         std::vector<HashRequest> requests;
         std::vector<std::size_t> requestOf(toHash_.size(), SIZE_MAX);  // SIZE_MAX: known already
         std::unordered_map<FileId, std::size_t, FileIdHash> requested;
-        if (run_.waitForRead && !toHash_.empty())
-            run_.waitForRead();
         for (std::size_t i = 0; i < toHash_.size(); ++i) {
             const FileId id{toHash_[i].request.device, toHash_[i].request.inode};
-            if (run_.read && !run_.shared.count(id)) {
-                if (const std::optional<ContentHash> read =
-                        run_.read->find(id, toHash_[i].entry->size, toHash_[i].mtimeNs)) {
-                    run_.shared.emplace(id, *read);
-                    tell(toHash_[i].entry->size);
-                    continue;
-                }
-            }
             if (toHash_[i].severalNames) {
                 if (run_.shared.count(id)) {
                     tell(toHash_[i].entry->size);
@@ -266,7 +249,6 @@ private:
         HashRequest request;
         const ContentEntry* entry;
         bool severalNames;
-        std::int64_t mtimeNs;  // as the walk saw it
     };
     std::vector<Pending> toHash_;
     std::string within_;
@@ -369,8 +351,7 @@ std::optional<std::string> damageOf(const std::string& saveFolder, const std::st
 }
 
 std::optional<std::string> damageOf(const std::string& saveFolder, const Result<std::optional<Contents>>& record,
-                                    const std::string& item, const KnownHashes* read,
-                                    const std::function<void()>& waitForRead)
+                                    const std::string& item)
 {
     if (!record)
         return "the save's record of its contents cannot be read: " + record.error().message;
@@ -380,8 +361,6 @@ std::optional<std::string> damageOf(const std::string& saveFolder, const Result<
     within.erase(0, within.find_first_not_of('/'));
     SaveCheck check;
     CheckRun run;
-    run.read = read;
-    run.waitForRead = waitForRead;
     SaveChecker(**record, check, run, nullptr).run(saveFolder, within);
     if (!check.damaged.empty())
         return check.damaged.front() + ": " + check.differences.front();

@@ -56,12 +56,8 @@ VerifyReport verifyBackups(const std::string& installFolder,
 std::optional<std::string> damageOf(const std::string& saveFolder, const std::string& item);
 // The same against the save's record read once (readContents), for a caller
 // that checks several items of one save.
-// read: the hashes a copy of the item noted of the files it read
-// (CopyOptions::readHashes), used instead of reading those files again once
-// waitForRead returns (it is called before any file is read).
 std::optional<std::string> damageOf(const std::string& saveFolder, const Result<std::optional<Contents>>& record,
-                                    const std::string& item, const KnownHashes* read = nullptr,
-                                    const std::function<void()>& waitForRead = nullptr);
+                                    const std::string& item);
 
 // Gives the entries at and below path, a copy of item made from the save
 // (its record read once), the metadata the record holds for them:

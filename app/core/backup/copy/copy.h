@@ -29,11 +29,6 @@ struct CopyOptions {
     // Where a file copied by sharing its source's blocks gets its hash
     // noted, read from the source (known_hashes.h); none: not noted.
     KnownHashes* knownHashes = nullptr;
-    // Where the hash of every file whose bytes the copy read is noted, by the
-    // source file (its identity, size and time as opened): a restore checks
-    // the backup copy it read with it, rather than reading it again. None:
-    // not noted.
-    KnownHashes* readHashes = nullptr;
     // The threads the copy uses, its own included, as workThreads takes it:
     // 0 as suits the machine, 1 copies every file in the walk's own thread.
     std::size_t threads = 0;

@@ -123,7 +123,7 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         if (!out)
             return fail("creating the copy", errno);
         thread_local FileHasher hasher;
-        if (!sharesSourceBlocks && (knownHashes_ || readHashes_) && hasher.begin()) {
+        if (!sharesSourceBlocks && knownHashes_ && hasher.begin()) {
             // The bytes pass through here and are hashed on the way: the
             // record then need not read the copy back.
             const Result<bool> seen = data.copySeen(in.get(), out.get(), st, [](const char* bytes, std::size_t length) {
@@ -158,12 +158,7 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         return fail("writing", errno);
     if (sharesSourceBlocks && knownHashes_)
         noteHash(in.get(), st, out.get(), copyBegan);
-    if (seenHash && readHashes_) {
-        const platform::FileStat read = platform::fileStatOf(st);
-        readHashes_->add(fileIdOf(st), static_cast<std::uint64_t>(read.size), platform::nanosecondsOf(read.modified),
-                         *seenHash);
-    }
-    if (seenHash && knownHashes_ && ::fstat(out.get(), &copied) == 0) {
+    if (seenHash && ::fstat(out.get(), &copied) == 0) {
         const platform::FileStat copy = platform::fileStatOf(copied);
         knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copy.size),
                           platform::nanosecondsOf(copy.modified), *seenHash);

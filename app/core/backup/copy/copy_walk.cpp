@@ -110,7 +110,6 @@ void CopyWalk::copyFolderApart(int srcDir, const char* srcName, int dstDir, cons
     apart.destRoot_ = destRoot_;
     apart.haveDestRoot_ = haveDestRoot_;
     apart.knownHashes_ = knownHashes_;
-    apart.readHashes_ = readHashes_;
     apart.run(srcDir, srcName, dstDir, dstName);
 }
 
@@ -226,7 +225,6 @@ CopyResult copyAt(int sourceDirFd, const std::string& sourceName, int destDirFd,
             walk.sharePrevious(std::move(parentFd), name, options.previousRecord, options.previousRecordPath);
     }
     walk.noteHashesIn(options.knownHashes);
-    walk.noteReadHashesIn(options.readHashes);
     walk.tellEntriesTo(options.entryReached);
     walk.run(sourceDirFd, sourceName, destDirFd, destName);
     return result;

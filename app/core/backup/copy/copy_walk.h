@@ -58,7 +58,6 @@ public:
     }
 
     void noteHashesIn(KnownHashes* known) { knownHashes_ = known; }
-    void noteReadHashesIn(KnownHashes* read) { readHashes_ = read; }
     // Told at each entry the walk reaches (CopyOptions::entryReached).
     void tellEntriesTo(std::function<void()> entryReached) { entryReached_ = std::move(entryReached); }
 
@@ -170,7 +169,6 @@ private:
     std::unordered_map<FileId, Copied, FileIdHash> multiLinked_;
 
     KnownHashes* knownHashes_ = nullptr;
-    KnownHashes* readHashes_ = nullptr;
     std::function<void()> entryReached_;
     UniqueFd previousParent_;
     std::string previousName_;
