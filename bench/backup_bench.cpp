@@ -80,16 +80,7 @@ using bench::Clock;
 using bench::median;
 using bench::run;
 using bench::seconds;
-
-void writeBytes(const std::string& path, const char* data, std::size_t size)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    ::close(fd);
-}
+using bench::writeBytes;
 
 std::string quoted(const std::string& path)
 {

@@ -14,6 +14,17 @@
 #include <vector>
 
 namespace bench {
+
+void writeBytes(const std::string& path, const char* data, std::size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+}
+
 namespace {
 
 std::vector<char> makeNoise(std::size_t size, std::mt19937_64& random)
@@ -24,16 +35,6 @@ std::vector<char> makeNoise(std::size_t size, std::mt19937_64& random)
         std::copy_n(reinterpret_cast<const char*>(&value), 8, noise.data() + i);
     }
     return noise;
-}
-
-void writeBytes(const std::string& path, const char* data, std::size_t size)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    ::close(fd);
 }
 
 // Makes every missing folder on the way to path's parent.

@@ -3,9 +3,14 @@
 // way on every run (fixed seeds), in a folder that must not exist yet.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace bench {
+
+// A new file (or one emptied first) holding size bytes of data; the bench
+// stops with the reason when it cannot be written.
+void writeBytes(const std::string& path, const char* data, std::size_t size);
 
 // Small files of 1 to 64 KiB in nested folders (group<N>/sub<M>), a link
 // every 200 files, and two files of 64 MiB.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <optional>
 
 #include "core/backup/engine_steps.h"
@@ -85,6 +86,31 @@ void addExpiry(Report& report, const SlotPlaces& places, Journal& journal)
     addCleanup(report.cleanup,
                expireHistory(places.installFolder, places.slotFolderName, historyLength(places.installFolder), journal),
                "removing the oldest history entries: ");
+}
+
+void expireAndRemoveLater(Report& report, const SlotPlaces& places, const std::shared_ptr<Journal>& journal,
+                          std::vector<CopyToDiscard> removals, const std::string& removalContext)
+{
+    // Expired entries are renamed now (recorded in the journal), so that the
+    // history already reads as it will stay; only their removal waits.
+    std::vector<CopyToDiscard> expired;
+    addCleanup(report.cleanup,
+               expireHistory(places.installFolder, places.slotFolderName, historyLength(places.installFolder), *journal,
+                             &expired),
+               "removing the oldest history entries: ");
+    if (removals.empty() && expired.empty()) {
+        addCleanup(report.cleanup, journal->finish(), "cleaning up: ");
+        return;
+    }
+    backgroundCleanup().post([journal, removals = std::move(removals), removalContext, expired = std::move(expired)] {
+        std::vector<std::string> lines;
+        for (const CopyToDiscard& removal : removals)
+            addCleanup(lines, discardCopy(removal.copy, removal.live), removalContext);
+        for (const CopyToDiscard& entry : expired)
+            addCleanup(lines, discardCopy(entry.copy, entry.live), "removing the oldest history entries: ");
+        addCleanup(lines, journal->finish(), "cleaning up: ");
+        return lines;
+    });
 }
 
 void settleEarlierCleanup(Report& report)

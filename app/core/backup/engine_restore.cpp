@@ -164,26 +164,7 @@ Report restoreItems(const SlotContext& slot, const std::string& undoDescription)
         addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
         return report;
     }
-    // Expired entries are renamed now (recorded in the journal), so that the
-    // history already reads as it will stay; only their removal waits.
-    std::vector<CopyToDiscard> expired;
-    addCleanup(report.cleanup,
-               expireHistory(slot.installFolder, places.slotFolderName, historyLength(slot.installFolder), journal,
-                             &expired),
-               "removing the oldest history entries: ");
-    if (replaced.empty() && expired.empty()) {
-        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
-        return report;
-    }
-    backgroundCleanup().post([journalShared, replaced = std::move(replaced), expired = std::move(expired)] {
-        std::vector<std::string> lines;
-        for (const CopyToDiscard& previous : replaced)
-            addCleanup(lines, discardCopy(previous.copy, previous.live), "removing the previous version: ");
-        for (const CopyToDiscard& entry : expired)
-            addCleanup(lines, discardCopy(entry.copy, entry.live), "removing the oldest history entries: ");
-        addCleanup(lines, journalShared->finish(), "cleaning up: ");
-        return lines;
-    });
+    expireAndRemoveLater(report, places, journalShared, std::move(replaced), "removing the previous version: ");
     return report;
 }
 

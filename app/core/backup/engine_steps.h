@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ void addSkipped(Report& report, const std::vector<Problem>& skipped);
 // Removes the slot's history entries beyond the length setting, after an
 // operation that may have added one; what stays goes into the report.
 void addExpiry(Report& report, const SlotPlaces& places, Journal& journal);
+
+// The same with the removals left to the background clean-up after the
+// report: the entries beyond the length renamed now, then removed later with
+// `removals` (problems named by removalContext), the journal finished there.
+void expireAndRemoveLater(Report& report, const SlotPlaces& places, const std::shared_ptr<Journal>& journal,
+                          std::vector<CopyToDiscard> removals, const std::string& removalContext);
 
 // Waits for the background clean-up of earlier operations (background_cleanup.h)
 // and adds the problems it gave to the report's clean-up lines. Every

@@ -182,25 +182,8 @@ Report undo(const std::string& installFolder, const std::string& homeFolder, con
         addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
         return report;
     }
-    // Renamed now, so that the history already reads as it will stay; only
-    // their removal waits.
-    std::vector<CopyToDiscard> expired;
-    addCleanup(report.cleanup,
-               expireHistory(installFolder, slotFolderName, historyLength(installFolder), journal, &expired),
-               "removing the oldest history entries: ");
-    if (undone.empty() && expired.empty()) {
-        addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
-        return report;
-    }
-    backgroundCleanup().post([journalShared, undone = std::move(undone), expired = std::move(expired)] {
-        std::vector<std::string> lines;
-        for (const CopyToDiscard& gone : undone)
-            addCleanup(lines, discardCopy(gone.copy, gone.live), "removing the undone entry: ");
-        for (const CopyToDiscard& old : expired)
-            addCleanup(lines, discardCopy(old.copy, old.live), "removing the oldest history entries: ");
-        addCleanup(lines, journalShared->finish(), "cleaning up: ");
-        return lines;
-    });
+    expireAndRemoveLater(report, SlotPlaces::named(installFolder, slotFolderName), journalShared, std::move(undone),
+                         "removing the undone entry: ");
     return report;
 }
 
