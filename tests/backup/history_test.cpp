@@ -285,6 +285,31 @@ TEST_F(History, AnUnchangedSaveCopiesNothingAndTheSaveBeforeStillReadsAsItWas)
     expectNoTemporaryNames();
 }
 
+// A save that found nothing changed, killed between putting the earlier
+// save's entry in place and renewing the latest's record, leaves an entry as
+// new as the latest: it is that save, not listed twice, and the next such
+// save takes it up rather than adding another.
+TEST_F(History, AnEntryLeftByAKilledUnchangedSaveIsTakenUpByTheNext)
+{
+    letChangesSettle();
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    const HistoryEntry first = saves().at(0);
+    const std::string left = historyFolder() + "/" + entryName(EntryKind::Save, first.time);
+    test::makeDirs(left);
+    for (const std::string& record : {kContentsName, kManifestName})
+        test::writeFile(left + "/" + record, test::readFile(slotFolder() + "/" + record));
+    test::writeFile(left + "/" + kSameAsNextName, "");
+    ASSERT_EQ(saves().size(), 1u);
+
+    ASSERT_TRUE(saveSlot(slot({file(), folder()})).allSucceeded());
+    ASSERT_EQ(saves().size(), 2u);
+    EXPECT_EQ(saves().at(1).path, left);
+    EXPECT_EQ(saves().at(1).time, first.time);
+    EXPECT_EQ(saves().at(1).files, slotFolder());
+    EXPECT_TRUE(verifyBackups(install()).allIntact());
+    expectNoTemporaryNames();
+}
+
 // The look that lets a save copy nothing takes any change for one.
 TEST_F(History, AnyChangeSinceTheLatestSaveTakesTheFullWay)
 {

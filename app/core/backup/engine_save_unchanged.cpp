@@ -95,20 +95,23 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     const std::optional<std::string> renewed = recordWithTime(**recordBytes, time);
     if (!renewed)
         return false;
-    // The earlier save stays in the history as its records and the mark.
+    // The earlier save stays in the history as its records and the mark,
+    // unless a save killed before its record moved left that entry already.
     UniqueFd historyDir;
-    std::string entryName;
+    std::string aliasName;
     std::string entryTemp;
-    if (historyLength(slot.installFolder) > 1) {
+    const bool leftByAKill =
+        pathExists(joinPath(joinPath(places.historyFolder, entryName(EntryKind::Save, earlierTime)), kSameAsNextName));
+    if (historyLength(slot.installFolder) > 1 && !leftByAKill) {
         const std::string entry = newEntryPath(slot.installFolder, places.slotFolderName, EntryKind::Save, earlierTime);
-        entryName = fileNameOf(entry);
-        entryTemp = temporaryName("new", entryName);
+        aliasName = fileNameOf(entry);
+        entryTemp = temporaryName("new", aliasName);
         Result<UniqueFd> made = makeRealFolders(places.backupFolder, places.historyFolder);
         if (!made)
             return false;
         historyDir = std::move(*made);
         if (!journal.add({entry, joinPath(places.historyFolder, entryTemp),
-                          joinPath(places.historyFolder, temporaryName("old", entryName))}))
+                          joinPath(places.historyFolder, temporaryName("old", aliasName))}))
             return false;
         const UniqueFd entryDir(::mkdirat(historyDir.get(), entryTemp.c_str(), 0755) == 0
                                     ? openDirectoryAt(historyDir.get(), entryTemp.c_str())
@@ -136,7 +139,7 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     // The earlier save's entry first: a kill before the record moves leaves
     // it as new as the latest, which the list of saves takes as one.
     if (historyDir) {
-        if (::renameat(historyDir.get(), entryTemp.c_str(), historyDir.get(), entryName.c_str()) != 0) {
+        if (::renameat(historyDir.get(), entryTemp.c_str(), historyDir.get(), aliasName.c_str()) != 0) {
             (void)::unlinkat(slotDir.get(), recordTemp.c_str(), 0);
             (void)removeAt(historyDir.get(), entryTemp, joinPath(places.historyFolder, entryTemp));
             return false;
