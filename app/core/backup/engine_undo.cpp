@@ -12,7 +12,6 @@
 #include "core/backup/engine_steps.h"
 #include "core/backup/history/history.h"
 #include "core/backup/history/undo_keeper.h"
-#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
 #include "core/backup/places/safety.h"
 #include "core/backup/undo_operation.h"
