@@ -38,7 +38,10 @@ Contents recordOf(const std::string& folder)
 Result<void> recordFolder(const std::string& folder, const std::string& previous = {})
 {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return writeContents(fd.get(), folder, {{"/x", true}}, previous);
+    const Result<std::optional<Contents>> previousRecord =
+        previous.empty() ? Result<std::optional<Contents>>(std::nullopt) : readContents(previous);
+    return writeContents(fd.get(), folder, {{"/x", true}},
+                         previousRecord && *previousRecord ? &**previousRecord : nullptr);
 }
 
 TEST_F(Engine, SaveRecordsItsItemsAndEveryEntryButTheRecordFiles)

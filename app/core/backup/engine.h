@@ -23,6 +23,7 @@
 namespace tolva {
 
 class KnownHashes;
+struct Contents;
 
 struct SlotContext {
     std::string installFolder;       // the folder holding the application bundle
@@ -71,12 +72,13 @@ Report deleteSlot(const SlotContext& slot);
 
 // Copies the live item at path to its backup copy path under toDestination
 // (the folder the item's absolute path nests under). Files unchanged since
-// the copy under previousDestination (the backup being replaced) are shared
-// with it (CopyOptions). Logs "Copy operation.".
+// the copy under previousDestination (the backup being replaced, whose
+// record is previousRecord) are shared with it (CopyOptions); without that
+// record, none is. Logs "Copy operation.".
 // The hashes of files copied by sharing blocks are noted in knownHashes.
 void saveItem(const std::string& path, const std::string& toDestination, Report& report,
-              const std::string& previousDestination = {}, KnownHashes* knownHashes = nullptr,
-              const WorkOptions& work = {});
+              const std::string& previousDestination = {}, const Contents* previousRecord = nullptr,
+              KnownHashes* knownHashes = nullptr, const WorkOptions& work = {});
 // Removes the item outright: nothing goes to a trash, whatever the name says.
 void deleteItem(const std::string& path, Report& report);
 

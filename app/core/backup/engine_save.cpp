@@ -114,14 +114,32 @@ Report saveSlot(const SlotContext& slot)
         addRecoveryProblems(report,
                             recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
 
+    // The latest save's record, read once for what follows: whether anything
+    // changed, which copies may be shared, which hashes are known. One that
+    // cannot be read only means nothing is shared and every file is read.
+    const int historyKept = historyLength(slot.installFolder);
+    bool slotFolderIsFolder = false;
+    const bool hasEarlier = pathExists(slotFolder, slotFolderIsFolder) && slotFolderIsFolder;
+    std::optional<std::string> latestBytes;
+    if (Result<std::optional<std::string>> read = hasEarlier ? readContentsBytes(slotFolder)
+                                                             : Result<std::optional<std::string>>(std::nullopt);
+        read)
+        latestBytes = std::move(*read);
+    std::optional<Contents> latest;
+    if (latestBytes) {
+        if (Result<Contents> parsed = parseContents(*latestBytes); parsed)
+            latest = std::move(*parsed);
+    }
+
     // Nothing new since the latest save: it becomes this save as it stands.
-    if (backupDir && saveUnchanged(slot, places, backupDir.get(), journal, report)) {
-        addCleanup(report.cleanup,
-                   expireHistory(slot.installFolder, folderName, historyLength(slot.installFolder), journal),
+    if (backupDir && latest
+        && saveUnchanged(slot, places, backupDir.get(), {*latestBytes, *latest, historyKept}, journal, report)) {
+        addCleanup(report.cleanup, expireHistory(slot.installFolder, folderName, historyKept, journal),
                    "removing the oldest history entries: ");
         addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
         return report;
     }
+    latestBytes.reset();  // the parsed record alone goes on
 
     // 2. The earlier backup is not removed first: the new one is built in a
     //    staging folder and takes its place only once it is complete.
@@ -130,10 +148,7 @@ Report saveSlot(const SlotContext& slot)
     const std::string stagingPath = joinPath(backupFolder, staging);
     // The earlier backup is kept in the history when the history holds more
     // than the latest save; the record says so, for a kill after the swap.
-    const int historyKept = historyLength(slot.installFolder);
     JournalRecord swap{slotFolder, stagingPath, joinPath(backupFolder, aside)};
-    bool slotFolderIsFolder = false;
-    const bool hasEarlier = pathExists(slotFolder, slotFolderIsFolder) && slotFolderIsFolder;
     if (backupDir && historyKept > 1 && hasEarlier) {
         swap.keepIn = newEntryPath(slot.installFolder, folderName, EntryKind::Save, saveTimeOf(slotFolder));
         swap.keepIdentity = identityOf(slotFolder);
@@ -172,7 +187,8 @@ Report saveSlot(const SlotContext& slot)
         if (const std::optional<Reason> why = refusalOf(slot, places, item))
             report.add(item, Outcome::Refused, *why);
         else
-            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string(), &knownHashes, slot.work);
+            saveItem(item, stagingPath, report, hasEarlier ? slotFolder : std::string(), latest ? &*latest : nullptr,
+                     &knownHashes, slot.work);
     }
     bool failed = false;
     std::vector<std::string> saved;
@@ -199,7 +215,8 @@ Report saveSlot(const SlotContext& slot)
         else if (const Result<void> written = Manifest(saved).write(stagingDir.get()); !written)
             recordError = written.error().code;
         else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
-                                                             slotFolder, &knownHashes, slot.work.copyThreads);
+                                                             latest ? &*latest : nullptr, &knownHashes,
+                                                             slot.work.copyThreads);
                  !recorded)
             recordError = recorded.error().code;
         const int copiesSyncError = copiesSync.valid() ? copiesSync.get() : 0;
@@ -249,7 +266,8 @@ Report saveSlot(const SlotContext& slot)
 }
 
 void saveItem(const std::string& path, const std::string& toDestination, Report& report,
-              const std::string& previousDestination, KnownHashes* knownHashes, const WorkOptions& work)
+              const std::string& previousDestination, const Contents* previousRecord, KnownHashes* knownHashes,
+              const WorkOptions& work)
 {
     // 1. The backup copy path: the item's absolute path nested under the destination.
     const std::string copyPathName = backupCopyPath(toDestination, path);
@@ -259,13 +277,11 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     options.threads = work.copyThreads;
     options.entryReached = work.entryReached;
     // Shared only where its record proves the earlier copy intact.
-    const Result<std::optional<Contents>> previousRecord =
-        previousDestination.empty() ? Result<std::optional<Contents>>(std::nullopt) : readContents(previousDestination);
-    if (!previousDestination.empty() && previousRecord && *previousRecord) {
+    if (!previousDestination.empty() && previousRecord) {
         const std::string previous = backupCopyPath(previousDestination, path);
         if (!nonFolderOnTheWay(previousDestination, previous)) {
             options.previous = previous;
-            options.previousRecord = &**previousRecord;
+            options.previousRecord = previousRecord;
             options.previousRecordPath = previous.substr(std::min(previous.size(), previousDestination.size() + 1));
         }
     }

@@ -66,7 +66,8 @@ void reportAsSaved(const std::string& item, bool saved, Report& report)
 
 }  // namespace
 
-bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backupDirFd, Journal& journal, Report& report)
+bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backupDirFd, const LatestSave& latest,
+                   Journal& journal, Report& report)
 {
     if (slot.items.empty())
         return false;
@@ -76,23 +77,20 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     const UniqueFd slotDir(openDirectoryAt(backupDirFd, places.slotFolderName.c_str()));
     if (!slotDir)
         return false;
-    const Result<std::optional<std::string>> recordBytes = readContentsBytes(places.slotFolder);
     const Result<std::optional<Manifest>> manifest = Manifest::read(places.slotFolder);
-    if (!recordBytes || !*recordBytes || !manifest || !*manifest)
+    if (!manifest || !*manifest)
         return false;
-    const Result<Contents> record = parseContents(**recordBytes);
-    if (!record)
-        return false;
+    const Contents& record = latest.record;
     // The copies and the live items are looked at side by side.
-    std::future<bool> copiesSame = runBeside([fd = slotDir.get(), &record] { return copiesAsRecorded(fd, *record); });
-    const bool liveSame = liveItemsAsRecorded(*record, slot.items);
+    std::future<bool> copiesSame = runBeside([fd = slotDir.get(), &record] { return copiesAsRecorded(fd, record); });
+    const bool liveSame = liveItemsAsRecorded(record, slot.items);
     if (!copiesSame.get() || !liveSame)
         return false;
 
     const std::int64_t earlierTime = saveTimeOf(places.slotFolder);
     // The same record with the new time: its bytes as they are, but for that.
     const std::int64_t time = std::max(nowInMilliseconds(), earlierTime + 1);
-    const std::optional<std::string> renewed = recordWithTime(**recordBytes, time);
+    const std::optional<std::string> renewed = recordWithTime(latest.recordBytes, time);
     if (!renewed)
         return false;
     // The earlier save stays in the history as its records and the mark,
@@ -100,23 +98,28 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     UniqueFd historyDir;
     std::string aliasName;
     std::string entryTemp;
-    const bool leftByAKill =
-        pathExists(joinPath(joinPath(places.historyFolder, entryName(EntryKind::Save, earlierTime)), kSameAsNextName));
-    if (historyLength(slot.installFolder) > 1 && !leftByAKill) {
-        const std::string entry = newEntryPath(slot.installFolder, places.slotFolderName, EntryKind::Save, earlierTime);
-        aliasName = fileNameOf(entry);
-        entryTemp = temporaryName("new", aliasName);
+    if (latest.historyKept > 1) {
+        // Real folders only: a link there would lead the entry elsewhere.
         Result<UniqueFd> made = makeRealFolders(places.backupFolder, places.historyFolder);
         if (!made)
             return false;
         historyDir = std::move(*made);
+        const UniqueFd left(openDirectoryAt(historyDir.get(), entryName(EntryKind::Save, earlierTime).c_str()));
+        struct stat mark {};
+        if (left && ::fstatat(left.get(), kSameAsNextName.c_str(), &mark, AT_SYMLINK_NOFOLLOW) == 0)
+            historyDir.reset();  // taken up as it is
+    }
+    if (historyDir) {
+        const std::string entry = newEntryPath(slot.installFolder, places.slotFolderName, EntryKind::Save, earlierTime);
+        aliasName = fileNameOf(entry);
+        entryTemp = temporaryName("new", aliasName);
         if (!journal.add({entry, joinPath(places.historyFolder, entryTemp),
                           joinPath(places.historyFolder, temporaryName("old", aliasName))}))
             return false;
         const UniqueFd entryDir(::mkdirat(historyDir.get(), entryTemp.c_str(), 0755) == 0
                                     ? openDirectoryAt(historyDir.get(), entryTemp.c_str())
                                     : -1);
-        if (!entryDir || !writeNewFile(entryDir.get(), kContentsName, **recordBytes)
+        if (!entryDir || !writeNewFile(entryDir.get(), kContentsName, latest.recordBytes)
             || !(*manifest)->write(entryDir.get()) || !syncNamed(entryDir.get(), kManifestName)
             || !writeNewFile(entryDir.get(), kSameAsNextName, std::string())
             || platform::syncFile(entryDir.get()) != 0) {
@@ -158,7 +161,7 @@ bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backup
     }
     syncFolder(slotDir.get());
     for (const std::string& item : slot.items)
-        for (const ContentItem& recorded : record->items)
+        for (const ContentItem& recorded : record.items)
             if (recorded.path == item)
                 reportAsSaved(item, recorded.saved, report);
     return true;

@@ -13,6 +13,7 @@
 #include "core/backup/journal/journal.h"
 
 namespace tolva {
+struct Contents;
 struct UndoEntry;
 class UndoKeeper;
 }  // namespace tolva
@@ -78,8 +79,13 @@ Reason linkNote(const std::string& path);
 // becomes the new one as it stands, the save it was kept in the history as
 // its records alone. True when it was done so, the report filled; false when
 // the full way must be taken, nothing having changed.
-bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backupDirFd, Journal& journal,
-                   Report& report);
+struct LatestSave {
+    const std::string& recordBytes;  // its record as it lies
+    const Contents& record;          // what they say
+    int historyKept;                 // how many saves the history keeps (historyLength)
+};
+bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backupDirFd, const LatestSave& latest,
+                   Journal& journal, Report& report);
 
 // The folder's entry for what was just renamed reaches the disk.
 void syncFolder(int fd);

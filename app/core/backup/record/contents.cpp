@@ -381,13 +381,8 @@ Result<Contents> parseContents(std::string_view bytes)
 }
 
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const std::string& previousSave, const KnownHashes* known, std::size_t threads)
+                           const Contents* previous, const KnownHashes* known, std::size_t threads)
 {
-    // A previous record that cannot be read only means every file is read.
-    const Result<std::optional<Contents>> previousRead =
-        previousSave.empty() ? Result<std::optional<Contents>>(std::nullopt) : readContents(previousSave);
-    const Contents* previous = previousRead && *previousRead ? &**previousRead : nullptr;
-
     Contents contents;
     contents.time = nowMilliseconds();
     contents.items = items;

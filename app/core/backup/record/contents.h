@@ -96,12 +96,13 @@ std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const
 
 // Records every entry below the open save folder into it (O_EXCL; the caller
 // syncs it, with the copies).
-// Files whose copy is the very one recorded in previousSave (the same inode,
-// size and time) take the hash from there instead of being read again.
+// Files whose copy is the very one recorded in previous, the record of the
+// save it replaces (the same inode, size and time), take the hash from there
+// instead of being read again.
 // Files whose hash the copy noted (known) are not read either. The others
 // are hashed on `threads` threads (as workThreads takes it).
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const std::string& previousSave = {}, const KnownHashes* known = nullptr,
+                           const Contents* previous = nullptr, const KnownHashes* known = nullptr,
                            std::size_t threads = 0);
 // The record of the save at saveFolder; none when it has none, an error when
 // it cannot be read or is not a whole record (EBADMSG).
