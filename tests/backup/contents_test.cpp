@@ -187,7 +187,7 @@ TEST(ContentsFormat, HostileRecordsAreErrors)
     ASSERT_TRUE(parseContents(head + entry("a", 'f') + hash + end1)) << "the table's base must parse";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
-        {"another format", "Tolva contents 3\nT" + u64(0) + end0},
+        {"another format", "Tolva contents 4\nT" + u64(0) + end0},
         {"no format", "Tolva contents \nT" + u64(0) + end0},
         {"no time", "Tolva contents 1\n" + end0},
         {"unknown tag", head + "Q" + end0},
@@ -259,6 +259,46 @@ TEST(ContentsFormat, TheSecondFormKeepsChangeTimesAndAttributesAndTheFirstStillR
          head + folder + u32(1) + u32(3) + std::string("a\0b", 3) + u32(0) + "Z" + u64(0) + u64(1)},
     };
     ASSERT_TRUE(parseContents(head + folder + u32(0) + "Z" + u64(0) + u64(1))) << "the table's base must parse";
+    for (const auto& [name, bad] : hostile)
+        EXPECT_FALSE(parseContents(bad)) << name;
+}
+
+// A record with files whose hash is still to come is of the third form,
+// written back as the second once none is left.
+TEST(ContentsFormat, TheThirdFormIsASaveBeingCheckedAndOnlyNamesFilesOnce)
+{
+    Contents contents = sample();
+    contents.entries[1].hashPending = true;
+    contents.entries[1].hash = {};
+    EXPECT_TRUE(contents.beingChecked());
+    const std::string bytes = serializeContents(contents);
+    EXPECT_EQ(bytes.rfind("Tolva contents 3\n", 0), 0u);
+    Result<Contents> read = parseContents(bytes);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->entries, contents.entries);
+    EXPECT_TRUE(read->beingChecked());
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+        EXPECT_FALSE(parseContents(bytes.substr(0, length))) << length;
+    read->entries[1].hashPending = false;
+    EXPECT_EQ(serializeContents(*read).rfind("Tolva contents 2\n", 0), 0u);
+
+    const std::string hash(16, 'h');
+    const std::string file = entry("a", 'f') + u64(0) + hash + u32(0);
+    const std::string folder = entry("b", 'd') + u64(0) + u32(0);
+    const std::string end = "Z" + u64(0) + u64(2);
+    const auto pending = [](const std::string& path) {
+        return "P" + u32(static_cast<std::uint32_t>(path.size())) + path;
+    };
+    const std::string head = "Tolva contents 3\nT" + u64(0);
+    ASSERT_TRUE(parseContents(head + file + folder + pending("a") + end)) << "the table's base must parse";
+    const std::pair<const char*, std::string> hostile[] = {
+        {"nothing pending", head + file + folder + end},
+        {"a folder pending", head + file + folder + pending("b") + end},
+        {"an unknown path pending", head + file + folder + pending("c") + end},
+        {"a file pending twice", head + file + folder + pending("a") + pending("a") + end},
+        {"pending before the entries end", head + file + pending("a") + folder + end},
+        {"pending in the second form", "Tolva contents 2\nT" + u64(0) + file + folder + pending("a") + end},
+    };
     for (const auto& [name, bad] : hostile)
         EXPECT_FALSE(parseContents(bad)) << name;
 }

@@ -120,7 +120,10 @@ private:
                 tell(entry->size);
                 return damaged(*entry, "its size differs from the save's record");
             }
-            if (path.size() <= kLongestHashedPath) {
+            if (entry->hashPending) {
+                check_.beingChecked.push_back(shown(path));
+                tell(entry->size);
+            } else if (path.size() <= kLongestHashedPath) {
                 toHash_.push_back(
                     {{&entry->path, st.st_dev, st.st_ino}, entry, st.st_nlink > 1 || run_.rememberEveryFile});
             } else {
@@ -370,6 +373,8 @@ std::optional<std::string> damageOf(const std::string& saveFolder, const Result<
         return check.extra.front() + ": not in the save's record";
     if (!check.unreadable.empty())
         return check.unreadable.front().path + ": " + check.unreadable.front().reason;
+    if (!check.beingChecked.empty())
+        return check.beingChecked.front() + ": not yet checked against the save, so not known to be whole";
     return std::nullopt;
 }
 

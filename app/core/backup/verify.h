@@ -27,11 +27,16 @@ struct SaveCheck {
     std::vector<std::string> missing;              // recorded, not there
     std::vector<std::string> extra;                // there, not recorded
     std::vector<Problem> unreadable;               // could not be checked, with the reason
-    bool recorded = true;                          // false: made before contents were recorded, not checked
-    // Everything as recorded: no damage, nothing missing or extra, no metadata changed.
+    // Files whose hash the record does not hold yet (the save's check after
+    // its report has not ended): neither intact nor damaged.
+    std::vector<std::string> beingChecked;
+    bool recorded = true;  // false: made before contents were recorded, not checked
+    // Everything as recorded: no damage, nothing missing or extra, no
+    // metadata changed, no file still being checked.
     bool intact() const
     {
-        return damaged.empty() && metadataChanged.empty() && missing.empty() && extra.empty() && unreadable.empty();
+        return damaged.empty() && metadataChanged.empty() && missing.empty() && extra.empty() && unreadable.empty()
+               && beingChecked.empty();
     }
 };
 

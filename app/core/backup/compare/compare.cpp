@@ -248,7 +248,7 @@ private:
             out_.problems.push_back({livePath, now.error().message});
             return false;
         }
-        if (recorded_)
+        if (recorded_ && !saved.hashPending)
             return *now != saved.hash;
         const std::string copy = backupCopyPath(saveFolder_, livePath);
         const Result<ContentHash> before = hasher_.hashAt(AT_FDCWD, copy.c_str());

@@ -170,7 +170,7 @@ CopyWalk::Previous CopyWalk::checkPrevious(const FileTask& task, const platform:
 {
     const std::string below = task.path.substr(std::min(rootPathLength_, task.path.size()));
     recorded = previousRecord_ ? previousRecord_->find(previousRecordPath_ + below) : nullptr;
-    if (!recorded || recorded->type != EntryType::File)
+    if (!recorded || recorded->type != EntryType::File || recorded->hashPending)
         return Previous::NotProven;  // nothing says what the copy should hold
     // Any change since the record moved the change time, which no one sets back.
     if (recorded->ctimeNs != 0 && recorded->inode == static_cast<std::uint64_t>(previous.inode)

@@ -8,9 +8,13 @@
 //       then a link's target or a file's 16-byte hash
 //       then, for a file or folder, its attributes: count(u32), each a name
 //       and a value (byte strings; a value may hold NUL)
+//   'P' path                      one per file whose hash is still to come
 //   'Z' items(u64) entries(u64)   last: a record cut short has none
 // where a byte string is its length (u32) then its bytes. The first form
 // ("Tolva contents 1") had no ctimeNs and no attributes; it is still read.
+// A record with 'P' lines is "Tolva contents 3", its entries as in the second
+// form: a save being checked. Once every hash is in, it is written again as
+// the second form.
 #include "core/backup/record/contents.h"
 
 #include <fcntl.h>
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "core/backup/record/known_hashes.h"
 #include "core/backup/record/manifest.h"
@@ -90,9 +95,15 @@ void putEntry(std::string& out, const ContentEntry& entry, int format)
     }
 }
 
+// The form the record is written in: being checked, or the one it was read in.
+int writtenFormat(const Contents& contents)
+{
+    return contents.beingChecked() ? kContentsFormatBeingChecked : contents.format;
+}
+
 void putHead(std::string& out, const Contents& contents)
 {
-    out += headerOf(contents.format);
+    out += headerOf(writtenFormat(contents));
     out += 'T';
     put(out, contents.time);
     for (const ContentItem& item : contents.items) {
@@ -104,6 +115,14 @@ void putHead(std::string& out, const Contents& contents)
 
 void putEnd(std::string& out, const Contents& contents)
 {
+    if (contents.beingChecked()) {
+        for (const ContentEntry& entry : contents.entries) {
+            if (entry.hashPending) {
+                out += 'P';
+                putBytes(out, entry.path);
+            }
+        }
+    }
     out += 'Z';
     put<std::uint64_t>(out, contents.items.size());
     put<std::uint64_t>(out, contents.entries.size());
@@ -231,6 +250,16 @@ const ContentEntry* Contents::find(std::string_view path) const
     return at != entries.end() && at->path == path ? &*at : nullptr;
 }
 
+ContentEntry* Contents::find(std::string_view path)
+{
+    return const_cast<ContentEntry*>(std::as_const(*this).find(path));
+}
+
+bool Contents::beingChecked() const
+{
+    return std::any_of(entries.begin(), entries.end(), [](const ContentEntry& entry) { return entry.hashPending; });
+}
+
 EntryType entryTypeOf(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -337,8 +366,9 @@ std::string serializeContents(const Contents& contents)
 {
     std::string out;
     putHead(out, contents);
+    const int entryFormat = std::min(writtenFormat(contents), kContentsFormat);
     for (const ContentEntry& entry : contents.entries)
-        putEntry(out, entry, contents.format);
+        putEntry(out, entry, entryFormat);
     putEnd(out, contents);
     return out;
 }
@@ -347,12 +377,15 @@ Result<Contents> parseContents(std::string_view bytes)
 {
     const Error bad = notARecord(kContentsName);
     Contents contents;
-    for (contents.format = kContentsFormat; contents.format >= 1; --contents.format)
+    for (contents.format = kContentsFormatBeingChecked; contents.format >= 1; --contents.format)
         if (bytes.substr(0, headerOf(contents.format).size()) == headerOf(contents.format))
             break;
     if (contents.format < 1)
         return bad;
     Reader in(bytes.substr(headerOf(contents.format).size()));
+    const bool beingChecked = contents.format == kContentsFormatBeingChecked;
+    if (beingChecked)
+        contents.format = kContentsFormat;
     char tag = 0;
     if (!in.get(tag) || tag != 'T' || !in.get(contents.time))
         return bad;
@@ -372,6 +405,22 @@ Result<Contents> parseContents(std::string_view bytes)
             return bad;
         contents.entries.push_back(std::move(entry));
     }
+    // The files still to be hashed, each once, in the entries' order.
+    std::string lastPending;
+    bool anyPending = false;
+    for (; beingChecked && tag == 'P'; tag = 0, (void)in.get(tag)) {
+        std::string path;
+        if (!in.getBytes(path) || (anyPending && !(lastPending < path)))
+            return bad;
+        ContentEntry* entry = contents.find(path);
+        if (!entry || entry->type != EntryType::File)
+            return bad;
+        entry->hashPending = true;
+        lastPending = std::move(path);
+        anyPending = true;
+    }
+    if (beingChecked && !anyPending)
+        return bad;
     std::uint64_t items = 0;
     std::uint64_t entries = 0;
     if (tag != 'Z' || !in.get(items) || !in.get(entries) || !in.atEnd() || items != contents.items.size()
@@ -381,7 +430,7 @@ Result<Contents> parseContents(std::string_view bytes)
 }
 
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
-                           const Contents* previous, const KnownHashes* known, std::size_t threads)
+                           const Contents* previous, const KnownHashes* known, std::size_t threads, bool hashLater)
 {
     Contents contents;
     contents.time = nowMilliseconds();
@@ -405,7 +454,8 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
             // The very copy the previous save recorded (the copy checked
             // it against that record before sharing it).
             const bool sameCopy = before && before->type == entry.type && before->inode == entry.inode
-                                  && before->size == entry.size && before->mtimeNs == entry.mtimeNs;
+                                  && before->size == entry.size && before->mtimeNs == entry.mtimeNs
+                                  && !before->hashPending;
             if (entry.type == EntryType::Link) {
                 Result<std::string> target = linkTargetAt(dirFd, name, static_cast<std::size_t>(st.st_size));
                 if (target)
@@ -419,6 +469,8 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                                known ? known->find(FileId{st.st_dev, st.st_ino}, entry.size, entry.mtimeNs)
                                      : std::nullopt) {
                     entry.hash = *noted;
+                } else if (hashLater) {
+                    entry.hashPending = true;
                 } else if (path.size() <= kLongestHashedPath) {
                     toHash.push_back({nullptr, st.st_dev, st.st_ino});
                     toHashEntry.push_back(contents.entries.size());
@@ -469,7 +521,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     std::string block;
     putHead(block, contents);
     for (const ContentEntry& entry : contents.entries) {
-        putEntry(block, entry, contents.format);
+        putEntry(block, entry, kContentsFormat);
         if (block.size() >= kWriteBlock) {
             if (!writeAll(fd.get(), block))
                 return Error::fromErrno(errno, "writing the record of the backup's contents");
@@ -492,7 +544,7 @@ Result<std::optional<std::string>> readContentsBytes(const std::string& saveFold
 
 std::optional<std::string> recordWithTime(std::string bytes, std::int64_t time)
 {
-    for (int format = kContentsFormat; format >= 1; --format) {
+    for (int format = kContentsFormatBeingChecked; format >= 1; --format) {
         const std::string header = headerOf(format) + 'T';
         if (bytes.size() < header.size() + sizeof time || bytes.compare(0, header.size(), header) != 0)
             continue;
@@ -563,6 +615,7 @@ Result<SaveSummary> summarizeSave(const HistoryEntry& save)
     if (*record) {
         const Contents& contents = **record;
         summary.recorded = true;
+        summary.beingChecked = contents.beingChecked();
         summary.time = contents.time;
         for (const ContentItem& item : contents.items) {
             if (item.saved)

@@ -49,6 +49,9 @@ enum class EntryType : char {
 struct ContentEntry {
     std::string path;  // relative to the save folder: "home/u/.config/app.conf"
     EntryType type = EntryType::File;
+    // A file whose hash is still to come: its copy is made and synced, and
+    // is hashed after the save's report (hash is empty until then).
+    bool hashPending = false;
     std::uint64_t size = 0;
     std::uint32_t mode = 0;  // permission bits
     std::uint32_t uid = 0;
@@ -69,6 +72,8 @@ struct ContentEntry {
 
 // The form a record is written in: 1 had no change times nor attributes.
 inline constexpr int kContentsFormat = 2;
+// The form of a record with hashes still to come (entries as in the second).
+inline constexpr int kContentsFormatBeingChecked = 3;
 
 struct Contents {
     std::int64_t time = 0;  // when the save was made, ms since the epoch (UTC)
@@ -78,6 +83,10 @@ struct Contents {
 
     // The entry at path, or null.
     const ContentEntry* find(std::string_view path) const;
+    ContentEntry* find(std::string_view path);
+    // Some file's hash is still to come: the save is not yet checked, and
+    // nothing may call it intact.
+    bool beingChecked() const;
 };
 
 // The type an lstat gives, as recorded.
@@ -100,10 +109,12 @@ std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const
 // save it replaces (the same inode, size and time), take the hash from there
 // instead of being read again.
 // Files whose hash the copy noted (known) are not read either. The others
-// are hashed on `threads` threads (as workThreads takes it).
+// are hashed on `threads` threads (as workThreads takes it), or, with
+// hashLater, left for finishRecord (record/later_check.h) to hash after
+// the save's report: the record is then one being checked.
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
                            const Contents* previous = nullptr, const KnownHashes* known = nullptr,
-                           std::size_t threads = 0);
+                           std::size_t threads = 0, bool hashLater = false);
 // The record of the save at saveFolder; none when it has none, an error when
 // it cannot be read or is not a whole record (EBADMSG).
 Result<std::optional<Contents>> readContents(const std::string& saveFolder);
@@ -124,6 +135,7 @@ struct SaveSummary {
     std::uint64_t bytes = 0;                // the files' sizes added up
     std::vector<std::string> missingItems;  // listed, but not there to save
     bool recorded = false;                  // false: a save made before contents were recorded
+    bool beingChecked = false;              // its record still waits for some files' hashes
 };
 
 // Reads the save's record; a save without one gives what its folder shows.

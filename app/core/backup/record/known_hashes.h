@@ -1,8 +1,8 @@
-// Content hashes a copy learnt on the way, for the record of a save. A copy
-// made by sharing blocks with its source (a reflink) reads none of its
-// bytes, and the copy's own pages are not in memory then while the
-// source's usually are: its hash is read from the source at once, rather
-// than from the copy later.
+// Content hashes a copy learnt on the way, for the record of a save: the
+// hash of the bytes it wrote, and that of a previous copy it shared blocks
+// with as recorded. A copy made by sharing blocks with its source (a
+// reflink) reads none of its bytes and learns nothing: its hash is read
+// from the copy after the save's report (record/later_check.h).
 #pragma once
 
 #include <sys/types.h>
