@@ -24,6 +24,7 @@
 #include "core/backup/history/history.h"
 #include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
+#include "core/backup/record/later_check.h"
 #include "core/backup/undo_operation.h"
 #include "core/backup/verify.h"
 #include "core/format/slot_keys.h"
@@ -172,6 +173,7 @@ protected:
     {
         context.work.moveAsideSwap = moveAside_;
         context.work.copyThreads = copyThreads_;
+        context.work.hashWhileCopying = hashWhileCopying_;
         return context;
     }
 
@@ -181,6 +183,7 @@ protected:
                                        std::optional<std::chrono::microseconds> delay)
     {
         std::fflush(nullptr);
+        backgroundCleanup().awaitIdle();  // its thread does not cross the fork
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
@@ -188,6 +191,8 @@ protected:
             // next file opened (the journal) and the log lines with it.
             ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
             operation(workingSlot(slot()));
+            // As the program does: a save's check after its report included.
+            backgroundCleanup().wait();
             ::_exit(0);
         }
         if (delay) {
@@ -199,13 +204,16 @@ protected:
         return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     }
 
-    // Restores in a child that leaves its clean-up to the background and says
-    // through a pipe when restoreSlot has returned; killed `delay` after that
-    // unless it ends first. Returns how long the child ran after its report.
+    // Restores (or runs operation) in a child that leaves its clean-up to the
+    // background and says through a pipe when the operation has returned;
+    // killed `delay` after that unless it ends first. Returns how long the
+    // child ran after its report.
     std::chrono::microseconds runRestoreKilledAfterReport(const SlotContext& context,
-                                                          std::optional<std::chrono::microseconds> delay)
+                                                          std::optional<std::chrono::microseconds> delay,
+                                                          Report (*operation)(const SlotContext&) = &restoreSlot)
     {
         std::fflush(nullptr);
+        backgroundCleanup().awaitIdle();
         int report[2];
         if (::pipe(report) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -215,7 +223,7 @@ protected:
         if (child == 0) {
             ::close(report[0]);
             ::dup2(::open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
-            restoreSlot(workingSlot(context));
+            operation(workingSlot(context));
             (void)!::write(report[1], "r", 1);
             backgroundCleanup().wait();
             ::_exit(0);
@@ -308,8 +316,9 @@ protected:
     }
 
     TempDir dir_;
-    bool moveAside_ = false;       // swap as where names cannot be exchanged
-    std::size_t copyThreads_ = 0;  // as WorkOptions takes it: 0 as the machine allows
+    bool moveAside_ = false;        // swap as where names cannot be exchanged
+    std::size_t copyThreads_ = 0;   // as WorkOptions takes it: 0 as the machine allows
+    bool hashWhileCopying_ = true;  // false: every copy is hashed after the report
     unsigned seed_ = 0;
     std::mt19937 random_;
 };
@@ -450,6 +459,51 @@ TEST_F(Crash, KilledUnchangedSaveKeepsEverySaveWhole)
             EXPECT_EQ(test::describeBackup(entry.files), saved) << entry.path;
         EXPECT_TRUE(verifyBackups(dir_ / "install").allIntact());
     }
+    testing::internal::GetCapturedStderr();
+}
+
+// Killed after the report, while the copies the save did not hash on the way
+// are read for its record: the save is the new one, whole, its record either
+// finished or still being checked; being checked, nothing calls it intact and
+// a restore refuses it, until the next operation's recovery finishes it.
+TEST_F(Crash, KilledWhileASaveIsCheckedAfterItsReportIsNeverCalledIntactUntilChecked)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed_));
+    testing::internal::CaptureStderr();
+    hashWhileCopying_ = false;
+    setLive("B");
+    const auto check = runRestoreKilledAfterReport(slot(), std::nullopt, &saveSlot);
+    const Tree newBackup = test::describeBackup(slotFolder());
+    ASSERT_FALSE(recordBeingChecked(slotFolder()));
+    ASSERT_TRUE(verifyBackups(dir_ / "install").allIntact());
+
+    int leftBeingChecked = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        copyThreads_ = kill % 2 == 0 ? 4 : 1;
+        ASSERT_TRUE(removeTree(dir_ / "install/SavedPrefs").ok());
+        const auto delay = check * kill / kKills;
+        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " us after the report, of "
+                     + std::to_string(check.count()));
+        runRestoreKilledAfterReport(slot(), delay, &saveSlot);
+        EXPECT_EQ(test::describeBackup(slotFolder()), newBackup);
+        if (recordBeingChecked(slotFolder())) {
+            ++leftBeingChecked;
+            const VerifyReport verified = verifyBackups(dir_ / "install");
+            EXPECT_FALSE(verified.allIntact());
+            ASSERT_EQ(verified.slotChecks.size(), 1u);
+            ASSERT_EQ(verified.slotChecks[0].saves.size(), 1u);
+            const SaveCheck& save = verified.slotChecks[0].saves[0];
+            EXPECT_FALSE(save.beingChecked.empty());
+            EXPECT_TRUE(save.damaged.empty() && save.unreadable.empty() && save.missing.empty());
+            EXPECT_TRUE(damageOf(slotFolder(), items()[0]).has_value())
+                << "a restore would take a copy not yet checked";
+        }
+        expectCleanAfterRecovery();
+        EXPECT_FALSE(recordBeingChecked(slotFolder()));
+        EXPECT_EQ(test::describeBackup(slotFolder()), newBackup);
+        EXPECT_TRUE(verifyBackups(dir_ / "install").allIntact());
+    }
+    EXPECT_GT(leftBeingChecked, 0) << "no kill fell during the check";
     testing::internal::GetCapturedStderr();
 }
 

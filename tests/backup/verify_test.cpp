@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <set>
 
 #include "core/backup/engine.h"
 #include "core/backup/history/history.h"
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/record/contents.h"
 #include "core/backup/verify.h"
 #include "core/fs/fd.h"
@@ -136,6 +138,59 @@ TEST_F(Verify, EachKindOfDamageIsFoundAndItsCopyIsNeverRestored)
         test::writeFile(folder() + "/a.txt", "a v1");
         expectNoTemporaryNames();
     }
+}
+
+// A save killed while its copies were read for its record leaves it being
+// checked: Verify calls none of those files intact, and the next operation
+// finishes the check, except for a copy changed meanwhile, which stays
+// unchecked and is never restored nor carried into the next save.
+TEST_F(Verify, ACopyChangedBeforeTheCheckAfterItsSaveStaysUncheckedAndIsNeverRestored)
+{
+    Result<std::optional<Contents>> record = readContents(slotFolder());
+    ASSERT_TRUE(record && *record);
+    for (ContentEntry& entry : (*record)->entries)
+        if (entry.type == EntryType::File) {
+            entry.hashPending = true;
+            entry.hash = {};
+        }
+    test::writeFile(slotFolder() + "/" + kContentsName, serializeContents(**record));
+    const std::vector<std::string> files = {file(), folder() + "/a.txt", folder() + "/sub/b.txt"};
+    SaveCheck save = latestSave(verifyBackups(install()));
+    EXPECT_FALSE(save.intact());
+    EXPECT_EQ(std::set<std::string>(save.beingChecked.begin(), save.beingChecked.end()),
+              std::set<std::string>(files.begin(), files.end()));
+    EXPECT_TRUE(save.damaged.empty() && save.unreadable.empty());
+    const std::vector<HistoryEntry> saves = listSaves(install(), "03-Safari");
+    ASSERT_FALSE(saves.empty());
+    const Result<SaveSummary> summary = summarizeSave(saves.front());
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->beingChecked);
+
+    test::writeFile(copyOf(folder()) + "/a.txt", "a v9");  // the same size, another time
+    test::writeFile(folder() + "/a.txt", "a live");
+    test::writeFile(file(), "conf live");
+    const auto liveFolder = test::describeItem(folder());
+    const Report report = restoreSlot(slot({file(), folder()}));
+    EXPECT_EQ(outcomeOf(report, file()), Outcome::Restored);
+    EXPECT_EQ(test::readFile(file()), "conf v1");
+    EXPECT_EQ(outcomeOf(report, folder()), Outcome::Refused);
+    EXPECT_EQ(test::describeItem(folder()), liveFolder);
+    ASSERT_EQ(report.cleanup.size(), 1u);
+    EXPECT_EQ(report.cleanup[0].rfind(kSaveCheckLineStart + copyOf(folder()) + "/a.txt: ", 0), 0u) << report.cleanup[0];
+    EXPECT_NE(report.cleanup[0].find("changed after the save"), std::string::npos) << report.cleanup[0];
+    save = latestSave(verifyBackups(install()));
+    EXPECT_EQ(save.beingChecked, std::vector<std::string>{folder() + "/a.txt"});
+
+    // The next save neither shares that copy nor takes the save over as it stands.
+    test::writeFile(folder() + "/a.txt", "a v9");
+    const Report saved = saveSlot(slot({file(), folder()}));
+    for (const std::string& line : backgroundCleanup().wait())
+        ADD_FAILURE() << line;
+    EXPECT_EQ(outcomeOf(saved, file()), Outcome::Copied);
+    EXPECT_EQ(outcomeOf(saved, folder()), Outcome::Copied);
+    EXPECT_EQ(saved.cleanup, report.cleanup) << "the earlier save is told unchecked still";
+    EXPECT_TRUE(latestSave(verifyBackups(install())).intact());
+    expectNoTemporaryNames();
 }
 
 // Metadata is no damage: Verify lists each change as one, and a restore

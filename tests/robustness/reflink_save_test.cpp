@@ -1,6 +1,8 @@
 // A save on a file system whose files can share blocks (XFS with reflink,
-// root only): the copies share their sources' blocks, their hashes are then
-// read from the sources, and the record still tells a copy damaged later.
+// root only): the copies share their sources' blocks, the save is reported
+// before any of them is read, its record is finished after the report from
+// the copies (called intact only then), and it still tells a copy damaged
+// later.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fiemap.h>
@@ -9,9 +11,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "core/backup/engine.h"
+#include "core/backup/journal/background_cleanup.h"
+#include "core/backup/record/later_check.h"
 #include "core/backup/verify.h"
 #include "core/platform/platform.h"
 #include "backup/support/helpers.h"
@@ -64,17 +69,30 @@ TEST(ReflinkSave, CopiesShareBlocksAndTheRecordStillTellsADamagedCopy)
         test::writeFile(item + "/s" + std::to_string(i % 6) + "/f" + std::to_string(i),
                         std::string(5000 + 37 * i, static_cast<char>('a' + i % 26)));
     }
-    // Settled files (changed well before the save) take their hash from the
-    // source; one written just before is read back from its copy.
-    ::usleep(300 * 1000);
     test::writeFile(item + "/fresh", "written just before the save");
     const std::string install = root + "/install";
     test::makeDirs(install);
-    const SlotContext slot{install, "01-/opt/App.app", {item}, home};
+    SlotContext slot{install, "01-/opt/App.app", {item}, home};
+    // The check after the report waits behind this until the save is looked at.
+    std::promise<void> release;
+    slot.progress = [held = release.get_future().share()](std::size_t, std::size_t, const std::string&) {
+        backgroundCleanup().post([held] {
+            held.wait();
+            return std::vector<std::string>();
+        });
+    };
     const Report saved = saveSlot(slot);
     ASSERT_TRUE(saved.allSucceeded());
     const std::string copy = slotBackupFolderPath(slot) + item;
     ASSERT_TRUE(sharesBlocks(copy + "/s1/f7")) << "the copy was not made by reflink";
+    EXPECT_TRUE(recordBeingChecked(slotBackupFolderPath(slot)));
+    const VerifyReport beingChecked = verifyBackups(install);
+    EXPECT_FALSE(beingChecked.allIntact());
+    ASSERT_EQ(beingChecked.slotChecks.size(), 1u);
+    EXPECT_EQ(beingChecked.slotChecks[0].saves.at(0).beingChecked.size(), 121u);
+    release.set_value();
+    EXPECT_EQ(backgroundCleanup().wait(), std::vector<std::string>());
+    EXPECT_FALSE(recordBeingChecked(slotBackupFolderPath(slot)));
     EXPECT_TRUE(verifyBackups(install).allIntact());
 
     // Damaged in place, with its size and time kept: only the hash tells.

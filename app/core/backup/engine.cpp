@@ -20,6 +20,7 @@
 #include "core/backup/journal/background_cleanup.h"
 #include "core/backup/journal/journal.h"
 #include "core/backup/places/safety.h"
+#include "core/backup/record/later_check.h"
 #include "core/backup/record/manifest.h"
 #include "core/backup/undo_operation.h"
 #include "core/base/log.h"
@@ -119,6 +120,33 @@ void settleEarlierCleanup(Report& report)
     report.cleanup.insert(report.cleanup.end(), lines.begin(), lines.end());
 }
 
+namespace {
+
+std::vector<Problem> finishCheck(const std::string& installFolder, const std::string& slotFolder, std::size_t threads)
+{
+    const Result<UniqueFd> folder = openRealFolders(installFolder, slotFolder);
+    if (!folder)
+        return folder.error().code == ENOENT ? std::vector<Problem>()
+                                             : std::vector<Problem>{{slotFolder, folder.error().message}};
+    return finishRecord(folder->get(), slotFolder, threads);
+}
+
+}  // namespace
+
+void finishCheckNow(const SlotPlaces& places, std::size_t threads, Report& report)
+{
+    addCleanup(report.cleanup, finishCheck(places.installFolder, places.slotFolder, threads), kSaveCheckLineStart);
+}
+
+void finishCheckLater(const SlotPlaces& places, std::size_t threads)
+{
+    backgroundCleanup().post([installFolder = places.installFolder, slotFolder = places.slotFolder, threads] {
+        std::vector<std::string> lines;
+        addCleanup(lines, finishCheck(installFolder, slotFolder, threads), kSaveCheckLineStart);
+        return lines;
+    });
+}
+
 void tellProgress(const SlotContext& slot, const std::string& item)
 {
     if (slot.progress)
@@ -143,6 +171,7 @@ std::optional<SlotPlaces> beginOperation(const SlotContext& slot, Report& report
     SlotPlaces places = SlotPlaces::of(slot.installFolder, slot.slotKey);
     if (refuseSlot(slot, places, report))
         return std::nullopt;
+    finishCheckNow(places, slot.work.copyThreads, report);
     return places;
 }
 
@@ -216,6 +245,8 @@ Report deleteSlot(const SlotContext& slot)
     if (pathExists(places.backupFolder))
         addRecoveryProblems(report,
                             recoverWith(journal, slot.installFolder, slot.homeFolder, listedScope(slot, places)));
+    if (!refusalOfSlotFolder(slot.slotKey, places.slotFolderName))
+        finishCheckNow(places, slot.work.copyThreads, report);
     UndoKeeper keeper(slot.installFolder, places.slotFolderName, EntryKind::Delete,
                       undoDescription(UndoneOperation::Delete, applicationName(slot.slotKey)), journal);
     if (const std::optional<Reason> why = refusalOfSlotFolder(slot.slotKey, places.slotFolderName))

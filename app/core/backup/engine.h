@@ -56,7 +56,13 @@ std::string slotBackupFolderPath(const SlotContext& slot);
 
 // Replaces the slot's backup by a copy of every listed item that exists. The
 // earlier backup stays exactly as it was unless every existing item copied whole.
+// The hashes of copies whose bytes did not pass through the copy (a copy that
+// shares its source's blocks, a file with holes) are read after the report,
+// in the background clean-up (record/later_check.h); until then the save is
+// being checked. The problems of that check are clean-up lines beginning
+// with kSaveCheckLineStart.
 Report saveSlot(const SlotContext& slot);
+inline const std::string kSaveCheckLineStart = "checking the save: ";
 // Replaces each listed item that has a backup copy by that copy, from the
 // latest save or from slot.fromSave, which must be one of the slot's saves.
 Report restoreSlot(const SlotContext& slot);

@@ -22,6 +22,7 @@
 #include "core/backup/places/safety.h"
 #include "core/backup/record/contents.h"
 #include "core/backup/record/known_hashes.h"
+#include "core/backup/record/later_check.h"
 #include "core/backup/record/manifest.h"
 #include "core/backup/undo_operation.h"
 #include "core/base/log.h"
@@ -216,7 +217,7 @@ Report saveSlot(const SlotContext& slot)
             recordError = written.error().code;
         else if (const Result<void> recorded = writeContents(stagingDir.get(), stagingPath, contentItems(report, first),
                                                              latest ? &*latest : nullptr, &knownHashes,
-                                                             slot.work.copyThreads);
+                                                             slot.work.copyThreads, true);
                  !recorded)
             recordError = recorded.error().code;
         const int copiesSyncError = copiesSync.valid() ? copiesSync.get() : 0;
@@ -262,6 +263,9 @@ Report saveSlot(const SlotContext& slot)
                    "removing the oldest history entries: ");
     }
     addCleanup(report.cleanup, journal.finish(), "cleaning up: ");
+    // What the copy could not hash on the way is read after the report.
+    if (!failed && !recordError && !error && !saved.empty() && recordBeingChecked(slotFolder))
+        finishCheckLater(places, slot.work.copyThreads);
     return report;
 }
 
@@ -273,7 +277,7 @@ void saveItem(const std::string& path, const std::string& toDestination, Report&
     const std::string copyPathName = backupCopyPath(toDestination, path);
     // Its copy in the backup being replaced, unless a link copied there is on the way.
     CopyOptions options;
-    options.knownHashes = knownHashes;
+    options.knownHashes = work.hashWhileCopying ? knownHashes : nullptr;
     options.threads = work.copyThreads;
     options.entryReached = work.entryReached;
     // Shared only where its record proves the earlier copy intact.

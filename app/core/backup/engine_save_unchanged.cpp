@@ -69,7 +69,9 @@ void reportAsSaved(const std::string& item, bool saved, Report& report)
 bool saveUnchanged(const SlotContext& slot, const SlotPlaces& places, int backupDirFd, const LatestSave& latest,
                    Journal& journal, Report& report)
 {
-    if (slot.items.empty())
+    // A latest save whose check could not be finished is not carried on:
+    // the new save is made and checked afresh.
+    if (slot.items.empty() || latest.record.beingChecked())
         return false;
     for (const std::string& item : slot.items)
         if (refusalOf(slot, places, item))

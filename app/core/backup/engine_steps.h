@@ -51,6 +51,12 @@ void expireAndRemoveLater(Report& report, const SlotPlaces& places, const std::s
 // and adds the problems it gave to the report's clean-up lines. Every
 // operation does this before it touches the backup tree or the journal.
 void settleEarlierCleanup(Report& report);
+// Finishes the record of the slot's latest save, if it is being checked
+// (record/later_check.h): now, as what a killed process left, with the
+// problems in the report's clean-up lines; or, after a save's report, in the
+// background clean-up, which the next operation and quitting wait for.
+void finishCheckNow(const SlotPlaces& places, std::size_t threads, Report& report);
+void finishCheckLater(const SlotPlaces& places, std::size_t threads);
 // Tells the caller which item comes next; items are numbered from 1.
 void tellProgress(const SlotContext& slot, const std::string& item);
 // A bad slot backup folder name stops the whole operation: every item is

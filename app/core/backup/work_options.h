@@ -15,6 +15,10 @@ struct WorkOptions {
     // Every swap moves the live item aside first, as on a file system that
     // cannot exchange two names, so that a kill there can be tried.
     bool moveAsideSwap = false;
+    // A save hashes the bytes that pass through its copy on the way. Without,
+    // every new copy is hashed after the report, as copies that share their
+    // source's blocks always are, so that a kill then can be tried anywhere.
+    bool hashWhileCopying = true;
     // Told in the copy's own thread each time the copy of an item reaches an
     // entry (a file, a folder, a link...), for a count on a progress line;
     // none when empty.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/backup/journal/background_cleanup.h"
 #include "core/backup/record/contents.h"
 #include "core/backup/record/manifest.h"
 #include "core/fs/tempnames.h"
@@ -72,10 +73,14 @@ std::map<std::string, std::string> describeTree(const std::string& root)
 std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
 {
     std::map<std::string, std::string> tree = describeTree(slotFolder);
+    // Where a killed check after the save was writing its record.
+    tree.erase(kTemporaryPrefix + "contents");
     if (tree.count(kManifestName))
         tree[kManifestName] = "record " + readFile(slotFolder + "/" + kManifestName);
     // The contents record without what differs at each save: its time, the
     // copies' inodes and change times, and the times of folders made on the way.
+    // A file still being checked is described with its copy's hash now, as
+    // the check would record it.
     if (tree.count(kContentsName)) {
         const Result<std::optional<Contents>> read = readContents(slotFolder);
         std::string described = read && *read ? "contents" : "unreadable contents";
@@ -87,6 +92,12 @@ std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
                 entry.ctimeNs = 0;
                 if (entry.type == EntryType::Folder)
                     entry.mtimeNs = 0;
+                if (entry.hashPending) {
+                    FileHasher hasher;
+                    const Result<ContentHash> hash = hasher.hashAt(AT_FDCWD, (slotFolder + "/" + entry.path).c_str());
+                    entry.hash = hash ? *hash : ContentHash{};
+                    entry.hashPending = false;
+                }
                 described += " " + serializeContents(Contents{0, {}, {entry}});
             }
         }
@@ -179,6 +190,9 @@ std::optional<Report> runAsNobody(const std::function<Report()>& operation)
     if (::pipe(pipeFds) != 0)
         return std::nullopt;
     std::fflush(nullptr);
+    // The clean-up's thread does not cross a fork: what it was doing would
+    // stay undone in the child, and waiting for it would never end.
+    backgroundCleanup().awaitIdle();
     const pid_t child = ::fork();
     if (child < 0)
         return std::nullopt;
@@ -186,7 +200,9 @@ std::optional<Report> runAsNobody(const std::function<Report()>& operation)
         ::close(pipeFds[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() != kNobody)
             ::_exit(2);
-        const Report report = operation();
+        Report report = operation();
+        for (std::string& line : backgroundCleanup().wait())
+            report.cleanup.push_back(std::move(line));
         // Fields end in NUL: "I" path outcome reason inside, then "C" line for
         // each of its clean-up lines; "R" line for the report's own.
         std::string data;

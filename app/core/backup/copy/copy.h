@@ -26,8 +26,8 @@ struct CopyOptions {
     // provably as recorded there; with no record, never.
     const Contents* previousRecord = nullptr;
     std::string previousRecordPath;
-    // Where a file copied by sharing its source's blocks gets its hash
-    // noted, read from the source (known_hashes.h); none: not noted.
+    // Where a file whose bytes pass through the copy gets their hash noted
+    // (known_hashes.h); none: not noted, and the bytes go through the kernel.
     KnownHashes* knownHashes = nullptr;
     // The threads the copy uses, its own included, as workThreads takes it:
     // 0 as suits the machine, 1 copies every file in the walk's own thread.

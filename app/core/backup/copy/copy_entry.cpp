@@ -110,11 +110,9 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         if (linkPrevious(st, previousSt, task, result))
             return;
     }
-    timespec copyBegan{};
     bool sharesSourceBlocks = false;
     std::optional<ContentHash> seenHash;  // of every byte written into the copy
     if (!cloned) {
-        (void)::clock_gettime(CLOCK_REALTIME, &copyBegan);
         // Else a reflink of the file itself, else its bytes.
         out = data.clone(in.get(), st, dstDir, dstName, mode);
         sharesSourceBlocks = bool(out);
@@ -156,8 +154,6 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         return fail("setting times", errno);
     if (platform::syncWritten(out.get()) != 0)
         return fail("writing", errno);
-    if (sharesSourceBlocks && knownHashes_)
-        noteHash(in.get(), st, out.get(), copyBegan);
     if (seenHash && ::fstat(out.get(), &copied) == 0) {
         const platform::FileStat copy = platform::fileStatOf(copied);
         knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copy.size),
@@ -168,29 +164,6 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copied.st_size), recorded->mtimeNs,
                           recorded->hash);
     ++result.entriesCopied;
-}
-
-void CopyWalk::noteHash(int in, const struct stat& st, int out, const timespec& copyBegan)
-{
-    using platform::nanosecondsOf;
-    // A change shows in the times only at the clock's next tick: a file
-    // changed just before the copy might change again unseen.
-    constexpr std::int64_t kQuietNanoseconds = 100'000'000;
-    const platform::FileStat before = platform::fileStatOf(st);
-    if (nanosecondsOf(copyBegan) - nanosecondsOf(before.changed) <= kQuietNanoseconds)
-        return;
-    thread_local FileHasher hasher;
-    const Result<ContentHash> hash = hasher.hashOpen(in);
-    struct stat afterStat {};
-    struct stat copyStat {};
-    if (!hash || ::fstat(in, &afterStat) != 0 || ::fstat(out, &copyStat) != 0)
-        return;
-    const platform::FileStat after = platform::fileStatOf(afterStat);
-    const platform::FileStat copy = platform::fileStatOf(copyStat);
-    if (after.size != before.size || nanosecondsOf(after.modified) != nanosecondsOf(before.modified)
-        || nanosecondsOf(after.changed) != nanosecondsOf(before.changed))
-        return;  // the copy's own bytes are read for the record instead
-    knownHashes_->add(fileIdOf(copy), static_cast<std::uint64_t>(copy.size), nanosecondsOf(copy.modified), *hash);
 }
 
 std::string CopyWalk::pathInCopy() const

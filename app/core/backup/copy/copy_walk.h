@@ -126,9 +126,6 @@ private:
     // True when the previous copy stands for this source file alone (and now does).
     bool claimPrevious(const struct stat& st, const platform::FileStat& previous);
     void applyOwner(int fd, const struct stat& st);
-    // After a reflink of in (whose stat was st before) to out: in's bytes,
-    // hashed now, are noted as out's when in has not changed meanwhile.
-    void noteHash(int in, const struct stat& st, int out, const timespec& copyBegan);
 
     static Problem problemAt(const std::string& path, const std::string& what, int error)
     {
