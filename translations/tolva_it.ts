@@ -479,6 +479,18 @@
         <source>1 of %1 saves is not intact.</source>
         <translation>1 salvataggio su %1 non è integro.</translation>
     </message>
+    <message>
+        <source>being checked</source>
+        <translation>in verifica</translation>
+    </message>
+    <message>
+        <source>checking</source>
+        <translation>in verifica</translation>
+    </message>
+    <message>
+        <source>not yet checked after the save</source>
+        <translation>non ancora verificato dopo il salvataggio</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -691,6 +703,14 @@ Avvialo con --data-dir e una cartella in cui puoi scrivere.</translation>
     <message>
         <source>The restore went through, but what it replaced could not all be removed. What is left is listed below; you may remove it yourself.</source>
         <translation>Il ripristino è riuscito, ma non è stato possibile rimuovere tutto ciò che ha sostituito. Ciò che resta è elencato qui sotto; puoi rimuoverlo tu.</translation>
+    </message>
+    <message>
+        <source>A save could not be fully checked</source>
+        <translation>Un salvataggio non si è potuto verificare del tutto</translation>
+    </message>
+    <message>
+        <source>The save went through, but Tolva could not read back every copy it made to record what it holds. The files listed below are not called intact and are not restored from this save; save again to make a new, checked save.</source>
+        <translation>Il salvataggio è riuscito, ma Tolva non ha potuto rileggere ogni copia fatta per registrarne il contenuto. I file elencati sotto non sono considerati integri e non vengono ripristinati da questo salvataggio; salva di nuovo per fare un salvataggio nuovo e verificato.</translation>
     </message>
 </context>
 <context>
@@ -1660,6 +1680,14 @@ Elemento %2 di %3:
         <source>&amp;Restore</source>
         <translation>&amp;Ripristina</translation>
     </message>
+    <message>
+        <source> (being checked)</source>
+        <translation> (in verifica)</translation>
+    </message>
+    <message>
+        <source>Tolva is still reading this save&apos;s copies to record what they hold. Until it has, the save is not called intact and its files are not restored.</source>
+        <translation>Tolva sta ancora leggendo le copie di questo salvataggio per registrarne il contenuto. Fino ad allora il salvataggio non è considerato integro e i suoi file non vengono ripristinati.</translation>
+    </message>
 </context>
 <context>
     <name>tolva::SlotCommands</name>
@@ -2141,6 +2169,10 @@ Trovata in base al nome dell’applicazione</translation>
     <message>
         <source>1 of %1 saves is not intact.</source>
         <translation>1 salvataggio su %1 non è integro.</translation>
+    </message>
+    <message>
+        <source>Being checked</source>
+        <translation>In verifica</translation>
     </message>
 </context>
 <context>

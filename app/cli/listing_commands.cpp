@@ -294,6 +294,9 @@ int showHistory(const Session& session)
                     + counted(save.summary->itemsSaved, QT_TRANSLATE_NOOP("CommandLine", "1 item"),
                               QT_TRANSLATE_NOOP("CommandLine", "%1 items"))
                     + QStringLiteral(", ") + QLocale().formattedDataSize(qint64(save.summary->bytes));
+            if (save.summary->beingChecked)
+                line += QStringLiteral(" (") + QCoreApplication::translate("CommandLine", "being checked")
+                        + QLatin1Char(')');
             if (!save.summary->missingItems.empty())
                 line += QStringLiteral(" (")
                         + counted(save.summary->missingItems.size(),
@@ -312,6 +315,7 @@ int showHistory(const Session& session)
             {QStringLiteral("items"), save.summary ? QJsonValue(qint64(save.summary->itemsSaved)) : QJsonValue()},
             {QStringLiteral("bytes"), save.summary ? QJsonValue(qint64(save.summary->bytes)) : QJsonValue()},
             {QStringLiteral("recorded"), save.summary && save.summary->recorded},
+            {QStringLiteral("beingChecked"), save.summary && save.summary->beingChecked},
             {QStringLiteral("missingItems"), missing},
             {QStringLiteral("problem"),
              save.problem.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(save.problem))},
@@ -384,6 +388,7 @@ int verifySaves(const Session& session)
                 {QStringLiteral("missing"), pathArray(save.missing)},
                 {QStringLiteral("extra"), pathArray(save.extra)},
                 {QStringLiteral("unreadable"), unreadable},
+                {QStringLiteral("beingChecked"), pathArray(save.beingChecked)},
             });
             if (save.intact())
                 continue;
@@ -406,6 +411,9 @@ int verifySaves(const Session& session)
             for (const Problem& problem : save.unreadable)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "unread"), 10, problem.path,
                                    reasonText(problem.reason));
+            for (const std::string& path : save.beingChecked)
+                lines << entryLine(QCoreApplication::translate("CommandLine", "checking"), 10, path,
+                                   QCoreApplication::translate("CommandLine", "not yet checked after the save"));
         }
     }
     if (session.invocation.json) {

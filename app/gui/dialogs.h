@@ -72,9 +72,10 @@ struct SaveListing {
     QDateTime time;
     std::size_t itemCount = 0;
     std::uint64_t bytes = 0;
-    QStringList missingItems;  // listed at that save, but not there
-    bool recorded = true;      // false: an older save, what it holds not recorded
-    QString problem;           // why the save could not be read, else empty
+    QStringList missingItems;   // listed at that save, but not there
+    bool recorded = true;       // false: an older save, what it holds not recorded
+    QString problem;            // why the save could not be read, else empty
+    bool beingChecked = false;  // its files are still being checked after the save
 };
 
 struct SlotEntry {

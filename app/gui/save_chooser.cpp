@@ -134,7 +134,13 @@ void SaveChooser::fillRow(int row, const SaveListing& save)
     QString when = shownDate(save.time);
     if (save.path.empty())
         when += tr(" (latest)");
-    table_->setItem(row, Saved, cell(when));
+    QTableWidgetItem* whenCell = cell(when);
+    if (save.beingChecked) {
+        whenCell->setText(when + tr(" (being checked)"));
+        whenCell->setToolTip(tr("Tolva is still reading this save's copies to record what they hold. "
+                                "Until it has, the save is not called intact and its files are not restored."));
+    }
+    table_->setItem(row, Saved, whenCell);
     table_->setItem(row, Items, cell(locale.toString(qulonglong(save.itemCount)), Qt::AlignRight | Qt::AlignVCenter));
     table_->setItem(row, Size, cell(locale.formattedDataSize(qint64(save.bytes)), Qt::AlignRight | Qt::AlignVCenter));
 

@@ -197,6 +197,7 @@ std::vector<SaveListing> SlotCommands::savesOf(int slot) const
             listing.itemCount = summary->itemsSaved;
             listing.bytes = summary->bytes;
             listing.recorded = summary->recorded;
+            listing.beingChecked = summary->beingChecked;
             for (const std::string& item : summary->missingItems)
                 listing.missingItems << QFile::decodeName(item.c_str());
         } else {

@@ -120,6 +120,7 @@ Verification describeVerification(const VerifyReport& report, const SlotNamer& n
                                           : QString());
             addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Missing"), save.missing);
             addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Extra"), save.extra);
+            addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Being checked"), save.beingChecked);
             for (const Problem& problem : save.unreadable)
                 slotLines << QCoreApplication::translate("tolva::Verification", "    Not checked: %1 (%2)")
                                  .arg(QFile::decodeName(problem.path.c_str()), reasonText(problem.reason));

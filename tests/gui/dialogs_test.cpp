@@ -74,7 +74,8 @@ void pressOpen(QFileDialog* dialog)
     buttons->button(QDialogButtonBox::Open)->click();
 }
 
-// Two slots' saves: Safari's latest and an earlier one, Mail's only one.
+// Two slots' saves: Safari's latest and an earlier one still being checked,
+// Mail's only one.
 tolva::SaveChoice twoSlots()
 {
     tolva::SaveChoice choice;
@@ -85,16 +86,17 @@ tolva::SaveChoice twoSlots()
         const QDateTime noon(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC);
         std::vector<tolva::SaveListing> saves;
         if (slot == 3) {
-            saves.push_back({"", noon, 2, 2048, {}, true, {}});
+            saves.push_back({"", noon, 2, 2048, {}, true, {}, false});
             saves.push_back({"/h/03-Safari/earlier",
                              noon.addDays(-1),
                              1,
                              10,
                              {QStringLiteral("/home/u/.config/gone.conf")},
                              true,
-                             {}});
+                             {},
+                             true});
         } else if (slot == 7) {
-            saves.push_back({"/h/07-Mail/only", noon, 1, 1, {}, false, {}});
+            saves.push_back({"/h/07-Mail/only", noon, 1, 1, {}, false, {}, false});
         }
         return saves;
     };
@@ -215,7 +217,7 @@ private slots:
     void saveChooserFromTheKeyboard()
     {
         tolva::QtDialogs dialogs;
-        QString latest, earlierMissing, mailMissing;
+        QString latest, earlier, earlierMissing, mailMissing;
         QTimer::singleShot(0, [&] {
             tolva::SaveChooser* chooser = shownChooser();
             QVERIFY(chooser);
@@ -228,6 +230,7 @@ private slots:
             QCOMPARE(table->selectionModel()->selectedRows().front().row(), 0);
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
             latest = table->item(0, 0)->text() + QLatin1Char('|') + table->item(0, 2)->text();
+            earlier = table->item(1, 0)->text();
             earlierMissing = table->item(1, 3)->text();
             QTest::keyClick(table, Qt::Key_Down);
             QTest::keyClick(table, Qt::Key_Return);
@@ -238,6 +241,8 @@ private slots:
         QCOMPARE(chosen->path, std::string("/h/03-Safari/earlier"));
         QVERIFY2(latest.endsWith(QStringLiteral("(latest)|") + QLocale().formattedDataSize(2048)), qPrintable(latest));
         QCOMPARE(earlierMissing, QStringLiteral("gone.conf"));
+        QVERIFY2(earlier.endsWith(QStringLiteral(" (being checked)")), qPrintable(earlier));
+        QVERIFY(!latest.contains(QStringLiteral("being checked")));
 
         QTimer::singleShot(0, [&] {
             tolva::SaveChooser* chooser = shownChooser();
@@ -412,7 +417,7 @@ private slots:
         choice.offered = {{3, u"Safari"_s}};
         choice.slot = 3;
         choice.savesOf = [moment](int) {
-            return std::vector<tolva::SaveListing>{{"/h/03-Safari/earlier", moment, 1, 10, {}, true, {}}};
+            return std::vector<tolva::SaveListing>{{"/h/03-Safari/earlier", moment, 1, 10, {}, true, {}, false}};
         };
         tolva::SaveChooser chooser(nullptr, choice);
         const QString listed = chooser.findChild<QTableWidget*>(u"saveList"_s)->item(0, 0)->text();
