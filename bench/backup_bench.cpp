@@ -97,6 +97,24 @@ bool reportOk(const tolva::Report& report, const char* what)
     return false;
 }
 
+// A save, timed to its report (took, when given). The copies it did not
+// read (reflinks, files with holes) are hashed after the report, in the
+// background, as the user goes on: that check is waited for untimed, so that
+// the next operation does not count it, and its own time is told.
+tolva::Report saveTimed(const tolva::SlotContext& slot, double* took = nullptr)
+{
+    const auto start = Clock::now();
+    tolva::Report report = tolva::saveSlot(slot);
+    if (took)
+        *took = seconds(start);
+    const auto checkStart = Clock::now();
+    for (const std::string& line : tolva::backgroundCleanup().wait())
+        std::fprintf(stderr, "check after the save: %s\n", line.c_str());
+    if (const double check = seconds(checkStart); check >= 0.001)
+        std::printf("  (then its check after the report: %.3f s)\n", check);
+    return report;
+}
+
 // Checking every save of the install against its record, over reading the
 // same saved files with cat, both warm, alternately; the median of the ratios.
 double verifyVsCat(const std::string& install, const std::string& slotFolder, int rounds)
@@ -243,7 +261,7 @@ std::optional<double> unchangedSaveVsCp(const tolva::SlotContext& slot, const st
 {
     tolva::removeTree(tolva::backupFolderPath(slot.installFolder));
     letTimesSettle();
-    if (!reportOk(tolva::saveSlot(slot), "save"))
+    if (!reportOk(saveTimed(slot), "save"))
         return std::nullopt;
     std::vector<double> ours, cp;
     for (int round = 0; round < rounds; ++round) {
@@ -251,9 +269,10 @@ std::optional<double> unchangedSaveVsCp(const tolva::SlotContext& slot, const st
             run("sync");
             const auto start = Clock::now();
             if ((turn == 0) == (round % 2 == 0)) {
-                if (!reportOk(tolva::saveSlot(slot), "unchanged save"))
+                double took = 0;
+                if (!reportOk(saveTimed(slot, &took), "unchanged save"))
                     return std::nullopt;
-                ours.push_back(seconds(start));
+                ours.push_back(took);
             } else {
                 run("cp -a " + quoted(live) + " " + quoted(cpDest) + " && sync -f " + quoted(cpDest));
                 cp.push_back(seconds(start));
@@ -297,7 +316,7 @@ std::optional<double> historySaveVsRsync(const tolva::SlotContext& slot, const s
     std::string previous = snapshots + "/0";
     run("cp -a " + quoted(live) + " " + quoted(previous) + " && sync -f " + quoted(previous));
     letTimesSettle();
-    if (!reportOk(tolva::saveSlot(slot), "save"))
+    if (!reportOk(saveTimed(slot), "save"))
         return std::nullopt;
     std::vector<int> order(static_cast<std::size_t>(files));
     for (int i = 0; i < files; ++i)
@@ -317,9 +336,10 @@ std::optional<double> historySaveVsRsync(const tolva::SlotContext& slot, const s
             run("sync");
             const auto start = Clock::now();
             if ((turn == 0) == (round % 2 == 0)) {
-                if (!reportOk(tolva::saveSlot(slot), "save after changes"))
+                double took = 0;
+                if (!reportOk(saveTimed(slot, &took), "save after changes"))
                     return std::nullopt;
-                ours.push_back(seconds(start));
+                ours.push_back(took);
             } else {
                 run("rsync -a --link-dest=" + quoted(previous) + " " + quoted(live + "/") + " " + quoted(next + "/")
                     + " && sync -f " + quoted(next));
@@ -347,7 +367,7 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
     tolva::removeTree(saved);
     letTimesSettle();
     const double freeBefore = freeBytes(slot.installFolder);
-    if (!reportOk(tolva::saveSlot(slot), "save"))
+    if (!reportOk(saveTimed(slot), "save"))
         return false;
     const long long one = diskUse(saved);
     const double freeAfterOne = freeBytes(slot.installFolder);
@@ -362,7 +382,7 @@ bool historyDiskUse(const tolva::SlotContext& slot, const std::string& live, int
             const std::string bytes(static_cast<std::size_t>(st.st_size), static_cast<char>('a' + save));
             writeBytes(path, bytes.data(), bytes.size());
         }
-        if (!reportOk(tolva::saveSlot(slot), "save"))
+        if (!reportOk(saveTimed(slot), "save"))
             return false;
     }
     const long long all = diskUse(saved);
@@ -451,10 +471,10 @@ Timing timeOurSave(const Workspace& work)
 {
     tolva::removeTree(tolva::slotBackupFolderPath(work.slot));
     run("sync");
-    const auto start = Clock::now();
-    if (!reportOk(tolva::saveSlot(work.slot), "save"))
+    double took = 0;
+    if (!reportOk(saveTimed(work.slot, &took), "save"))
         return std::nullopt;
-    return seconds(start);
+    return took;
 }
 
 Timing timeCpSave(const Workspace& work)
@@ -530,7 +550,7 @@ std::optional<SaveRestoreTimes> compareSaveRestore(const Workspace& work, int ro
 // time -v folds in.
 bool saveOnceWithPeak(const Workspace& work, int files)
 {
-    const bool ok = reportOk(tolva::saveSlot(work.slot), "save");
+    const bool ok = reportOk(saveTimed(work.slot), "save");
     if (std::FILE* proc = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, proc))
