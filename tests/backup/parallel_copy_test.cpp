@@ -83,7 +83,8 @@ TEST(ParallelCopy, EveryNumberOfThreadsMakesTheSameTree)
 // The hashes a copy notes on the way are those of the very bytes it wrote:
 // a file of many blocks, one that ends inside a block, an empty one.
 // A sparse file is left for reading back, and so is a file whose blocks a
-// reflink shared (nothing passed through the copy then).
+// reflink shared (nothing passed through the copy then). A copy is noted as
+// holding no extended attribute only when it holds none.
 TEST(ParallelCopy, HashesNotedOnTheWayAreTheFilesOwn)
 {
     TempDir dir;
@@ -95,6 +96,9 @@ TEST(ParallelCopy, HashesNotedOnTheWayAreTheFilesOwn)
     test::writeFile(source + "/many-blocks", many);
     test::writeFile(source + "/inner/short", "a short one");
     test::writeFile(source + "/inner/empty", "");
+    const int shortFd = ::open((source + "/inner/short").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool withAttribute = platform::writeAttribute(shortFd, "user.note", "x", 1) == 0;
+    ::close(shortFd);
     {
         const int fd = ::open((source + "/sparse").c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
@@ -134,6 +138,8 @@ TEST(ParallelCopy, HashesNotedOnTheWayAreTheFilesOwn)
             const bool passedThrough = name != std::string("sparse")
                                        && (!sharesBlocks || name == std::string("inner/empty"));
             EXPECT_EQ(ofCopy.has_value(), passedThrough);
+            EXPECT_EQ(written.withoutAttributes(fileIdOf(copied)),
+                      !(withAttribute && name == std::string("inner/short")));
         }
     }
 }

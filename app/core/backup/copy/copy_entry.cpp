@@ -154,15 +154,19 @@ void CopyWalk::copyFile(const FileTask& task, FileDataCopy& data, FileTaskResult
         return fail("setting times", errno);
     if (platform::syncWritten(out.get()) != 0)
         return fail("writing", errno);
-    if (seenHash && ::fstat(out.get(), &copied) == 0) {
+    if (knownHashes_ && ::fstat(out.get(), &copied) == 0) {
         const platform::FileStat copy = platform::fileStatOf(copied);
-        knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copy.size),
-                          platform::nanosecondsOf(copy.modified), *seenHash);
+        if (seenHash)
+            knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copy.size),
+                              platform::nanosecondsOf(copy.modified), *seenHash);
+        // A reflink of a previous copy proven as recorded holds the recorded bytes.
+        if (cloned && recorded)
+            knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copy.size), recorded->mtimeNs,
+                              recorded->hash);
+        if (const ssize_t listed = platform::listAttributes(out.get(), nullptr, 0);
+            listed == 0 || (listed < 0 && isNotSupported(errno)))
+            knownHashes_->addWithoutAttributes(fileIdOf(copied));
     }
-    // A reflink of a previous copy proven as recorded holds the recorded bytes.
-    if (cloned && recorded && knownHashes_ && ::fstat(out.get(), &copied) == 0)
-        knownHashes_->add(fileIdOf(copied), static_cast<std::uint64_t>(copied.st_size), recorded->mtimeNs,
-                          recorded->hash);
     ++result.entriesCopied;
 }
 

@@ -483,6 +483,9 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
             if (entry.type == EntryType::File || entry.type == EntryType::Folder) {
                 if (sameCopy && before->attributes) {
                     entry.attributes = before->attributes;
+                } else if (entry.type == EntryType::File && known
+                           && known->withoutAttributes(FileId{st.st_dev, st.st_ino})) {
+                    entry.attributes = std::vector<ContentAttribute>();
                 } else {
                     const int flags = entry.type == EntryType::Folder ? O_DIRECTORY : O_NONBLOCK;
                     const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags));

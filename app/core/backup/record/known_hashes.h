@@ -1,8 +1,9 @@
-// Content hashes a copy learnt on the way, for the record of a save: the
-// hash of the bytes it wrote, and that of a previous copy it shared blocks
-// with as recorded. A copy made by sharing blocks with its source (a
-// reflink) reads none of its bytes and learns nothing: its hash is read
-// from the copy after the save's report (record/later_check.h).
+// What a copy learnt on the way, for the record of a save: the hash of the
+// bytes it wrote, and that of a previous copy it shared blocks with as
+// recorded; and which copies hold no extended attribute, so that the record
+// need not open them to list none. A copy made by sharing blocks with its
+// source (a reflink) reads none of its bytes and learns no hash: that is
+// read from the copy after the save's report (record/later_check.h).
 #pragma once
 
 #include <sys/types.h>
@@ -26,6 +27,24 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         known_.push_back({copy, size, mtimeNs, hash});
         sorted_ = false;
+    }
+
+    // The copy holds no extended attribute (checked on the copy itself, once
+    // made: the system may give a new file some of its own).
+    void addWithoutAttributes(FileId copy)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        withoutAttributes_.push_back(copy);
+        withoutAttributesSorted_ = false;
+    }
+    bool withoutAttributes(FileId copy) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!withoutAttributesSorted_) {
+            std::sort(withoutAttributes_.begin(), withoutAttributes_.end());
+            withoutAttributesSorted_ = true;
+        }
+        return std::binary_search(withoutAttributes_.begin(), withoutAttributes_.end(), copy);
     }
 
     // The hash of the copy, if known and the copy still has that size and time.
@@ -60,6 +79,8 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<Known> known_;
     mutable bool sorted_ = true;
+    mutable std::vector<FileId> withoutAttributes_;
+    mutable bool withoutAttributesSorted_ = true;
 };
 
 }  // namespace tolva
