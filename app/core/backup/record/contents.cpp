@@ -27,6 +27,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include "core/backup/record/known_hashes.h"
@@ -95,28 +96,35 @@ void putEntry(std::string& out, const ContentEntry& entry, int format)
     }
 }
 
+template <typename Entries>
+bool anyPending(const Entries& entries)
+{
+    return std::any_of(entries.begin(), entries.end(), [](const ContentEntry& entry) { return entry.hashPending; });
+}
+
 // The form the record is written in: being checked, or the one it was read in.
 int writtenFormat(const Contents& contents)
 {
     return contents.beingChecked() ? kContentsFormatBeingChecked : contents.format;
 }
 
-void putHead(std::string& out, const Contents& contents)
+void putHead(std::string& out, int format, std::int64_t time, const std::vector<ContentItem>& items)
 {
-    out += headerOf(writtenFormat(contents));
+    out += headerOf(format);
     out += 'T';
-    put(out, contents.time);
-    for (const ContentItem& item : contents.items) {
+    put(out, time);
+    for (const ContentItem& item : items) {
         out += 'I';
         out += static_cast<char>(item.saved ? 1 : 0);
         putBytes(out, item.path);
     }
 }
 
-void putEnd(std::string& out, const Contents& contents)
+template <typename Entries>
+void putEnd(std::string& out, const Entries& entries, std::size_t items, bool beingChecked)
 {
-    if (contents.beingChecked()) {
-        for (const ContentEntry& entry : contents.entries) {
+    if (beingChecked) {
+        for (const ContentEntry& entry : entries) {
             if (entry.hashPending) {
                 out += 'P';
                 putBytes(out, entry.path);
@@ -124,8 +132,8 @@ void putEnd(std::string& out, const Contents& contents)
         }
     }
     out += 'Z';
-    put<std::uint64_t>(out, contents.items.size());
-    put<std::uint64_t>(out, contents.entries.size());
+    put<std::uint64_t>(out, items);
+    put<std::uint64_t>(out, entries.size());
 }
 
 // Reads a record with bounds checked at every step: a short or hostile
@@ -365,11 +373,12 @@ std::vector<std::string> metadataDifferences(const ContentEntry& recorded, const
 std::string serializeContents(const Contents& contents)
 {
     std::string out;
-    putHead(out, contents);
-    const int entryFormat = std::min(writtenFormat(contents), kContentsFormat);
+    const int format = writtenFormat(contents);
+    putHead(out, format, contents.time, contents.items);
+    const int entryFormat = std::min(format, kContentsFormat);
     for (const ContentEntry& entry : contents.entries)
         putEntry(out, entry, entryFormat);
-    putEnd(out, contents);
+    putEnd(out, contents.entries, contents.items.size(), format == kContentsFormatBeingChecked);
     return out;
 }
 
@@ -429,17 +438,116 @@ Result<Contents> parseContents(std::string_view bytes)
     return contents;
 }
 
+namespace {
+
+// The entries of a record being written, each kept as its bytes in the
+// record (a third of what it takes parsed) in blocks that are never moved,
+// and put in order by path through a small index: a save's memory then
+// grows by little more than its record's size.
+class SerializedEntries {
+public:
+    // Adds the entry; its number, in the order added.
+    std::size_t add(const ContentEntry& entry)
+    {
+        std::string bytes;
+        putEntry(bytes, entry, kContentsFormat);
+        if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < bytes.size()) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max(kBlock, bytes.size()));
+        }
+        std::string& block = blocks_.back();
+        index_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(block.size()),
+                          static_cast<std::uint32_t>(bytes.size()), entry.hashPending});
+        block += bytes;
+        return index_.size() - 1;
+    }
+
+    // The file entry number `at` holds hash (its bytes end with the hash,
+    // then the count of its attributes and their bytes).
+    void setHash(std::size_t at, const ContentHash& hash, std::size_t attributesSize)
+    {
+        const Placed& placed = index_[at];
+        std::memcpy(blocks_[placed.block].data() + placed.offset + placed.length - attributesSize - hash.size(),
+                    hash.data(), hash.size());
+    }
+
+    void sortByPath()
+    {
+        std::sort(index_.begin(), index_.end(),
+                  [this](const Placed& a, const Placed& b) { return pathOf(a) < pathOf(b); });
+    }
+    bool anyPending() const
+    {
+        return std::any_of(index_.begin(), index_.end(), [](const Placed& placed) { return placed.pending; });
+    }
+    std::size_t size() const { return index_.size(); }
+
+    // Each entry's bytes in order, then the 'P' line of each pending one.
+    template <typename Write>
+    bool writeEach(const Write& write) const
+    {
+        for (const Placed& placed : index_)
+            if (!write(std::string_view(blocks_[placed.block]).substr(placed.offset, placed.length)))
+                return false;
+        std::string pending;
+        for (const Placed& placed : index_) {
+            if (!placed.pending)
+                continue;
+            pending.clear();
+            pending += 'P';
+            putBytes(pending, std::string(pathOf(placed)));
+            if (!write(pending))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+    struct Placed {
+        std::uint32_t block;
+        std::uint32_t offset;
+        std::uint32_t length;
+        bool pending;
+    };
+    // After 'E', its length then its bytes.
+    std::string_view pathOf(const Placed& placed) const
+    {
+        const std::string_view bytes = std::string_view(blocks_[placed.block]).substr(placed.offset, placed.length);
+        std::uint32_t length = 0;
+        Reader(bytes.substr(1)).get(length);
+        return bytes.substr(5, length);
+    }
+
+    std::vector<std::string> blocks_;
+    std::deque<Placed> index_;  // never copied whole as it grows
+};
+
+std::size_t attributesSizeOf(const ContentEntry& entry)
+{
+    std::size_t size = 4;
+    if (entry.attributes)
+        for (const ContentAttribute& attribute : *entry.attributes)
+            size += 8 + attribute.name.size() + attribute.value.size();
+    return size;
+}
+
+}  // namespace
+
 Result<void> writeContents(int saveFolderFd, const std::string& displayPath, const std::vector<ContentItem>& items,
                            const Contents* previous, const KnownHashes* known, std::size_t threads, bool hashLater)
 {
-    Contents contents;
-    contents.time = nowMilliseconds();
-    contents.items = items;
+    SerializedEntries entries;
     std::vector<Problem> problems;
     int firstError = 0;  // the system's error number for the first problem, when it gave one
     FileHasher hasher;
-    std::vector<HashRequest> toHash;       // read once the walk is done, side by side
-    std::vector<std::size_t> toHashEntry;  // their entries; toHash takes their paths after the walk
+    std::vector<HashRequest> toHash;  // read once the walk is done, side by side
+    struct ToHash {
+        std::size_t entry;
+        std::size_t attributesSize;
+        std::string path;
+    };
+    std::deque<ToHash> toHashEntry;  // their entries; toHash takes their paths after the walk
     const auto failed = [&](const std::string& path, int error) {
         firstError = firstError ? firstError : error;
         problems.push_back({joinPath(displayPath, path), errorText(error)});
@@ -473,7 +581,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                     entry.hashPending = true;
                 } else if (path.size() <= kLongestHashedPath) {
                     toHash.push_back({nullptr, st.st_dev, st.st_ino});
-                    toHashEntry.push_back(contents.entries.size());
+                    toHashEntry.push_back({entries.size(), 0, path});
                 } else if (const Result<ContentHash> hash = hasher.hashAt(dirFd, name); hash) {
                     entry.hash = *hash;
                 } else {
@@ -498,40 +606,46 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
                         failed(path, attributes.error().code);
                 }
             }
-            contents.entries.push_back(std::move(entry));
+            if (!toHashEntry.empty() && toHashEntry.back().entry == entries.size())
+                toHashEntry.back().attributesSize = attributesSizeOf(entry);
+            entries.add(entry);
             return true;
         },
         problems);
     for (std::size_t i = 0; i < toHash.size(); ++i)
-        toHash[i].path = &contents.entries[toHashEntry[i]].path;
+        toHash[i].path = &toHashEntry[i].path;
     const std::vector<HashResult> hashes = hashFiles(saveFolderFd, toHash, nullptr, threads);
     for (std::size_t i = 0; i < hashes.size(); ++i) {
         if (!hashes[i].error) {
-            contents.entries[toHashEntry[i]].hash = hashes[i].hash;
+            entries.setHash(toHashEntry[i].entry, hashes[i].hash, toHashEntry[i].attributesSize);
             continue;
         }
         failed(*toHash[i].path, hashes[i].error);
     }
     if (!problems.empty())
         return Error{firstError ? firstError : EIO, problems.front().path + ": " + problems.front().reason};
-    std::sort(contents.entries.begin(), contents.entries.end(),
-              [](const ContentEntry& a, const ContentEntry& b) { return a.path < b.path; });
+    entries.sortByPath();
+    const bool beingChecked = entries.anyPending();
 
     UniqueFd fd(
         ::openat(saveFolderFd, kContentsName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd)
         return Error::fromErrno(errno, "writing the record of the backup's contents");
     std::string block;
-    putHead(block, contents);
-    for (const ContentEntry& entry : contents.entries) {
-        putEntry(block, entry, kContentsFormat);
-        if (block.size() >= kWriteBlock) {
-            if (!writeAll(fd.get(), block))
-                return Error::fromErrno(errno, "writing the record of the backup's contents");
-            block.clear();
-        }
-    }
-    putEnd(block, contents);
+    putHead(block, beingChecked ? kContentsFormatBeingChecked : kContentsFormat, nowMilliseconds(), items);
+    const bool written = entries.writeEach([&](std::string_view bytes) {
+        block += bytes;
+        if (block.size() < kWriteBlock)
+            return true;
+        const bool whole = writeAll(fd.get(), block);
+        block.clear();
+        return whole;
+    });
+    if (!written)
+        return Error::fromErrno(errno, "writing the record of the backup's contents");
+    block += 'Z';
+    put<std::uint64_t>(block, items.size());
+    put<std::uint64_t>(block, entries.size());
     // Not synced on its own: the save syncs the whole file system before its
     // swap, and a sync of this file alone would force out the metadata of
     // every copy (each reflink's, on XFS) a second time.
