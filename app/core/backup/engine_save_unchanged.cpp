@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <future>
 #include <optional>
 
@@ -29,12 +28,6 @@
 
 namespace tolva::engine {
 namespace {
-
-std::int64_t nowInMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // A new file name in dirFd holding bytes, on disk; false when it could not
 // be made whole. Only these few small files are written: each is synced

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -28,12 +27,6 @@ namespace {
 
 const QString kSettingsFileName = QStringLiteral("TolvaSettings.ini");
 const QString kHistoryLengthKey = QStringLiteral("history/length");
-
-std::int64_t nowMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The entries in one slot's history folder, of the kinds wanted. A history
 // or slot history folder that is a link lists nothing: it leads elsewhere.
@@ -119,7 +112,7 @@ std::string newEntryPath(const std::string& installFolder, const std::string& sl
 {
     const std::string folder = slotHistoryPath(installFolder, slotFolderName);
     if (time <= 0)
-        time = nowMilliseconds();
+        time = nowInMilliseconds();
     // Never older than an entry already there, so that names keep their order
     // even when the clock steps back.
     std::vector<HistoryEntry> all;

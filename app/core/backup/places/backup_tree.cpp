@@ -1,6 +1,7 @@
 #include "core/backup/places/backup_tree.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
@@ -109,6 +110,12 @@ SlotPlaces SlotPlaces::named(const std::string& installFolder, const std::string
     places.slotFolder = joinPath(places.backupFolder, places.slotFolderName);
     places.historyFolder = joinPath(joinPath(places.backupFolder, kHistoryFolderName), places.slotFolderName);
     return places;
+}
+
+std::int64_t nowInMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace tolva

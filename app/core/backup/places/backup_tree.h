@@ -51,6 +51,8 @@ std::string backupFolderOfHistoryPath(const std::string& path);
 
 // "20261212-225431-123-save"
 std::string entryName(EntryKind kind, std::int64_t time);
+// Now, as saves and entries give their times: milliseconds since the epoch (UTC).
+std::int64_t nowInMilliseconds();
 // The kind and time an entry name holds; none for any other name (a
 // temporary name, a user's file).
 std::optional<HistoryEntry> parseEntryName(const std::string& name);

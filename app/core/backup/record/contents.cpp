@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -236,12 +235,6 @@ bool getEntry(Reader& in, ContentEntry& entry, int format)
     if (entry.type == EntryType::File && !in.getRaw(entry.hash.data(), entry.hash.size()))
         return false;
     return format < 2 || !hasAttributes(entry.type) || getAttributes(in, entry);
-}
-
-std::int64_t nowMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 Error notARecord(const std::string& path)
@@ -632,7 +625,7 @@ Result<void> writeContents(int saveFolderFd, const std::string& displayPath, con
     if (!fd)
         return Error::fromErrno(errno, "writing the record of the backup's contents");
     std::string block;
-    putHead(block, beingChecked ? kContentsFormatBeingChecked : kContentsFormat, nowMilliseconds(), items);
+    putHead(block, beingChecked ? kContentsFormatBeingChecked : kContentsFormat, nowInMilliseconds(), items);
     const bool written = entries.writeEach([&](std::string_view bytes) {
         block += bytes;
         if (block.size() < kWriteBlock)
