@@ -488,8 +488,12 @@
         <translation>in verifica</translation>
     </message>
     <message>
-        <source>not yet checked after the save</source>
-        <translation>non ancora verificato dopo il salvataggio</translation>
+        <source>1 file not yet checked after the save; the next save, restore or delete of the slot finishes the check</source>
+        <translation>1 file non ancora verificato dopo il salvataggio; il prossimo salvataggio, ripristino o eliminazione dello slot completa la verifica</translation>
+    </message>
+    <message>
+        <source>%1 files not yet checked after the save; the next save, restore or delete of the slot finishes the check</source>
+        <translation>%1 file non ancora verificati dopo il salvataggio; il prossimo salvataggio, ripristino o eliminazione dello slot completa la verifica</translation>
     </message>
 </context>
 <context>
@@ -2171,8 +2175,12 @@ Trovata in base al nome dell’applicazione</translation>
         <translation>1 salvataggio su %1 non è integro.</translation>
     </message>
     <message>
-        <source>Being checked</source>
-        <translation>In verifica</translation>
+        <source>    Being checked: 1 file not yet checked after the save; the next save, restore or delete of the slot finishes the check</source>
+        <translation>    In verifica: 1 file non ancora verificato dopo il salvataggio; il prossimo salvataggio, ripristino o eliminazione dello slot completa la verifica</translation>
+    </message>
+    <message>
+        <source>    Being checked: %1 files not yet checked after the save; the next save, restore or delete of the slot finishes the check</source>
+        <translation>    In verifica: %1 file non ancora verificati dopo il salvataggio; il prossimo salvataggio, ripristino o eliminazione dello slot completa la verifica</translation>
     </message>
 </context>
 <context>

@@ -411,9 +411,17 @@ int verifySaves(const Session& session)
             for (const Problem& problem : save.unreadable)
                 lines << entryLine(QCoreApplication::translate("CommandLine", "unread"), 10, problem.path,
                                    reasonText(problem.reason));
-            for (const std::string& path : save.beingChecked)
-                lines << entryLine(QCoreApplication::translate("CommandLine", "checking"), 10, path,
-                                   QCoreApplication::translate("CommandLine", "not yet checked after the save"));
+            // One line, however many files: the check goes on as a whole (the
+            // JSON document names them).
+            if (!save.beingChecked.empty())
+                lines << QStringLiteral("    %1  ").arg(QCoreApplication::translate("CommandLine", "checking"), -10)
+                             + counted(save.beingChecked.size(),
+                                       QT_TRANSLATE_NOOP("CommandLine",
+                                                         "1 file not yet checked after the save; the next save, "
+                                                         "restore or delete of the slot finishes the check"),
+                                       QT_TRANSLATE_NOOP("CommandLine",
+                                                         "%1 files not yet checked after the save; the next save, "
+                                                         "restore or delete of the slot finishes the check"));
         }
     }
     if (session.invocation.json) {

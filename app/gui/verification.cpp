@@ -120,7 +120,17 @@ Verification describeVerification(const VerifyReport& report, const SlotNamer& n
                                           : QString());
             addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Missing"), save.missing);
             addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Extra"), save.extra);
-            addPaths(slotLines, QCoreApplication::translate("tolva::Verification", "Being checked"), save.beingChecked);
+            // One line, however many files: the check goes on as a whole.
+            if (save.beingChecked.size() == 1)
+                slotLines << QCoreApplication::translate(
+                    "tolva::Verification", "    Being checked: 1 file not yet checked after the save; the "
+                                           "next save, restore or delete of the slot finishes the check");
+            else if (!save.beingChecked.empty())
+                slotLines << QCoreApplication::translate("tolva::Verification",
+                                                         "    Being checked: %1 files not yet checked after the save; "
+                                                         "the next save, restore or delete of the slot finishes the "
+                                                         "check")
+                                 .arg(save.beingChecked.size());
             for (const Problem& problem : save.unreadable)
                 slotLines << QCoreApplication::translate("tolva::Verification", "    Not checked: %1 (%2)")
                                  .arg(QFile::decodeName(problem.path.c_str()), reasonText(problem.reason));
