@@ -95,12 +95,6 @@ void putEntry(std::string& out, const ContentEntry& entry, int format)
     }
 }
 
-template <typename Entries>
-bool anyPending(const Entries& entries)
-{
-    return std::any_of(entries.begin(), entries.end(), [](const ContentEntry& entry) { return entry.hashPending; });
-}
-
 // The form the record is written in: being checked, or the one it was read in.
 int writtenFormat(const Contents& contents)
 {
