@@ -116,7 +116,7 @@ protected:
 
     std::vector<std::string> temporaryNamesBeside(const std::string& item) const
     {
-        return test::temporaryNamesUnder(item.substr(0, item.rfind('/')));
+        return test::temporaryNamesUnderNow(item.substr(0, item.rfind('/')));
     }
 
     Hold hold_;
@@ -169,7 +169,7 @@ TEST_F(CleanUpLater, ExpiredHistoryEntriesLeaveTheListAtOnceAndTheDiskAfterwards
     EXPECT_NE(entries[0].path, first[0].path);
     EXPECT_EQ(test::readFile(entries[0].path + folder() + "/a.txt"), "a v3");
     EXPECT_FALSE(test::exists(first[0].path));
-    EXPECT_EQ(test::temporaryNamesUnder(install() + "/SavedPrefs/.tolva-history").size(), 1u)
+    EXPECT_EQ(test::temporaryNamesUnderNow(install() + "/SavedPrefs/.tolva-history").size(), 1u)
         << "the expired entry waits under a temporary name";
 
     hold_.release();
@@ -204,7 +204,7 @@ TEST_F(CleanUpLater, TheUndoneEntryLeavesTheListAtOnceAndTheDiskAfterwards)
     EXPECT_NE(entries[0].path, restored[0].path);
     EXPECT_EQ(test::readFile(entries[0].path + folder() + "/a.txt"), "a v1");
     EXPECT_FALSE(test::exists(restored[0].path));
-    EXPECT_EQ(test::temporaryNamesUnder(install() + "/SavedPrefs/.tolva-history").size(), 1u)
+    EXPECT_EQ(test::temporaryNamesUnderNow(install() + "/SavedPrefs/.tolva-history").size(), 1u)
         << "the undone entry waits under a temporary name";
 
     hold_.release();

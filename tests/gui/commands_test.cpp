@@ -520,7 +520,7 @@ private slots:
         f.click(SaveTab, 3);
         QCOMPARE(f.dialogs.progressTitles.back(), QStringLiteral("Saving preferences…"));
         QCOMPARE(f.dialogs.alerts.back().message, QStringLiteral("Preferences saved."));
-        QVERIFY(!tolva::backgroundCleanup().busy());
+        QTRY_VERIFY(!tolva::backgroundCleanup().busy());  // a check after the save may follow
         QCOMPARE(temporaryNamesUnder(f.dir.path()), QStringList());
         QVERIFY(f.dialogs.reports.empty());
     }

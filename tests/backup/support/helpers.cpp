@@ -121,6 +121,12 @@ std::map<std::string, std::string> describeItem(const std::string& path)
 
 std::vector<std::string> temporaryNamesUnder(const std::string& root)
 {
+    backgroundCleanup().awaitIdle();
+    return temporaryNamesUnderNow(root);
+}
+
+std::vector<std::string> temporaryNamesUnderNow(const std::string& root)
+{
     std::vector<std::string> found;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();

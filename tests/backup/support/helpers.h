@@ -28,7 +28,11 @@ std::map<std::string, std::string> describeBackup(const std::string& slotFolder)
 std::map<std::string, std::string> describeItem(const std::string& path);
 
 // Every entry under root whose name starts with the engine's temporary prefix.
+// What operations left to the background clean-up (the removals after a
+// restore, the check after a save) is part of them: it is waited for first.
 std::vector<std::string> temporaryNamesUnder(const std::string& root);
+// The same as they are now, while a test holds the clean-up on purpose.
+std::vector<std::string> temporaryNamesUnderNow(const std::string& root);
 
 void makeDirs(const std::string& path);
 void chownTree(const std::string& path, uid_t uid, gid_t gid);
