@@ -11,6 +11,7 @@
 #include "core/backup/engine.h"
 #include "core/backup/journal/background_cleanup.h"
 #include "core/backup/undo_operation.h"
+#include "core/desktop/application_names.h"
 #include "core/desktop/running_application.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
@@ -34,7 +35,7 @@ QString runningWarning(const std::string& slotKey)
     if (!slotApplicationRuns(slotKey))
         return {};
     return QCoreApplication::translate("CommandLine", "%1 is running: its settings may be written over when it quits.")
-        .arg(QString::fromStdString(applicationName(slotKey)));
+        .arg(QString::fromStdString(applicationNameOfKey(slotKey)));
 }
 
 // Without a terminal to ask on, --yes must be given: a usage error, told
@@ -162,7 +163,9 @@ int runSlotOperation(const Session& session)
     // The key and the list are taken now, as the window takes them.
     SlotContext context = session.store.contextOf(choice.slot);
     const QString application = QString::fromStdString(applicationName(context.slotKey));
-    QString question = translated(texts.question).arg(application, QString::number(choice.slot));
+    // People read the application's own name; JSON keeps its id, as `list` gives it.
+    const QString shownApplication = QString::fromStdString(applicationNameOfKey(context.slotKey));
+    QString question = translated(texts.question).arg(shownApplication, QString::number(choice.slot));
     QJsonObject document{{QStringLiteral("command"), QLatin1String(texts.command)},
                          {QStringLiteral("slot"), choice.slot},
                          {QStringLiteral("application"), application}};
@@ -170,7 +173,7 @@ int runSlotOperation(const Session& session)
         const std::vector<DatedSave> saves = datedSaves(session.dataFolder, context.slotKey);
         if (saves.empty()) {
             printError(QCoreApplication::translate("CommandLine", "Slot %1 (%2) has no save to restore.")
-                           .arg(QString::number(choice.slot), application));
+                           .arg(QString::number(choice.slot), shownApplication));
             return kExitFailed;
         }
         const DatedSave* save = &saves.front();
@@ -270,7 +273,7 @@ int unassignSlot(const Session& session)
         QCoreApplication::translate(
             "CommandLine",
             "Take %1 away from slot %2? The slot's name goes back to the default; its saves stay in the data folder.")
-            .arg(application, QString::number(choice.slot));
+            .arg(QString::fromStdString(applicationNameOfKey(key)), QString::number(choice.slot));
     if (const std::optional<int> status = refusal(session, question, {}))
         return *status;
     QStringList problems;

@@ -418,7 +418,8 @@ TEST(CommandLineOperations, RunningApplicationIsAWarning)
     test::RunningProgram application(program);
     const test::TolvaRun run = f.run({"save", "guard pad", "--yes"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(has(run.err, "tolva: warning: Guard Pad is running: its settings may be written over when it quits.\n"))
+    EXPECT_TRUE(
+        has(run.err, "tolva: warning: Guard Pad Editor is running: its settings may be written over when it quits.\n"))
         << run.err;
     EXPECT_EQ(test::readFile(f.data + "/SavedPrefs/05-Guard Pad" + file), "g1");
 }

@@ -63,8 +63,8 @@ TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProg
     const std::string program = test::copyProgram(f.dir / "bin/guard-pad");
     const std::string file = f.seedGuardPad(program);
     const std::string saved = f.data + "/SavedPrefs/05-Guard Pad" + file;
-    const std::string question = "Guard Pad is running: its settings may be written over when it quits.\r\n"
-                                 "Save the preferences of Guard Pad (slot 5)? [y/N] ";
+    const std::string question = "Guard Pad Editor is running: its settings may be written over when it quits.\r\n"
+                                 "Save the preferences of Guard Pad Editor (slot 5)? [y/N] ";
     {
         test::RunningProgram application(program);
         TerminalRun run = runOnTerminal(f, {"save", "5"}, "n\n");
@@ -83,7 +83,8 @@ TEST(CommandLineTerminal, AsksWithTheRunningApplicationInTheQuestionAndShowsProg
     // Not running: the question alone.
     const TerminalRun run = runOnTerminal(f, {"delete", "5"}, "\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(has(run.terminal, "Delete the preferences of Guard Pad (slot 5)? Undo can put them back. [y/N] "))
+    EXPECT_TRUE(
+        has(run.terminal, "Delete the preferences of Guard Pad Editor (slot 5)? Undo can put them back. [y/N] "))
         << run.terminal;
     EXPECT_FALSE(has(run.terminal, "is running"));
     EXPECT_EQ(test::readFile(file), "g1");

@@ -154,12 +154,13 @@ public:
         return result;
     }
 
-    // Slot 5 given to the desktop entry "Guard Pad", which starts `application`,
+    // Slot 5 given to the desktop entry "Guard Pad" (shown as "Guard Pad Editor",
+    // so that a text naming its id is told apart), which starts `application`,
     // listing one file that holds "g1"; returns that file's path.
     std::string seedGuardPad(const std::string& application) const
     {
         const std::string entry = dir / "Guard Pad.desktop";
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad\nExec=" + application + " %U\n");
+        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Guard Pad Editor\nExec=" + application + " %U\n");
         const std::string key = "05-" + entry;
         const std::string file = live + "/guard.conf";
         writeFile(file, "g1");
