@@ -20,6 +20,8 @@ packages=(
   xfsprogs btrfs-progs
   # The style check of the test script.
   clang-format
+  # Exports: tar archives compressed with zstd, encrypted with a passphrase.
+  libarchive-dev zstd libsodium-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

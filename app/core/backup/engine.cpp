@@ -207,6 +207,13 @@ void syncFolder(int fd)
 
 using namespace engine;
 
+void settleSlotForReading(const SlotContext& slot, Report& report)
+{
+    settleEarlierCleanup(report);
+    if (isAssigned(slot.slotKey))
+        finishCheckNow(SlotPlaces::of(slot.installFolder, slot.slotKey), slot.work.copyThreads, report);
+}
+
 std::string slotBackupFolderPath(const SlotContext& slot)
 {
     return SlotPlaces::of(slot.installFolder, slot.slotKey).slotFolder;

@@ -63,6 +63,10 @@ std::string slotBackupFolderPath(const SlotContext& slot);
 // with kSaveCheckLineStart.
 Report saveSlot(const SlotContext& slot);
 inline const std::string kSaveCheckLineStart = "checking the save: ";
+// Makes the slot's saves ready to be read whole from outside an operation
+// (an export): the earlier clean-up is waited for and the latest save's
+// check finished. What they could not do goes into report.cleanup.
+void settleSlotForReading(const SlotContext& slot, Report& report);
 // Replaces each listed item that has a backup copy by that copy, from the
 // latest save or from slot.fromSave, which must be one of the slot's saves.
 Report restoreSlot(const SlotContext& slot);

@@ -161,4 +161,15 @@ int searchRank(const InstalledApplication& application, const QString& search)
     return application.name.contains(wanted, Qt::CaseInsensitive) ? 1 : 2;
 }
 
+std::string desktopEntryIdOf(const std::string& entryPath)
+{
+    static const std::string folder = "/applications/";
+    const std::size_t at = entryPath.rfind(folder);
+    if (at == std::string::npos || entryPath.size() <= 8 || entryPath.compare(entryPath.size() - 8, 8, ".desktop") != 0)
+        return {};
+    std::string id = entryPath.substr(at + folder.size());
+    std::replace(id.begin(), id.end(), '/', '-');
+    return id;
+}
+
 }  // namespace tolva

@@ -27,6 +27,10 @@ struct InstalledApplication {
 // out. Relative values are ignored, as the base directory rules say.
 std::vector<std::string> applicationFolders();
 
+// The desktop-entry id of an entry file under an "applications" folder
+// ("org.gnome.TextEditor.desktop"); empty for any other path.
+std::string desktopEntryIdOf(const std::string& entryPath);
+
 // The applications of `folders`, sorted by name without regard to case. An
 // id found in an earlier folder hides the same id in later ones; entries that
 // are not of Type=Application, or marked NoDisplay or Hidden, are left out
