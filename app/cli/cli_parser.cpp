@@ -9,7 +9,7 @@
 namespace tolva::cli {
 namespace {
 
-enum OptionBit : unsigned { Json = 1u << 0, Yes = 1u << 1, From = 1u << 2, WithoutUndo = 1u << 3 };
+enum OptionBit : unsigned { Json = 1u << 0, Yes = 1u << 1, From = 1u << 2, WithoutUndo = 1u << 3, AllSaves = 1u << 4 };
 
 struct CommandSpec {
     const char* name;
@@ -41,6 +41,10 @@ const CommandSpec kCommands[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
     {"unassign", Command::Unassign, 1, 1, Json | Yes, "SLOT",
      QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder.")},
+    {"export", Command::Export, 1, 13, Json | AllSaves, "FILE [SLOT...]",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "Write the slots' latest saves (every slot with an application when none is named) into "
+                       "FILE, for another machine or home.")},
 };
 
 const CommandSpec* specOf(Command command)
@@ -138,6 +142,8 @@ QString usageOf(Command command)
         usage += QStringLiteral(" [--from DATE]");
     if (spec->options & WithoutUndo)
         usage += QStringLiteral(" [--without-undo]");
+    if (spec->options & AllSaves)
+        usage += QStringLiteral(" [--all-saves]");
     if (spec->options & Yes)
         usage += QStringLiteral(" [--yes]");
     if (spec->options & Json)
@@ -196,6 +202,7 @@ QString helpText(std::optional<Command> command)
          QT_TRANSLATE_NOOP("CommandLine",
                            "restore, delete, undo: go on where what an item holds cannot be kept for undo (the data "
                            "folder is full); such an item cannot be undone.")},
+        {"--all-saves", QT_TRANSLATE_NOOP("CommandLine", "export: every kept save, not only the latest.")},
         {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help; \"tolva help COMMAND\" shows a command's.")},
         {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
     };
@@ -254,7 +261,8 @@ Invocation parseArguments(const QStringList& givenArguments)
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption withoutUndo(QStringLiteral("without-undo"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
-    parser.addOptions({dataDir, json, yes, from, withoutUndo, verbose, help, version});
+    const QCommandLineOption allSaves(QStringLiteral("all-saves"));
+    parser.addOptions({dataDir, json, yes, from, withoutUndo, verbose, allSaves, help, version});
 
     Invocation invocation;
     if (!parser.parse(arguments))
@@ -265,6 +273,7 @@ Invocation parseArguments(const QStringList& givenArguments)
     invocation.from = parser.value(from);
     invocation.withoutUndo = parser.isSet(withoutUndo);
     invocation.verbose = parser.isSet(verbose);
+    invocation.allSaves = parser.isSet(allSaves);
     if (parser.isSet(dataDir) && invocation.dataDir.isEmpty())
         return failed(invocation, QCoreApplication::translate("CommandLine", "--data-dir needs a folder."));
     if (parser.isSet(version)) {
@@ -278,7 +287,7 @@ Invocation parseArguments(const QStringList& givenArguments)
             invocation.command = Command::Help;
             return invocation;
         }
-        for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo, &verbose}) {
+        for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo, &verbose, &allSaves}) {
             if (parser.isSet(*option))
                 return failed(invocation, QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
                                               .arg(option->names().constLast()));
@@ -309,18 +318,20 @@ Invocation parseArguments(const QStringList& givenArguments)
     }
     invocation.command = spec->command;
     invocation.operands = words;
-    if (words.size() < spec->minOperands)
-        return failed(invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
+    if (words.size() < spec->minOperands) {
+        const bool file = QLatin1String(spec->operands).startsWith(QLatin1String("FILE"));
+        return failed(invocation,
+                      file ? QCoreApplication::translate("CommandLine", "%1 needs a file.").arg(name)
+                           : QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
                       spec->command);
+    }
     if (words.size() > spec->maxOperands)
         return failed(invocation,
                       QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
                           .arg(name, words.at(spec->maxOperands)),
                       spec->command);
-    const std::pair<const QCommandLineOption*, OptionBit> options[] = {{&json, Json},
-                                                                       {&yes, Yes},
-                                                                       {&from, From},
-                                                                       {&withoutUndo, WithoutUndo}};
+    const std::pair<const QCommandLineOption*, OptionBit> options[] = {
+        {&json, Json}, {&yes, Yes}, {&from, From}, {&withoutUndo, WithoutUndo}, {&allSaves, AllSaves}};
     for (const auto& [option, bit] : options) {
         if (parser.isSet(*option) && !(spec->options & bit))
             return failed(invocation,

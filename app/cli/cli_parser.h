@@ -9,7 +9,21 @@
 
 namespace tolva::cli {
 
-enum class Command { Window, Help, Version, List, Status, Save, Restore, Delete, Verify, History, Undo, Unassign };
+enum class Command {
+    Window,
+    Help,
+    Version,
+    List,
+    Status,
+    Save,
+    Restore,
+    Delete,
+    Verify,
+    History,
+    Undo,
+    Unassign,
+    Export
+};
 
 struct Invocation {
     Command command = Command::Window;
@@ -20,6 +34,7 @@ struct Invocation {
     bool yes = false;                   // --yes
     bool withoutUndo = false;           // --without-undo: restore, delete and undo
     bool verbose = false;               // --verbose: log lines on a terminal too
+    bool allSaves = false;              // export --all-saves: every kept save, not the latest alone
     std::optional<Command> helpAbout;   // Help: the command asked about; none for all
     QString error;                      // a usage error; empty when none
     std::optional<Command> errorAbout;  // the command the error is about, for its usage line

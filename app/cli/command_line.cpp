@@ -92,6 +92,7 @@ int runCommand(const Invocation& invocation)
     case Command::Delete: return runSlotOperation(session);
     case Command::Undo: return undoLatest(session);
     case Command::Unassign: return unassignSlot(session);
+    case Command::Export: return exportSlotsToFile(session);
     default: break;
     }
     return kExitFailed;

@@ -34,6 +34,8 @@ int runSlotOperation(const Session& session);
 int undoLatest(const Session& session);
 // The slot loses its application; its saves stay.
 int unassignSlot(const Session& session);
+// The chosen slots' saves into an archive (export FILE [SLOT...]).
+int exportSlotsToFile(const Session& session);
 
 // The usage error on standard error, with the command's usage line.
 int usageError(const Session& session, const QString& error);
