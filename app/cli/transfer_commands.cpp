@@ -135,9 +135,15 @@ int exportSlotsToFile(const Session& session)
     for (const Problem& problem : result->left)
         printLine(QCoreApplication::translate("CommandLine", "left out      %1: %2")
                       .arg(QString::fromStdString(problem.path), QString::fromStdString(problem.reason)));
-    printLine(QCoreApplication::translate("CommandLine", "Exported %n slot(s), with %1 of saved files, to %2.", nullptr,
-                                          int(result->description.exportedSlots.size()))
-                  .arg(sizeText(result->bytes), QFile::decodeName(request.archivePath.c_str())));
+    const int count = int(result->description.exportedSlots.size());
+    const QString size = sizeText(result->bytes);
+    const QString file = QFile::decodeName(request.archivePath.c_str());
+    printLine(count == 1
+                  ? QCoreApplication::translate("CommandLine", "Exported 1 slot, with %1 of saved files, to %2.")
+                        .arg(size, file)
+                  : QCoreApplication::translate("CommandLine", "Exported %n slots, with %1 of saved files, to %2.",
+                                                nullptr, count)
+                        .arg(size, file));
     return kExitOk;
 }
 

@@ -106,6 +106,26 @@ struct NumberQuestion {
     int maximum = 0;
 };
 
+// A slot the export offers, with how many saves it keeps.
+struct ExportOffer {
+    int slot = 0;
+    QString name;
+    int saves = 0;
+};
+
+struct ExportQuestion {
+    std::vector<ExportOffer> offers;
+    QString suggestedPath;  // the file offered, in the user's documents
+};
+
+// What to export, and where. A passphrase, when given, encrypts the file.
+struct ExportAnswer {
+    std::vector<int> chosenSlots;
+    bool allSaves = false;
+    QString path;
+    std::optional<QByteArray> passphrase = {};
+};
+
 // Told by long work which item it is at: its number (from 1), the count of
 // items, and the item itself. Called from the worker thread.
 using ProgressCallback = std::function<void(std::size_t number, std::size_t count, const std::string& item)>;
@@ -137,6 +157,8 @@ public:
     virtual std::optional<ChosenSave> chooseSave(const SaveChoice& choice) = 0;
     // The number entered, or none when cancelled.
     virtual std::optional<int> askNumber(const NumberQuestion& question) = 0;
+    // The slots to export and the file, or none when cancelled.
+    virtual std::optional<ExportAnswer> chooseExport(const ExportQuestion& question) = 0;
     // The window the dialogs belong to.
     virtual void setParentWindow(QWidget* window) = 0;
     virtual QWidget* parentWindow() const = 0;

@@ -37,6 +37,7 @@
 #include "gui/slot_list_model.h"
 #include "gui/slot_status_watcher.h"
 #include "gui/suggestion_list.h"
+#include "gui/transfer_commands.h"
 #include "ui_main_window.h"
 
 namespace tolva {
@@ -90,6 +91,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       dialogs_(dialogs),
       commands_(new SlotCommands(store, dialogs, this)),
       history_(new HistoryCommands(store, dialogs, this)),
+      transfers_(new TransferCommands(store, dialogs, this)),
       edits_(new EditHistory(store, *history_, this)),
       cleanupNotice_(new CleanupNotice(dialogs, this)),
       slots_(new SlotListModel(store, this)),
@@ -190,6 +192,7 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     connect(&store_, &SlotStore::configurationReplaced, slots_, &SlotListModel::showStoredSlots);
     connect(ui_->actionRestoreEarlierSave, &QAction::triggered, this, &MainWindow::restoreEarlierSave);
     connect(ui_->actionVerifyBackups, &QAction::triggered, history_, &HistoryCommands::verifySaves);
+    connect(ui_->actionExportSlots, &QAction::triggered, transfers_, &TransferCommands::exportSlots);
     connect(ui_->actionKeepEarlierSaves, &QAction::triggered, history_, &HistoryCommands::chooseHistoryLength);
     connect(commands_, &SlotCommands::finished, this, &MainWindow::refreshUndo);
     connect(history_, &HistoryCommands::finished, this, &MainWindow::refreshUndo);

@@ -18,6 +18,7 @@ class CleanupNotice;
 class Dialogs;
 class EditHistory;
 class HistoryCommands;
+class TransferCommands;
 class PreferenceListModel;
 class SlotCommands;
 class SlotGrid;
@@ -68,6 +69,7 @@ private:
     Dialogs& dialogs_;
     SlotCommands* commands_ = nullptr;
     HistoryCommands* history_ = nullptr;
+    TransferCommands* transfers_ = nullptr;
     EditHistory* edits_ = nullptr;
     CleanupNotice* cleanupNotice_ = nullptr;
     SlotListModel* slots_ = nullptr;

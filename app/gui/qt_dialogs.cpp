@@ -14,6 +14,7 @@
 
 #include "gui/application_chooser.h"
 #include "gui/async_task.h"
+#include "gui/export_dialog.h"
 #include "gui/file_chooser.h"
 #include "gui/input_discarder.h"
 #include "gui/report_dialog.h"
@@ -196,6 +197,14 @@ std::optional<int> QtDialogs::askNumber(const NumberQuestion& question)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.intValue();
+}
+
+std::optional<ExportAnswer> QtDialogs::chooseExport(const ExportQuestion& question)
+{
+    ExportDialog dialog(question, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.answer();
 }
 
 }  // namespace tolva

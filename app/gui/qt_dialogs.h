@@ -19,6 +19,7 @@ public:
     std::optional<QString> chooseApplication(const ApplicationChoice& choice) override;
     std::optional<ChosenSave> chooseSave(const SaveChoice& choice) override;
     std::optional<int> askNumber(const NumberQuestion& question) override;
+    std::optional<ExportAnswer> chooseExport(const ExportQuestion& question) override;
     void setParentWindow(QWidget* window) override { parent_ = window; }
     QWidget* parentWindow() const override { return parent_; }
 

@@ -69,10 +69,11 @@ private slots:
         auto* edit = f.find<QMenu>(u"menuEdit"_s);
         auto* tolvaMenu = f.find<QMenu>(u"menuTolva"_s);
         QVERIFY(edit && tolvaMenu);
-        // Tolva, Edit, then Help last, as desktops place it.
-        QCOMPARE(f.window->menuBar()->actions().size(), qsizetype(3));
-        QCOMPARE(f.window->menuBar()->actions()[1], edit->menuAction());
-        QCOMPARE(f.window->menuBar()->actions()[2], f.find<QMenu>(u"menuHelp"_s)->menuAction());
+        // Tolva, File, Edit, then Help last, as desktops place it.
+        QCOMPARE(f.window->menuBar()->actions().size(), qsizetype(4));
+        QCOMPARE(f.window->menuBar()->actions()[1], f.find<QMenu>(u"menuFile"_s)->menuAction());
+        QCOMPARE(f.window->menuBar()->actions()[2], edit->menuAction());
+        QCOMPARE(f.window->menuBar()->actions()[3], f.find<QMenu>(u"menuHelp"_s)->menuAction());
         QCOMPARE(accessibleItems(edit), QStringList({u"Undo"_s, u"Redo"_s, QString(), u"Restore an Earlier Save…"_s,
                                                      u"Compare with Backup…"_s}));
         QCOMPARE(f.action("actionRedo")->shortcuts().value(0), QKeySequence(u"Ctrl+Shift+Z"_s));

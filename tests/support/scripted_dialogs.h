@@ -44,6 +44,8 @@ public:
     std::vector<std::vector<SaveListing>> saveListings;  // the rows each chooser showed first
     std::deque<std::optional<int>> numbers;              // cancel when empty
     std::vector<NumberQuestion> numberQuestions;
+    std::deque<std::optional<ExportAnswer>> exportAnswers;  // cancel when empty
+    std::vector<ExportQuestion> exportQuestions;
     std::vector<QString> progressTitles;
     ProgressCallback onProgress;  // told the work's progress, on its thread
     QWidget* parent = nullptr;
@@ -123,6 +125,12 @@ public:
     {
         numberQuestions.push_back(question);
         return next(numbers, std::optional<int>());
+    }
+
+    std::optional<ExportAnswer> chooseExport(const ExportQuestion& question) override
+    {
+        exportQuestions.push_back(question);
+        return next(exportAnswers, std::optional<ExportAnswer>());
     }
 
     void setParentWindow(QWidget* window) override { parent = window; }

@@ -59,9 +59,40 @@ std::vector<HistoryEntry> savesToExport(const ExportRequest& request, const Slot
     return saves;
 }
 
+// Where the archive's bytes go: the file itself, or through the sealing.
+class ArchiveSink {
+public:
+    virtual ~ArchiveSink() = default;
+    virtual Result<void> write(const void* data, std::size_t size) = 0;
+    virtual Result<void> finish() = 0;
+};
+
+class FileSink : public ArchiveSink {
+public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    Result<void> write(const void* data, std::size_t size) override
+    {
+        const char* at = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, at, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return Error::fromErrno(written < 0 ? errno : EIO, "cannot write the archive");
+            at += written;
+            size -= std::size_t(written);
+        }
+        return {};
+    }
+    Result<void> finish() override { return {}; }
+
+private:
+    int fd_;
+};
+
 class ArchiveWriter {
 public:
-    explicit ArchiveWriter(int fd) : out_(archive_write_new(), archive_write_free), fd_(fd) {}
+    explicit ArchiveWriter(ArchiveSink& sink) : out_(archive_write_new(), archive_write_free), sink_(sink) {}
 
     Result<void> open()
     {
@@ -70,8 +101,8 @@ public:
             || archive_write_set_format_option(out_.get(), "pax", "xattrheader", "SCHILY") != ARCHIVE_OK
             || archive_write_add_filter_zstd(out_.get()) != ARCHIVE_OK
             || archive_write_set_bytes_in_last_block(out_.get(), 1) != ARCHIVE_OK
-            || archive_write_open_fd(out_.get(), fd_) != ARCHIVE_OK)
-            return archiveError(out_.get(), "cannot begin the archive");
+            || archive_write_open2(out_.get(), this, nullptr, &ArchiveWriter::written, nullptr, nullptr) != ARCHIVE_OK)
+            return failure("cannot begin the archive");
         return {};
     }
 
@@ -86,7 +117,7 @@ public:
         archive_entry_set_mtime(entry.get(), time / 1000, (time % 1000) * 1000000);
         if (archive_write_header(out_.get(), entry.get()) < ARCHIVE_WARN
             || archive_write_data(out_.get(), bytes.constData(), std::size_t(bytes.size())) != bytes.size())
-            return archiveError(out_.get(), "cannot write " + name + " into the archive");
+            return failure("cannot write " + name + " into the archive");
         ++result_->entries;
         return {};
     }
@@ -125,8 +156,8 @@ public:
     Result<void> close()
     {
         if (archive_write_close(out_.get()) != ARCHIVE_OK)
-            return archiveError(out_.get(), "cannot finish the archive");
-        return {};
+            return failure("cannot finish the archive");
+        return sink_.finish();
     }
 
     void reportTo(ExportResult& result, std::uint64_t total,
@@ -138,6 +169,19 @@ public:
     }
 
 private:
+    static la_ssize_t written(archive* a, void* self, const void* data, std::size_t size)
+    {
+        auto* writer = static_cast<ArchiveWriter*>(self);
+        if (Result<void> done = writer->sink_.write(data, size); !done) {
+            writer->sinkError_ = done.error();
+            archive_set_error(a, done.error().code, "%s", done.error().message.c_str());
+            return -1;
+        }
+        return la_ssize_t(size);
+    }
+    // The sink's own error where it failed, else the library's.
+    Error failure(const std::string& what) { return sinkError_ ? *sinkError_ : archiveError(out_.get(), what); }
+
     Result<void> addEntry(archive* disk, archive_entry* entry, const std::string& path, const std::string& name)
     {
         const mode_t type = archive_entry_filetype(entry);
@@ -158,7 +202,7 @@ private:
             }
         }
         if (archive_write_header(out_.get(), entry) < ARCHIVE_WARN)
-            return archiveError(out_.get(), "cannot write " + path + " into the archive");
+            return failure("cannot write " + path + " into the archive");
         ++result_->entries;
         if (type != AE_IFREG || archive_entry_size(entry) == 0)
             return {};
@@ -174,10 +218,10 @@ private:
             for (la_int64_t gap; (gap = offset - reached) > 0; reached += gap) {
                 gap = std::min<la_int64_t>(gap, la_int64_t(sizeof zeros));
                 if (archive_write_data(out_.get(), zeros, std::size_t(gap)) < 0)
-                    return archiveError(out_.get(), "cannot write " + path + " into the archive");
+                    return failure("cannot write " + path + " into the archive");
             }
             if (size > 0 && archive_write_data(out_.get(), block, size) < 0)
-                return archiveError(out_.get(), "cannot write " + path + " into the archive");
+                return failure("cannot write " + path + " into the archive");
             reached = offset + la_int64_t(size);
             result_->bytes += size;
         }
@@ -189,7 +233,8 @@ private:
     }
 
     ArchivePtr out_;
-    int fd_;
+    ArchiveSink& sink_;
+    std::optional<Error> sinkError_;
     ExportResult* result_ = nullptr;
     std::uint64_t total_ = 0;
     std::function<void(std::uint64_t, std::uint64_t)> progress_;
@@ -242,7 +287,10 @@ Result<void> writeArchive(const ExportRequest& request, int fd, ExportResult& re
         result.description.exportedSlots.push_back(describeSlot(request, slot, saves.back(), total));
     }
 
-    ArchiveWriter writer(fd);
+    if (request.passphrase)
+        return Error{ENOTSUP, "encrypted exports are not made yet"};
+    FileSink sink(fd);
+    ArchiveWriter writer(sink);
     writer.reportTo(result, total, request.progress);
     if (Result<void> opened = writer.open(); !opened)
         return opened;

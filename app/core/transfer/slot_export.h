@@ -39,6 +39,9 @@ struct ExportRequest {
     std::string archivePath;    // the file to make; it must not exist yet
     std::vector<SlotToExport> chosenSlots;
     bool allSaves = false;  // every kept save, not only the latest
+    // When given, the archive is encrypted with it (sealed_stream.h); never
+    // written anywhere else.
+    std::optional<std::string> passphrase = std::nullopt;
     // Told as the archive grows: bytes of copies written so far, of all.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress = nullptr;
 };
