@@ -9,12 +9,29 @@
 
 namespace tolva::cli {
 
-enum class Command { Window, Help, Version, List, Status, Save, Restore, Delete, Verify, History, Undo, Unassign };
+enum class Command {
+    Window,
+    Help,
+    Version,
+    List,
+    Status,
+    Save,
+    Restore,
+    Delete,
+    Verify,
+    History,
+    Undo,
+    Assign,
+    Add,
+    Remove,
+    Rename,
+    Unassign
+};
 
 struct Invocation {
     Command command = Command::Window;
     QString dataDir;                    // --data-dir as given; empty when not
-    QStringList operands;               // the command's own arguments (the slot)
+    QStringList operands;               // the command's own arguments (the slot, then any others)
     QString from;                       // restore --from
     bool json = false;                  // --json
     bool yes = false;                   // --yes
