@@ -1,8 +1,9 @@
 // assign, add, remove, rename and unassign: the changes the window's
 // Configure tab and drawer make, through the same store and with the same
 // checks, each written at once. The window keeps them for Edit › Undo; a
-// command cannot, so those that would lose a slot's list or application ask
-// first (or need --yes), and the others, which lose nothing, do not.
+// command cannot, so those that lose more than they are told ask first (or
+// need --yes): unassign, and assign over a list that holds items. add,
+// remove and rename change only what they are given, and ask nothing.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -113,15 +114,14 @@ QStringList outcomeLines(const std::vector<PathOutcome>& outcomes, int slot, con
         lines << line;
     }
     const QString application = QString::fromStdString(applicationNameOfKey(key));
+    const QString number = QString::number(slot);
     if (listed == 0)
-        lines
-            << QCoreApplication::translate("CommandLine", "Slot %1 (%2) lists no item now.").arg(slot).arg(application);
+        lines << QCoreApplication::translate("CommandLine", "Slot %1 (%2) lists no item now.").arg(number, application);
     else if (listed == 1)
-        lines
-            << QCoreApplication::translate("CommandLine", "Slot %1 (%2) lists 1 item now.").arg(slot).arg(application);
+        lines << QCoreApplication::translate("CommandLine", "Slot %1 (%2) lists 1 item now.").arg(number, application);
     else
         lines << QCoreApplication::translate("CommandLine", "Slot %1 (%2) lists %3 items now.")
-                     .arg(QString::number(slot), application, QString::number(listed));
+                     .arg(number, application, QString::number(listed));
     return lines;
 }
 
@@ -314,20 +314,28 @@ int renameSlot(const Session& session)
         return usageError(session, QCoreApplication::translate("CommandLine",
                                                                "Slot names cannot hold control characters. The name "
                                                                "stays as it was."));
+    // Bytes that are not text in the locale's encoding reach us as U+FFFD:
+    // the name would not be the one given.
+    if (name.contains(QChar::ReplacementCharacter))
+        return usageError(session,
+                          QCoreApplication::translate("CommandLine", "The name holds bytes that are not text in this "
+                                                                     "system's encoding. The name stays as it was."));
     const std::string before = session.store.slotName(slot);
     const QStringList problems = writeProblems(session.store, [&] { session.store.renameSlot(slot, bytes); });
-    // The store's default word gives way to the application's name, as in `list`.
-    const std::string shown = shownSlotName(bytes, session.store.slotKey(slot));
-    return finishChange(session,
-                        {{QStringLiteral("command"), QStringLiteral("rename")},
-                         {QStringLiteral("slot"), slot},
-                         {QStringLiteral("name"), name},
-                         {QStringLiteral("previousName"), QString::fromStdString(before)}},
-                        {QCoreApplication::translate("CommandLine", "Slot %1 is called \"%2\" now.")
-                             .arg(QString::number(slot), shown.empty()
-                                                             ? QCoreApplication::translate("CommandLine", "Unassigned")
-                                                             : QString::fromStdString(shown))},
-                        problems);
+    // The store's default word gives way to the application's name, and on
+    // a slot without one reads in the user's language, as in `list`.
+    const std::string& key = session.store.slotKey(slot);
+    const QString shown = bytes == kUnassigned && !isAssigned(key)
+                              ? QCoreApplication::translate("CommandLine", "Unassigned")
+                              : QString::fromStdString(shownSlotName(bytes, key));
+    return finishChange(
+        session,
+        {{QStringLiteral("command"), QStringLiteral("rename")},
+         {QStringLiteral("slot"), slot},
+         {QStringLiteral("name"), name},
+         {QStringLiteral("previousName"), QString::fromStdString(before)}},
+        {QCoreApplication::translate("CommandLine", "Slot %1 is called \"%2\" now.").arg(QString::number(slot), shown)},
+        problems);
 }
 
 int unassignSlot(const Session& session)
