@@ -4,12 +4,25 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace tolva::cli {
 namespace {
 
-enum OptionBit : unsigned { Json = 1u << 0, Yes = 1u << 1, From = 1u << 2, WithoutUndo = 1u << 3, AllSaves = 1u << 4 };
+enum OptionBit : unsigned {
+    Json = 1u << 0,
+    Yes = 1u << 1,
+    From = 1u << 2,
+    WithoutUndo = 1u << 3,
+    // Not an option: the command asks only before it empties a list, so
+    // --yes is told that way.
+    AsksOverItems = 1u << 4,
+    AllSaves = 1u << 5,
+};
+
+// add and remove take as many paths as they are given.
+constexpr qsizetype kAnyNumber = std::numeric_limits<qsizetype>::max();
 
 struct CommandSpec {
     const char* name;
@@ -19,32 +32,67 @@ struct CommandSpec {
     unsigned options;
     const char* operands;  // as the usage line shows them
     const char* summary;   // translated when shown
+    const char* details;   // what the operands after the slot are, for its help; none without
+    const char* missing;   // the error when those operands are missing ("%1": the command)
 };
 
 const CommandSpec kCommands[] = {
     {"list", Command::List, 0, 0, Json, "",
-     QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save.")},
+     QT_TRANSLATE_NOOP("CommandLine", "The twelve slots: number, name, application, items, last save."), nullptr,
+     nullptr},
     {"status", Command::Status, 0, 1, Json, "[SLOT]",
-     QT_TRANSLATE_NOOP("CommandLine", "When each slot was saved and what changed since; with a slot, what changed.")},
+     QT_TRANSLATE_NOOP("CommandLine", "When each slot was saved and what changed since; with a slot, what changed."),
+     nullptr, nullptr},
     {"save", Command::Save, 1, 1, Json | Yes, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Save the slot's items; the previous save is kept as an earlier one."), nullptr,
+     nullptr},
     {"restore", Command::Restore, 1, 1, Json | Yes | From | WithoutUndo, "SLOT",
      QT_TRANSLATE_NOOP("CommandLine",
-                       "Put the slot's items back as the latest save (or the save --from DATE) holds them.")},
+                       "Put the slot's items back as the latest save (or the save --from DATE) holds them."),
+     nullptr, nullptr},
     {"delete", Command::Delete, 1, 1, Json | Yes | WithoutUndo, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Delete the slot's items; undo puts them back."), nullptr, nullptr},
     {"verify", Command::Verify, 0, 0, Json, "",
-     QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Check every save of every slot against its record."), nullptr, nullptr},
     {"history", Command::History, 1, 1, Json, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates.")},
+     QT_TRANSLATE_NOOP("CommandLine", "The slot's saves, newest first, with their dates."), nullptr, nullptr},
     {"undo", Command::Undo, 0, 0, Json | Yes | WithoutUndo, "",
-     QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Take back the latest restore, delete or undo."), nullptr, nullptr},
+    {"assign", Command::Assign, 2, 2, Json | Yes | AsksOverItems, "SLOT APPLICATION",
+     QT_TRANSLATE_NOOP("CommandLine", "Give the slot an application; its list starts empty."),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "APPLICATION is an installed application's desktop entry id, as org.gnome.TextEditor, or the "
+                       "path of its .desktop file (or of any other file). The slot keeps its name and its saves."),
+     QT_TRANSLATE_NOOP("CommandLine", "%1 needs an application: a desktop entry id or a file's path.")},
+    {"add", Command::Add, 2, kAnyNumber, Json, "SLOT PATH...",
+     QT_TRANSLATE_NOOP("CommandLine", "Add settings files and folders to the slot's list."),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "A relative PATH is taken from the current folder. A path with nothing there, or one a slot "
+                       "cannot hold (the home folder, the backups), is refused; one listed already stays once."),
+     QT_TRANSLATE_NOOP("CommandLine", "%1 needs the paths of the files and folders to add.")},
+    {"remove", Command::Remove, 2, kAnyNumber, Json, "SLOT PATH...",
+     QT_TRANSLATE_NOOP("CommandLine", "Take items off the slot's list; the files themselves stay."),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "PATH is one of the slot's items as \"tolva list --json\" shows them; a relative PATH is "
+                       "taken from the current folder."),
+     QT_TRANSLATE_NOOP("CommandLine", "%1 needs the paths of the items to take off the list.")},
+    {"rename", Command::Rename, 2, 2, Json, "SLOT NAME",
+     QT_TRANSLATE_NOOP("CommandLine", "Set the name shown under the slot's button."),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "NAME is kept as it is given; it may not hold control characters. An empty NAME leaves the "
+                       "name empty, as an emptied name field does."),
+     QT_TRANSLATE_NOOP("CommandLine", "%1 needs the slot's new name.")},
     {"unassign", Command::Unassign, 1, 1, Json | Yes, "SLOT",
-     QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder.")},
+     QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder."), nullptr,
+     nullptr},
     {"export", Command::Export, 1, 13, Json | AllSaves, "FILE [SLOT...]",
      QT_TRANSLATE_NOOP("CommandLine",
                        "Write the slots' latest saves (every slot with an application when none is named) into "
-                       "FILE, for another machine or home.")},
+                       "FILE, for another machine or home."),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "FILE is made anew (a file there already is never written over): a tar archive compressed "
+                       "with zstd, which \"tar --zstd -xf\" opens. Items in the home folder are named relative to it."),
+     QT_TRANSLATE_NOOP("CommandLine", "%1 needs a file.")},
 };
 
 const CommandSpec* specOf(Command command)
@@ -159,13 +207,20 @@ QString helpText(std::optional<Command> command)
                        + QLatin1Char('\n');
         if (spec->minOperands > 0 || spec->maxOperands > 0)
             text += QLatin1Char('\n') + slotArgumentText() + QLatin1Char('\n');
+        if (spec->details)
+            text += translated(spec->details) + QLatin1Char('\n');
         if (spec->options & From)
             text += QCoreApplication::translate("CommandLine",
                                                 "DATE is a save's date as \"tolva history SLOT\" shows it "
                                                 "(2026-12-13T04:30:00); a unique beginning such as 2026-12-13 "
                                                 "is enough.")
                     + QLatin1Char('\n');
-        if (spec->options & Yes)
+        if (spec->options & AsksOverItems)
+            text += QCoreApplication::translate("CommandLine",
+                                                "It asks before it empties a list that holds items; --yes goes ahead "
+                                                "without asking, and is needed then when not run from a terminal.")
+                    + QLatin1Char('\n');
+        else if (spec->options & Yes)
             text += QCoreApplication::translate("CommandLine",
                                                 "It asks before it goes ahead; --yes goes ahead without asking, "
                                                 "and is needed when not run from a terminal.")
@@ -182,11 +237,16 @@ QString helpText(std::optional<Command> command)
                    + QCoreApplication::translate("CommandLine", "Without a command, Tolva opens its window.")
                    + QStringLiteral("\n\n") + QCoreApplication::translate("CommandLine", "Commands:")
                    + QLatin1Char('\n');
-    for (const CommandSpec& spec : kCommands) {
-        const QString name = QLatin1String(spec.name)
-                             + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands) : QString());
-        text += QStringLiteral("  %1  %2\n").arg(name, -15).arg(translated(spec.summary));
-    }
+    const auto shownName = [](const CommandSpec& spec) {
+        return QLatin1String(spec.name)
+               + (*spec.operands ? QLatin1Char(' ') + QLatin1String(spec.operands) : QString());
+    };
+    // Both tables in one column, as wide as the widest command with its operands.
+    qsizetype width = 15;
+    for (const CommandSpec& spec : kCommands)
+        width = std::max(width, shownName(spec).size());
+    for (const CommandSpec& spec : kCommands)
+        text += QStringLiteral("  %1  %2\n").arg(shownName(spec), -int(width)).arg(translated(spec.summary));
     text += QLatin1Char('\n') + QCoreApplication::translate("CommandLine", "Options:") + QLatin1Char('\n');
     const std::pair<const char*, const char*> options[] = {
         {"--data-dir DIR", QT_TRANSLATE_NOOP("CommandLine", "Keep the settings and backups in DIR (made if missing).")},
@@ -207,7 +267,7 @@ QString helpText(std::optional<Command> command)
         {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
     };
     for (const auto& [option, what] : options)
-        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(option), -15).arg(translated(what));
+        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(option), -int(width)).arg(translated(what));
     text += QLatin1Char('\n') + slotArgumentText() + QLatin1Char('\n')
             + QCoreApplication::translate("CommandLine",
                                           "Exit status: 0 when every item went through, 1 when some did not or the "
@@ -318,13 +378,11 @@ Invocation parseArguments(const QStringList& givenArguments)
     }
     invocation.command = spec->command;
     invocation.operands = words;
-    if (words.size() < spec->minOperands) {
-        const bool file = QLatin1String(spec->operands).startsWith(QLatin1String("FILE"));
-        return failed(invocation,
-                      file ? QCoreApplication::translate("CommandLine", "%1 needs a file.").arg(name)
-                           : QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
+    if (words.isEmpty() && spec->minOperands > 0 && QLatin1String(spec->operands).startsWith(QLatin1String("SLOT")))
+        return failed(invocation, QCoreApplication::translate("CommandLine", "%1 needs a slot.").arg(name),
                       spec->command);
-    }
+    if (words.size() < spec->minOperands)
+        return failed(invocation, translated(spec->missing).arg(name), spec->command);
     if (words.size() > spec->maxOperands)
         return failed(invocation,
                       QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")

@@ -21,6 +21,10 @@ enum class Command {
     Verify,
     History,
     Undo,
+    Assign,
+    Add,
+    Remove,
+    Rename,
     Unassign,
     Export
 };
@@ -28,7 +32,7 @@ enum class Command {
 struct Invocation {
     Command command = Command::Window;
     QString dataDir;                    // --data-dir as given; empty when not
-    QStringList operands;               // the command's own arguments (the slot)
+    QStringList operands;               // the command's own arguments (the slot, then any others)
     QString from;                       // restore --from
     bool json = false;                  // --json
     bool yes = false;                   // --yes

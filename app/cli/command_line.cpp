@@ -91,6 +91,10 @@ int runCommand(const Invocation& invocation)
     case Command::Restore:
     case Command::Delete: return runSlotOperation(session);
     case Command::Undo: return undoLatest(session);
+    case Command::Assign: return assignApplication(session);
+    case Command::Add: return addItems(session);
+    case Command::Remove: return removeItems(session);
+    case Command::Rename: return renameSlot(session);
     case Command::Unassign: return unassignSlot(session);
     case Command::Export: return exportSlotsToFile(session);
     default: break;

@@ -1,10 +1,8 @@
 // save, restore, delete and undo: each asks (or needs --yes), warns of the
 // slot's application running, runs the same core operation as the window
-// and reports item by item. unassign asks as they do.
+// and reports item by item.
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QObject>
 
 #include "core/app/data_folder.h"
 #include "core/app/reason_text.h"
@@ -36,33 +34,6 @@ QString runningWarning(const std::string& slotKey)
         return {};
     return QCoreApplication::translate("CommandLine", "%1 is running: its settings may be written over when it quits.")
         .arg(QString::fromStdString(applicationNameOfKey(slotKey)));
-}
-
-// Without a terminal to ask on, --yes must be given: a usage error, told
-// before anything else is looked at.
-std::optional<int> missingYes(const Session& session)
-{
-    if (session.invocation.yes || canAsk())
-        return std::nullopt;
-    return usageError(
-        session, QCoreApplication::translate("CommandLine",
-                                             "%1 changes files: add --yes to go ahead when not run from a terminal.")
-                     .arg(commandName(session.invocation.command)));
-}
-
-// On a terminal the warning is part of the question; with --yes it goes to
-// standard error. The exit status when the answer is no; none to go ahead.
-std::optional<int> refusal(const Session& session, const QString& question, const QString& warning)
-{
-    if (session.invocation.yes) {
-        if (!warning.isEmpty())
-            printError(QCoreApplication::translate("CommandLine", "warning: %1").arg(warning));
-        return std::nullopt;
-    }
-    if (ask(warning.isEmpty() ? question : warning + QLatin1Char('\n') + question))
-        return std::nullopt;
-    printError(QCoreApplication::translate("CommandLine", "Nothing was done."));
-    return kExitFailed;
 }
 
 int finish(const Session& session, const Report& report, const QString& verb, QJsonObject document)
@@ -101,18 +72,6 @@ int finishAfterCleanup(const Session& session, Report& report, const QString& ve
     for (const std::string& line : lines)
         printErrorLine(QString::fromStdString(line));
     return lines.empty() ? status : kExitFailed;
-}
-
-// A slot without an application has nothing to save, restore or delete: it
-// is told how to give it one, and nothing is asked.
-int noApplication(int slot)
-{
-    printError(QCoreApplication::translate(
-                   "CommandLine",
-                   "Slot %1 has no application yet. Give it one in the window's Configure tab: click the slot and "
-                   "choose its application.")
-                   .arg(slot));
-    return kExitUsage;
 }
 
 // Told with the question when --without-undo is given.
@@ -253,48 +212,6 @@ int undoLatest(const Session& session)
         printLine(direction.redo ? QCoreApplication::translate("CommandLine", "%1 redone.").arg(what)
                                  : QCoreApplication::translate("CommandLine", "%1 undone.").arg(what));
     return status;
-}
-
-int unassignSlot(const Session& session)
-{
-    if (const std::optional<int> status = missingYes(session))
-        return *status;
-    const SlotChoice choice = chooseSlot(session.store, session.invocation.operands.constFirst());
-    if (!choice.error.isEmpty())
-        return usageError(session, choice.error);
-    const std::string key = session.store.slotKey(choice.slot);
-    if (!isAssigned(key)) {
-        printError(
-            QCoreApplication::translate("CommandLine", "Slot %1 has no application to take away.").arg(choice.slot));
-        return kExitUsage;
-    }
-    const QString application = QString::fromStdString(applicationName(key));
-    const QString question =
-        QCoreApplication::translate(
-            "CommandLine",
-            "Take %1 away from slot %2? The slot's name goes back to the default; its saves stay in the data folder.")
-            .arg(QString::fromStdString(applicationNameOfKey(key)), QString::number(choice.slot));
-    if (const std::optional<int> status = refusal(session, question, {}))
-        return *status;
-    QStringList problems;
-    QObject::connect(&session.store, &SlotStore::writeFailed,
-                     [&problems](const QString& problem) { problems << problem; });
-    session.store.unassignSlot(choice.slot);
-    if (session.invocation.json) {
-        printJson({{QStringLiteral("command"), QStringLiteral("unassign")},
-                   {QStringLiteral("slot"), choice.slot},
-                   {QStringLiteral("application"), application},
-                   {QStringLiteral("ok"), problems.isEmpty()},
-                   {QStringLiteral("problems"), QJsonArray::fromStringList(problems)}});
-    } else if (problems.isEmpty()) {
-        printLine(QCoreApplication::translate("CommandLine",
-                                              "Slot %1 has no application now; its saves stay in the data folder.")
-                      .arg(choice.slot));
-    } else {
-        for (const QString& problem : problems)
-            printError(QCoreApplication::translate("CommandLine", "The change could not be written: %1").arg(problem));
-    }
-    return problems.isEmpty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace tolva::cli

@@ -23,6 +23,7 @@
 #include "core/format/slot_keys.h"
 #include "core/fs/atomic_file.h"
 #include "core/store/slot_store.h"
+#include "core/store/storable_path.h"
 #include "gui/about_dialog.h"
 #include "gui/application_icon.h"
 #include "gui/cleanup_notice.h"

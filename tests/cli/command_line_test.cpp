@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/store/instance_lock.h"
+#include "core/store/store.h"
 #include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/tolva_process.h"
@@ -35,7 +36,10 @@ TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay)
         {{"-h"}, "restore SLOT"},
         {{"help"}, "Exit status: 0"},
         {{"help", "save"}, "Usage: tolva [--data-dir DIR] save SLOT [--yes] [--json]"},
-        {{"help"}, "  unassign SLOT    Take the slot's application away"},
+        {{"help"}, "  unassign SLOT            Take the slot's application away"},
+        {{"help"}, "  assign SLOT APPLICATION  Give the slot an application"},
+        {{"help", "add"}, "Usage: tolva [--data-dir DIR] add SLOT PATH... [--json]\n"},
+        {{"assign", "--help"}, "It asks before it empties a list that holds items;"},
         {{"help"}, "  --verbose  "},
         {{"restore", "--help"},
          "Usage: tolva [--data-dir DIR] restore SLOT [--from DATE] [--without-undo] [--yes] [--json]"},
@@ -92,6 +96,20 @@ TEST(CommandLineUsage, MistakesExitTwoAndChangeNothing)
         {{"Save", "3"}, "Did you mean \"save\"?"},
         {{"--verbose"}, "--verbose goes with a command."},
         {{"unassign"}, "unassign needs a slot."},
+        {{"assign"}, "tolva: assign needs a slot.\n"},
+        {{"assign", "3"},
+         "tolva: assign needs an application: a desktop entry id or a file's path.\n"
+         "Usage: tolva [--data-dir DIR] assign SLOT APPLICATION [--yes] [--json]\n"},
+        {{"add", "3"}, "add needs the paths of the files and folders to add."},
+        {{"remove", "3"}, "remove needs the paths of the items to take off the list."},
+        {{"rename", "3"}, "rename needs the slot's new name."},
+        {{"rename", "3", "My", "Browser"}, "rename does not take \"Browser\"."},
+        {{"assign", "3", "vim", "emacs"}, "assign does not take \"emacs\"."},
+        {{"add", "3", "x", "--yes"}, "add does not take --yes."},
+        {{"rename", "3", "x", "--yes"}, "rename does not take --yes."},
+        {{"asign", "3", "vim"}, "Did you mean \"assign\"?"},
+        {{"add", "13", "x"}, "There is no slot 13: slots go from 1 to 12."},
+        {{"rename", "Firefox", "Web"}, "No slot is called \"Firefox\""},
         {{"status", "same"}, "\"same\" is the application of slots 5, 6: give the slot's number."},
         {{"list", "--yes"}, "list does not take --yes."},
         {{"save", "3", "--from", "2026"}, "save does not take --from."},
@@ -164,14 +182,25 @@ TEST(CommandLineLock, RefusedWhileTheWindowRuns)
     const std::string message =
         "tolva: Tolva is already running with the data folder " + f.data
         + " (in a window, or another tolva command). Quit it, or let it finish, and try again.\n";
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"save", "3", "--yes"}, {"undo", "--yes", "--json"}, {"unassign", "3", "--yes"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"save", "3", "--yes"},
+                                               {"undo", "--yes", "--json"},
+                                               {"unassign", "3", "--yes"},
+                                               {"assign", "4", item},
+                                               {"add", "3", f.live},
+                                               {"remove", "3", item, "--json"},
+                                               {"rename", "3", "Web"}}) {
         const test::TolvaRun run = f.run(arguments);
         EXPECT_EQ(run.status, 1) << arguments[0] << test::readFile(f.dir / "window.err");
         EXPECT_EQ(run.err, message) << arguments[0];
         EXPECT_EQ(run.out, "") << arguments[0];
     }
     EXPECT_FALSE(test::exists(f.data + "/SavedPrefs"));
+    StoreData files;
+    loadStore(files, f.data);
+    EXPECT_EQ(files.slotKeys[3], "Unassigned");
+    EXPECT_EQ(files.slotNames[2], "Unassigned");
+    EXPECT_EQ(files.preferenceLists.at("03-/Applications/Safari.app"), StringList{item});
     // What only reads runs beside it.
     const test::TolvaRun list = f.run({"list"});
     EXPECT_EQ(list.status, 0) << list.err;

@@ -512,8 +512,8 @@ TEST(CommandLineOperations, ASlotWithoutAnApplicationIsToldHowToGiveItOne)
     for (const char* command : {"save", "restore", "delete"}) {
         const test::TolvaRun run = f.run({command, "7", "--yes"});
         EXPECT_EQ(run.status, 2) << command;
-        EXPECT_EQ(run.err, "tolva: Slot 7 has no application yet. Give it one in the window's Configure tab: "
-                           "click the slot and choose its application.\n")
+        EXPECT_EQ(run.err, "tolva: Slot 7 has no application yet. Give it one with \"tolva assign 7 APPLICATION\", "
+                           "or in the window's Configure tab: click the slot and choose its application.\n")
             << command;
         EXPECT_EQ(run.out, "") << command;
     }

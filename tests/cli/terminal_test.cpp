@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "core/store/store.h"
 #include "support/command_output.h"
 #include "support/running_program.h"
 #include "support/tolva_process.h"
@@ -133,6 +134,40 @@ TEST(CommandLineTerminal, QuestionsNameWhatRuns)
     EXPECT_EQ(test::readFile(f.dir / "out.txt"),
               "restored        " + file + "\nThe item was redone.\nRestore of Guard Pad redone.\n");
     EXPECT_EQ(test::readFile(file), "g1");
+}
+
+// assign asks before it empties a list that holds items, and only then;
+// add and rename lose nothing and ask nothing.
+TEST(CommandLineTerminal, AssignAsksOnlyOverAListThatHoldsItems)
+{
+    test::TolvaFixture f;
+    const std::string file = f.seedGuardPad("/bin/true");
+    const std::string entry = f.dir / "Guard Pad.desktop";
+    const std::string question = "Assign Guard Pad Editor to slot 5 again? Its list is emptied, as for a new "
+                                 "application; its saves stay in the data folder. [y/N] ";
+    TerminalRun run = runOnTerminal(f, {"assign", "5", entry}, "n\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.terminal, question)) << run.terminal;
+    EXPECT_TRUE(has(run.terminal, "tolva: Nothing was done.")) << run.terminal;
+    StoreData files;
+    loadStore(files, f.data);
+    EXPECT_EQ(files.preferenceLists.at("05-" + entry), StringList{file});
+
+    run = runOnTerminal(f, {"assign", "5", entry}, "y\n");
+    EXPECT_EQ(run.status, 0) << run.terminal;
+    loadStore(files, f.data);
+    EXPECT_TRUE(files.preferenceLists.at("05-" + entry).empty());
+
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"assign", "6", entry}, {"add", "5", file}, {"rename", "5", "Pad"}}) {
+        run = runOnTerminal(f, arguments, "n\n");
+        EXPECT_EQ(run.status, 0) << arguments[0] << run.terminal;
+        EXPECT_FALSE(has(run.terminal, "[y/N]")) << arguments[0] << run.terminal;
+    }
+    loadStore(files, f.data);
+    EXPECT_EQ(files.preferenceLists.at("05-" + entry), StringList{file});
+    EXPECT_EQ(files.slotNames[4], "Pad");
+    EXPECT_EQ(files.slotKeys[5], "06-" + entry);
 }
 
 // A long item shows its way: the entries its copy reaches are counted on

@@ -47,11 +47,11 @@ inline std::vector<std::string> environmentWith(const std::map<std::string, std:
 }
 
 // Starts the program with the arguments; standard input comes from inPath,
-// standard output and error go to outPath and errPath (files, or a terminal).
-// Throws when it cannot start.
+// standard output and error go to outPath and errPath (files, or a terminal);
+// it runs in workingFolder when one is given. Throws when it cannot start.
 inline pid_t spawnTolva(const std::string& program, const std::vector<std::string>& arguments,
                         std::vector<std::string> environment, const std::string& outPath, const std::string& errPath,
-                        const std::string& inPath = "/dev/null")
+                        const std::string& inPath = "/dev/null", const std::string& workingFolder = {})
 {
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -68,6 +68,8 @@ inline pid_t spawnTolva(const std::string& program, const std::vector<std::strin
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -116,6 +118,9 @@ public:
     // How long a run may take before it is taken for hung and killed: a
     // guard, far beyond what any command needs.
     std::chrono::seconds runLimit{600};
+    // Where the child runs, for the paths it is given relative; the test's
+    // own folder when empty.
+    std::string workingFolder;
 
     TolvaFixture()
     {
@@ -146,7 +151,8 @@ public:
     {
         if (withDataDir)
             arguments.insert(arguments.begin(), {"--data-dir", data});
-        const pid_t pid = spawnTolva(program, arguments, environment(changes), dir / "out.txt", dir / "err.txt");
+        const pid_t pid = spawnTolva(program, arguments, environment(changes), dir / "out.txt", dir / "err.txt",
+                                     "/dev/null", workingFolder);
         TolvaRun result;
         result.status = waitForExit(pid, runLimit);
         result.out = readFile(dir / "out.txt");

@@ -127,6 +127,18 @@ void SlotStore::setCurrentList(const StringList& list)
     emit currentListChanged();
 }
 
+void SlotStore::setSlotList(int slot, const StringList& list)
+{
+    if (!validSlot(slot))
+        return;
+    const std::string& key = data_.slotKeys[slot - 1];
+    data_.preferenceLists[key] = list;
+    write();
+    emit slotChanged(slot);
+    if (data_.currentKey == key)
+        emit currentListChanged();
+}
+
 void SlotStore::unassignSlot(int slot)
 {
     if (!validSlot(slot) || !isAssigned(data_.slotKeys[slot - 1]))

@@ -68,6 +68,9 @@ public:
     void renameSlot(int slot, const std::string& name);
     // Replaces the current slot's preference list; nothing without one.
     void setCurrentList(const StringList& list);
+    // Replaces the list of the slot's key, whichever slot is current (the
+    // command line changes a slot without making it current).
+    void setSlotList(int slot, const StringList& list);
     // The slot has no application any more and its name is the default
     // again; its saves stay, and its list stays in the list file as another
     // key's does. The current slot stays current, now without an application.
