@@ -28,7 +28,7 @@ constexpr Room kRooms[] = {
     {"core/format", 3},      {"core/backup/places", 4},   {"core/backup/record", 5},
     {"core/backup/copy", 6}, {"core/backup/journal", 7},  {"core/backup/history", 8},
     {"core/backup", 9},      {"core/backup/compare", 10}, {"core/app", 11},
-    {"core/store", 12},      {"core/desktop", 12},
+    {"core/store", 12},      {"core/desktop", 12},        {"core/transfer", 13},
 };
 
 // The room a path below app/ lies in (the longest folder that holds it), or none.
