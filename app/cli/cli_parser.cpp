@@ -19,6 +19,7 @@ enum OptionBit : unsigned {
     // --yes is told that way.
     AsksOverItems = 1u << 4,
     AllSaves = 1u << 5,
+    Encrypt = 1u << 6,
 };
 
 // add and remove take as many paths as they are given.
@@ -85,7 +86,7 @@ const CommandSpec kCommands[] = {
     {"unassign", Command::Unassign, 1, 1, Json | Yes, "SLOT",
      QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder."), nullptr,
      nullptr},
-    {"export", Command::Export, 1, 13, Json | AllSaves, "FILE [SLOT...]",
+    {"export", Command::Export, 1, 13, Json | AllSaves | Encrypt, "FILE [SLOT...]",
      QT_TRANSLATE_NOOP("CommandLine",
                        "Write the slots' latest saves (every slot with an application when none is named) into "
                        "FILE, for another machine or home."),
@@ -192,6 +193,8 @@ QString usageOf(Command command)
         usage += QStringLiteral(" [--without-undo]");
     if (spec->options & AllSaves)
         usage += QStringLiteral(" [--all-saves]");
+    if (spec->options & Encrypt)
+        usage += QStringLiteral(" [--encrypt] [--passphrase-file F]");
     if (spec->options & Yes)
         usage += QStringLiteral(" [--yes]");
     if (spec->options & Json)
@@ -263,6 +266,12 @@ QString helpText(std::optional<Command> command)
                            "restore, delete, undo: go on where what an item holds cannot be kept for undo (the data "
                            "folder is full); such an item cannot be undone.")},
         {"--all-saves", QT_TRANSLATE_NOOP("CommandLine", "export: every kept save, not only the latest.")},
+        {"--encrypt",
+         QT_TRANSLATE_NOOP("CommandLine", "export: encrypt the file with a passphrase, asked on the terminal.")},
+        {"--passphrase-file F",
+         QT_TRANSLATE_NOOP("CommandLine",
+                           "export: encrypt with the passphrase F holds (its first line); never give a passphrase "
+                           "as an argument.")},
         {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help; \"tolva help COMMAND\" shows a command's.")},
         {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
     };
@@ -322,7 +331,10 @@ Invocation parseArguments(const QStringList& givenArguments)
     const QCommandLineOption withoutUndo(QStringLiteral("without-undo"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption allSaves(QStringLiteral("all-saves"));
-    parser.addOptions({dataDir, json, yes, from, withoutUndo, verbose, allSaves, help, version});
+    const QCommandLineOption encrypt(QStringLiteral("encrypt"));
+    const QCommandLineOption passphraseFile(QStringLiteral("passphrase-file"), QString(), QStringLiteral("F"));
+    parser.addOptions(
+        {dataDir, json, yes, from, withoutUndo, verbose, allSaves, encrypt, passphraseFile, help, version});
 
     Invocation invocation;
     if (!parser.parse(arguments))
@@ -334,6 +346,10 @@ Invocation parseArguments(const QStringList& givenArguments)
     invocation.withoutUndo = parser.isSet(withoutUndo);
     invocation.verbose = parser.isSet(verbose);
     invocation.allSaves = parser.isSet(allSaves);
+    invocation.passphraseFile = parser.value(passphraseFile);
+    invocation.encrypt = parser.isSet(encrypt) || parser.isSet(passphraseFile);
+    if (parser.isSet(passphraseFile) && invocation.passphraseFile.isEmpty())
+        return failed(invocation, QCoreApplication::translate("CommandLine", "--passphrase-file needs a file."));
     if (parser.isSet(dataDir) && invocation.dataDir.isEmpty())
         return failed(invocation, QCoreApplication::translate("CommandLine", "--data-dir needs a folder."));
     if (parser.isSet(version)) {
@@ -347,7 +363,8 @@ Invocation parseArguments(const QStringList& givenArguments)
             invocation.command = Command::Help;
             return invocation;
         }
-        for (const QCommandLineOption* option : {&json, &yes, &from, &withoutUndo, &verbose, &allSaves}) {
+        for (const QCommandLineOption* option :
+             {&json, &yes, &from, &withoutUndo, &verbose, &allSaves, &encrypt, &passphraseFile}) {
             if (parser.isSet(*option))
                 return failed(invocation, QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
                                               .arg(option->names().constLast()));
@@ -388,8 +405,13 @@ Invocation parseArguments(const QStringList& givenArguments)
                       QCoreApplication::translate("CommandLine", "%1 does not take \"%2\".")
                           .arg(name, words.at(spec->maxOperands)),
                       spec->command);
-    const std::pair<const QCommandLineOption*, OptionBit> options[] = {
-        {&json, Json}, {&yes, Yes}, {&from, From}, {&withoutUndo, WithoutUndo}, {&allSaves, AllSaves}};
+    const std::pair<const QCommandLineOption*, OptionBit> options[] = {{&json, Json},
+                                                                       {&yes, Yes},
+                                                                       {&from, From},
+                                                                       {&withoutUndo, WithoutUndo},
+                                                                       {&allSaves, AllSaves},
+                                                                       {&encrypt, Encrypt},
+                                                                       {&passphraseFile, Encrypt}};
     for (const auto& [option, bit] : options) {
         if (parser.isSet(*option) && !(spec->options & bit))
             return failed(invocation,

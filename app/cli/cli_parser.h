@@ -39,6 +39,8 @@ struct Invocation {
     bool withoutUndo = false;           // --without-undo: restore, delete and undo
     bool verbose = false;               // --verbose: log lines on a terminal too
     bool allSaves = false;              // export --all-saves: every kept save, not the latest alone
+    bool encrypt = false;               // export --encrypt (or --passphrase-file)
+    QString passphraseFile;             // export --passphrase-file F; empty: asked on the terminal
     std::optional<Command> helpAbout;   // Help: the command asked about; none for all
     QString error;                      // a usage error; empty when none
     std::optional<Command> errorAbout;  // the command the error is about, for its usage line

@@ -10,8 +10,10 @@
 #include "core/desktop/application_names.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
+#include "core/transfer/sealed_stream.h"
 #include "core/transfer/slot_export.h"
 #include "cli/commands.h"
+#include "cli/passphrase.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
 
@@ -74,6 +76,31 @@ int exportSlotsToFile(const Session& session)
         return status;
 
     ExportRequest request;
+    if (invocation.encrypt) {
+        // Asked or read before anything is written; never an argument, never logged.
+        std::optional<QByteArray> passphrase;
+        if (!invocation.passphraseFile.isEmpty()) {
+            Result<QByteArray> read = readPassphraseFile(invocation.passphraseFile);
+            if (!read) {
+                printError(QString::fromStdString(read.error().message));
+                return kExitFailed;
+            }
+            passphrase = std::move(*read);
+        } else if (!canAsk()) {
+            return usageError(session,
+                              QCoreApplication::translate(
+                                  "CommandLine", "--encrypt asks for the passphrase on a terminal; without one, give "
+                                                 "--passphrase-file F."));
+        } else {
+            passphrase =
+                readPassphraseFromTerminal(QCoreApplication::translate("CommandLine", "Passphrase for the export: "),
+                                           true);
+            if (!passphrase)
+                return kExitFailed;
+        }
+        request.passphrase = passphrase->toStdString();
+        wipeSecret(passphrase->data(), std::size_t(passphrase->size()));
+    }
     request.installFolder = session.dataFolder;
     request.archivePath = localPath(invocation.operands.constFirst());
     request.allSaves = invocation.allSaves;
@@ -95,6 +122,8 @@ int exportSlotsToFile(const Session& session)
         request.progress = [&progress](std::uint64_t done, std::uint64_t total) { progress.fraction(done, total); };
         return exportSlots(request);
     }();
+    if (request.passphrase)
+        wipeSecret(request.passphrase->data(), request.passphrase->size());
     for (const QString& line : settling)
         printError(line);
     if (!result) {

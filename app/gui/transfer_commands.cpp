@@ -13,6 +13,7 @@
 #include "core/desktop/application_names.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
+#include "core/transfer/sealed_stream.h"
 #include "core/transfer/slot_export.h"
 #include "gui/dialogs.h"
 
@@ -82,6 +83,8 @@ void TransferCommands::exportSlots()
         request.progress = progress;
         result = tolva::exportSlots(request);
     });
+    if (request.passphrase)
+        wipeSecret(request.passphrase->data(), request.passphrase->size());
     const QString file = QFile::decodeName(request.archivePath.c_str());
     if (!*result) {
         logLine("Export not made: " + result->error().message);

@@ -16,6 +16,7 @@
 #include "core/backup/journal/background_cleanup.h"
 #include "core/transfer/export_description.h"
 #include "core/transfer/portable_path.h"
+#include "core/transfer/sealed_stream.h"
 #include "core/transfer/slot_export.h"
 #include "backup/support/helpers.h"
 #include "support/temp_dir.h"
@@ -184,6 +185,49 @@ TEST_F(Export, EverySaveKeptGoesInWithUnchangedFilesOnce)
     ASSERT_EQ(::stat((latest + "/holes.db").c_str(), &a), 0);
     ASSERT_EQ(::stat((earlier + "/holes.db").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino) << "a file both saves share is carried once";
+}
+
+// Decrypted with the passphrase it is the same archive tar opens; no
+// plaintext is left in the file, and another passphrase opens nothing.
+TEST_F(Export, AnEncryptedArchiveOpensOnlyWithItsPassphrase)
+{
+    save();
+    test::makeDirs(dir_ / "out");
+    const std::string sealed = dir_ / "out/export.tar.zst.enc";
+    ExportRequest request{data(), home(), sealed, {{3, key(), "Example", items()}}};
+    request.passphrase = "correct horse battery staple";
+    const Result<ExportResult> result = exportSlots(request);
+    ASSERT_TRUE(result) << result.error().message;
+    const std::string bytes = test::readFile(sealed);
+    EXPECT_TRUE(looksSealed(bytes.substr(0, 64)));
+    EXPECT_EQ(bytes.find("tolva-export.json"), std::string::npos);
+    EXPECT_NE(bytes.substr(0, 4), std::string("\x28\xb5\x2f\xfd", 4));
+
+    const int in = ::open(sealed.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    Result<SealedReader> wrong = SealedReader::begin(in, "correct horse battery stapler");
+    if (wrong) {
+        char buffer[64];
+        EXPECT_FALSE(wrong->read(buffer, sizeof buffer)) << "another passphrase reads nothing";
+    }
+    ASSERT_EQ(::lseek(in, 0, SEEK_SET), 0);
+    Result<SealedReader> reader = SealedReader::begin(in, "correct horse battery staple");
+    ASSERT_TRUE(reader) << reader.error().message;
+    std::string plain;
+    char buffer[65536];
+    for (;;) {
+        Result<std::size_t> got = reader->read(buffer, sizeof buffer);
+        ASSERT_TRUE(got) << got.error().message;
+        if (*got == 0)
+            break;
+        plain.append(buffer, *got);
+    }
+    ::close(in);
+    test::writeFile(archive(), plain);
+    const std::string root = unpacked(dir_ / "unpacked");
+    EXPECT_EQ(test::readFile(root + "/" + result->description.exportedSlots[0].saves[0].folder
+                             + "/home/.config/app/settings.conf"),
+              "path=" + home() + "/notes\n");
 }
 
 TEST_F(Export, NeverWritesOverAFileNorLeavesHalfAnArchive)

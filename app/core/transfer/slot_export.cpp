@@ -22,6 +22,7 @@
 #include "core/format/slot_keys.h"
 #include "core/fs/fd.h"
 #include "core/transfer/portable_path.h"
+#include "core/transfer/sealed_stream.h"
 
 namespace tolva {
 namespace {
@@ -88,6 +89,17 @@ public:
 
 private:
     int fd_;
+};
+
+// The archive's bytes sealed with the passphrase on their way to the file.
+class SealedSink : public ArchiveSink {
+public:
+    explicit SealedSink(SealedWriter writer) : writer_(std::move(writer)) {}
+    Result<void> write(const void* data, std::size_t size) override { return writer_.write(data, size); }
+    Result<void> finish() override { return writer_.finish(); }
+
+private:
+    SealedWriter writer_;
 };
 
 class ArchiveWriter {
@@ -287,10 +299,14 @@ Result<void> writeArchive(const ExportRequest& request, int fd, ExportResult& re
         result.description.exportedSlots.push_back(describeSlot(request, slot, saves.back(), total));
     }
 
-    if (request.passphrase)
-        return Error{ENOTSUP, "encrypted exports are not made yet"};
-    FileSink sink(fd);
-    ArchiveWriter writer(sink);
+    std::unique_ptr<ArchiveSink> sink = std::make_unique<FileSink>(fd);
+    if (request.passphrase) {
+        Result<SealedWriter> sealed = SealedWriter::begin(fd, *request.passphrase);
+        if (!sealed)
+            return sealed.error();
+        sink = std::make_unique<SealedSink>(std::move(*sealed));
+    }
+    ArchiveWriter writer(*sink);
     writer.reportTo(result, total, request.progress);
     if (Result<void> opened = writer.open(); !opened)
         return opened;
