@@ -20,6 +20,9 @@ enum OptionBit : unsigned {
     AsksOverItems = 1u << 4,
     AllSaves = 1u << 5,
     Encrypt = 1u << 6,
+    DryRun = 1u << 7,
+    KeepPaths = 1u << 8,
+    Passphrase = 1u << 9,
 };
 
 // add and remove take as many paths as they are given.
@@ -86,13 +89,22 @@ const CommandSpec kCommands[] = {
     {"unassign", Command::Unassign, 1, 1, Json | Yes, "SLOT",
      QT_TRANSLATE_NOOP("CommandLine", "Take the slot's application away; its saves stay in the data folder."), nullptr,
      nullptr},
-    {"export", Command::Export, 1, 13, Json | AllSaves | Encrypt, "FILE [SLOT...]",
+    {"export", Command::Export, 1, 13, Json | AllSaves | Encrypt | Passphrase, "FILE [SLOT...]",
      QT_TRANSLATE_NOOP("CommandLine",
                        "Write the slots' latest saves (every slot with an application when none is named) into "
                        "FILE, for another machine or home."),
      QT_TRANSLATE_NOOP("CommandLine",
                        "FILE is made anew (a file there already is never written over): a tar archive compressed "
                        "with zstd, which \"tar --zstd -xf\" opens. Items in the home folder are named relative to it."),
+     QT_TRANSLATE_NOOP("CommandLine", "%1 needs a file.")},
+    {"import", Command::Import, 1, 1, Json | Yes | DryRun | KeepPaths | Passphrase, "FILE",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "Show where an export's slots land here, then make its saves saves of those slots. No "
+                       "live file is changed: restore afterwards."),
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "Paths under the exporting home are taken under this one, and text files naming that home "
+                       "are rewritten to name this one (--keep-paths leaves them). Every file is checked against "
+                       "its save's record; a save that is damaged or incomplete is left out whole."),
      QT_TRANSLATE_NOOP("CommandLine", "%1 needs a file.")},
 };
 
@@ -194,7 +206,13 @@ QString usageOf(Command command)
     if (spec->options & AllSaves)
         usage += QStringLiteral(" [--all-saves]");
     if (spec->options & Encrypt)
-        usage += QStringLiteral(" [--encrypt] [--passphrase-file F]");
+        usage += QStringLiteral(" [--encrypt]");
+    if (spec->options & Passphrase)
+        usage += QStringLiteral(" [--passphrase-file F]");
+    if (spec->options & DryRun)
+        usage += QStringLiteral(" [--dry-run]");
+    if (spec->options & KeepPaths)
+        usage += QStringLiteral(" [--keep-paths]");
     if (spec->options & Yes)
         usage += QStringLiteral(" [--yes]");
     if (spec->options & Json)
@@ -270,8 +288,12 @@ QString helpText(std::optional<Command> command)
          QT_TRANSLATE_NOOP("CommandLine", "export: encrypt the file with a passphrase, asked on the terminal.")},
         {"--passphrase-file F",
          QT_TRANSLATE_NOOP("CommandLine",
-                           "export: encrypt with the passphrase F holds (its first line); never give a passphrase "
-                           "as an argument.")},
+                           "export, import: the passphrase F holds (its first line); never give a passphrase as an "
+                           "argument.")},
+        {"--dry-run",
+         QT_TRANSLATE_NOOP("CommandLine", "import: check the file and show where it lands; write nothing.")},
+        {"--keep-paths",
+         QT_TRANSLATE_NOOP("CommandLine", "import: leave the exporting home's path in files as it is.")},
         {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help; \"tolva help COMMAND\" shows a command's.")},
         {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version.")},
     };
@@ -333,8 +355,10 @@ Invocation parseArguments(const QStringList& givenArguments)
     const QCommandLineOption allSaves(QStringLiteral("all-saves"));
     const QCommandLineOption encrypt(QStringLiteral("encrypt"));
     const QCommandLineOption passphraseFile(QStringLiteral("passphrase-file"), QString(), QStringLiteral("F"));
-    parser.addOptions(
-        {dataDir, json, yes, from, withoutUndo, verbose, allSaves, encrypt, passphraseFile, help, version});
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
+    const QCommandLineOption keepPaths(QStringLiteral("keep-paths"));
+    parser.addOptions({dataDir, json, yes, from, withoutUndo, verbose, allSaves, encrypt, passphraseFile, dryRun,
+                       keepPaths, help, version});
 
     Invocation invocation;
     if (!parser.parse(arguments))
@@ -348,6 +372,8 @@ Invocation parseArguments(const QStringList& givenArguments)
     invocation.allSaves = parser.isSet(allSaves);
     invocation.passphraseFile = parser.value(passphraseFile);
     invocation.encrypt = parser.isSet(encrypt) || parser.isSet(passphraseFile);
+    invocation.dryRun = parser.isSet(dryRun);
+    invocation.keepPaths = parser.isSet(keepPaths);
     if (parser.isSet(passphraseFile) && invocation.passphraseFile.isEmpty())
         return failed(invocation, QCoreApplication::translate("CommandLine", "--passphrase-file needs a file."));
     if (parser.isSet(dataDir) && invocation.dataDir.isEmpty())
@@ -364,7 +390,7 @@ Invocation parseArguments(const QStringList& givenArguments)
             return invocation;
         }
         for (const QCommandLineOption* option :
-             {&json, &yes, &from, &withoutUndo, &verbose, &allSaves, &encrypt, &passphraseFile}) {
+             {&json, &yes, &from, &withoutUndo, &verbose, &allSaves, &encrypt, &passphraseFile, &dryRun, &keepPaths}) {
             if (parser.isSet(*option))
                 return failed(invocation, QCoreApplication::translate("CommandLine", "--%1 goes with a command.")
                                               .arg(option->names().constLast()));

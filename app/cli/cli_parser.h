@@ -26,7 +26,8 @@ enum class Command {
     Remove,
     Rename,
     Unassign,
-    Export
+    Export,
+    Import
 };
 
 struct Invocation {
@@ -41,6 +42,8 @@ struct Invocation {
     bool allSaves = false;              // export --all-saves: every kept save, not the latest alone
     bool encrypt = false;               // export --encrypt (or --passphrase-file)
     QString passphraseFile;             // export --passphrase-file F; empty: asked on the terminal
+    bool dryRun = false;                // import --dry-run: check and show, write nothing
+    bool keepPaths = false;             // import --keep-paths: leave the old home's path in files
     std::optional<Command> helpAbout;   // Help: the command asked about; none for all
     QString error;                      // a usage error; empty when none
     std::optional<Command> errorAbout;  // the command the error is about, for its usage line

@@ -97,6 +97,7 @@ int runCommand(const Invocation& invocation)
     case Command::Rename: return renameSlot(session);
     case Command::Unassign: return unassignSlot(session);
     case Command::Export: return exportSlotsToFile(session);
+    case Command::Import: return importExport(session);
     default: break;
     }
     return kExitFailed;

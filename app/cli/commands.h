@@ -44,6 +44,8 @@ int renameSlot(const Session& session);
 int unassignSlot(const Session& session);
 // The chosen slots' saves into an archive (export FILE [SLOT...]).
 int exportSlotsToFile(const Session& session);
+// An export's saves into the slots here, after showing where they land (import FILE).
+int importExport(const Session& session);
 
 // Without a terminal to ask on, --yes must be given: the usage error's exit
 // status when it is not; none to go on.

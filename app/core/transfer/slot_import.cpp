@@ -1,0 +1,669 @@
+#include "core/transfer/slot_import.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "core/backup/history/history.h"
+#include "core/backup/places/backup_tree.h"
+#include "core/backup/record/contents.h"
+#include "core/backup/record/manifest.h"
+#include "core/backup/record/save_walk.h"
+#include "core/format/slot_keys.h"
+#include "core/fs/fd.h"
+#include "core/platform/platform.h"
+#include "core/transfer/archive_source.h"
+#include "core/transfer/home_rewrite.h"
+#include "core/transfer/portable_path.h"
+
+namespace tolva {
+namespace {
+
+// The description is small; a record holds a line per file.
+constexpr std::int64_t kLargestDescription = 16 << 20;
+constexpr std::int64_t kLargestRecord = 1 << 30;
+// Text files up to this size are read whole to rewrite the home's path.
+constexpr std::int64_t kLargestRewritten = 16 << 20;
+
+std::vector<std::string> partsOf(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (std::size_t from = 0; from <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', from), path.size());
+        parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    return parts;
+}
+
+// A member's name below its save folder, checked: no empty, "." or ".."
+// part, no NUL, within a path's length.
+bool isCleanRelative(const std::string& path)
+{
+    if (path.empty() || path.size() > 4000 || path.front() == '/')
+        return false;
+    for (const std::string& part : partsOf(path))
+        if (part.empty() || part == "." || part == ".." || part.size() > 255)
+            return false;
+    return true;
+}
+
+Result<std::string> readMember(archive* a, std::int64_t size, std::int64_t largest, const std::string& name)
+{
+    if (size < 0 || size > largest)
+        return Error{EFBIG, name + " is larger than it can be"};
+    std::string bytes(std::size_t(size), '\0');
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const la_ssize_t got = archive_read_data(a, bytes.data() + at, bytes.size() - at);
+        if (got <= 0)
+            return Error{EBADMSG, name + " is cut short"};
+        at += std::size_t(got);
+    }
+    return bytes;
+}
+
+struct Folder {
+    std::string path;  // relative to the save folder
+    mode_t mode = 0755;
+    std::int64_t mtimeNs = 0;
+};
+
+// One save being imported: made under a hidden name in the slot's history
+// folder, checked member by member against its record.
+struct SaveInProgress {
+    const SlotImport* slot = nullptr;
+    const ExportedSave* save = nullptr;
+    std::string folderName;  // in the archive: "slots/03/<entry>"
+    std::string place;       // "slot 3, save of <date>"
+    std::string temporary;   // its folder while it is made; empty in a dry run
+    UniqueFd root;
+    std::optional<Contents> record;
+    std::size_t matched = 0;
+    std::uint64_t files = 0;
+    std::vector<Folder> folders;
+    std::optional<std::string> refusal;
+    // The folder last opened below root, kept for the next member beside it.
+    std::string openPath;
+    UniqueFd openFolder;
+};
+
+class Importer {
+public:
+    Importer(const ImportRequest& request, ArchiveSource& source, ImportReport& report)
+        : request_(request), source_(source), report_(report)
+    {
+    }
+
+    Result<void> run();
+
+private:
+    Result<void> take(archive_entry* entry);
+    void begin(const SlotImport& slot, const ExportedSave& save, const std::string& folderName);
+    void finish();
+    void refuse(const std::string& why);
+    void takeRecord(archive_entry* entry);
+    void takeEntry(archive_entry* entry, const std::string& rest);
+    // The open folder holding relative (made as needed); -1 with a refusal.
+    int parentOf(const std::string& relative);
+    bool writeFile(archive_entry* entry, int folder, const std::string& name, const std::string& relative,
+                   const ContentEntry& recorded);
+    void setMetadata(int fd, archive_entry* entry);
+    void install(SaveInProgress& save);
+    std::string hereOf(const std::string& rest) const;
+    std::string thereOf(const std::string& rest) const;
+
+    const ImportRequest& request_;
+    ArchiveSource& source_;
+    ImportReport& report_;
+    std::optional<SaveInProgress> save_;
+    std::vector<std::string> finished_;  // save folders done, so that one seen again is refused
+    // A file's first name in the archive -> its save's root and its path there.
+    struct FirstName {
+        int root;
+        std::string relative;
+    };
+    std::map<std::string, FirstName> firstNames_;
+    std::vector<UniqueFd> keptRoots_;  // the roots first names point into, for the whole import
+    std::map<int, bool> latestTaken_;  // slot here -> its latest save imported
+    std::uint64_t done_ = 0, total_ = 0;
+};
+
+std::string Importer::hereOf(const std::string& rest) const
+{
+    if (rest == "home")
+        return request_.plan.toHome.substr(1);
+    if (rest.compare(0, 5, "home/") == 0)
+        return request_.plan.toHome.substr(1) + rest.substr(4);
+    return rest.substr(5);  // "root/…"
+}
+
+std::string Importer::thereOf(const std::string& rest) const
+{
+    if (rest == "home")
+        return request_.plan.fromHome.substr(1);
+    if (rest.compare(0, 5, "home/") == 0)
+        return request_.plan.fromHome.substr(1) + rest.substr(4);
+    return rest.substr(5);
+}
+
+void Importer::refuse(const std::string& why)
+{
+    if (save_ && !save_->refusal) {
+        save_->refusal = why;
+        report_.refusedSaves.push_back({save_->place, why});
+    }
+}
+
+void Importer::begin(const SlotImport& slot, const ExportedSave& save, const std::string& folderName)
+{
+    save_.emplace();
+    save_->slot = &slot;
+    save_->save = &save;
+    save_->folderName = folderName;
+    save_->place = "slot " + std::to_string(slot.slot) + ", save of " + isoDate(save.time);
+    if (request_.dryRun)
+        return;
+    const SlotPlaces places = SlotPlaces::of(request_.installFolder, slot.key);
+    if (::mkdir(places.backupFolder.c_str(), 0700) != 0 && errno != EEXIST)
+        return refuse("the backup folder cannot be made: " + std::string(std::strerror(errno)));
+    const std::string history = historyFolderPath(request_.installFolder);
+    if (::mkdir(history.c_str(), 0700) != 0 && errno != EEXIST)
+        return refuse("the history folder cannot be made: " + std::string(std::strerror(errno)));
+    if (::mkdir(places.historyFolder.c_str(), 0700) != 0 && errno != EEXIST)
+        return refuse("the slot's history folder cannot be made: " + std::string(std::strerror(errno)));
+    std::string temporary = places.historyFolder + "/" + kImportFolderPrefix + "XXXXXX";
+    if (!::mkdtemp(temporary.data()))
+        return refuse("its folder cannot be made: " + std::string(std::strerror(errno)));
+    save_->temporary = temporary;
+    save_->root.reset(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!save_->root)
+        refuse("its folder cannot be opened: " + std::string(std::strerror(errno)));
+}
+
+int Importer::parentOf(const std::string& relative)
+{
+    const std::size_t slash = relative.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    if (parent.empty())
+        return save_->root.get();
+    if (save_->openFolder && save_->openPath == parent)
+        return save_->openFolder.get();
+    UniqueFd at(::dup(save_->root.get()));
+    for (const std::string& part : partsOf(parent)) {
+        if (::mkdirat(at.get(), part.c_str(), 0700) != 0 && errno != EEXIST)
+            break;
+        // Never through a link: a member cannot reach outside the save.
+        at.reset(::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!at) {
+            refuse("a member lies below something that is not a folder: " + relative);
+            return -1;
+        }
+    }
+    save_->openPath = parent;
+    save_->openFolder = std::move(at);
+    return save_->openFolder.get();
+}
+
+void Importer::setMetadata(int fd, archive_entry* entry)
+{
+    // Permission bits only: neither set-user nor set-group from another machine.
+    ::fchmod(fd, archive_entry_perm(entry) & 01777);
+    archive_entry_xattr_reset(entry);
+    const char* name = nullptr;
+    const void* value = nullptr;
+    std::size_t size = 0;
+    while (archive_entry_xattr_next(entry, &name, &value, &size) == ARCHIVE_OK)
+        if (std::strncmp(name, "user.", 5) == 0)  // the user's own; others belong to this system
+            ::fsetxattr(fd, name, value, size, 0);
+    const struct timespec times[2] = {{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)},
+                                      {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+    ::futimens(fd, times);
+}
+
+bool Importer::writeFile(archive_entry* entry, int folder, const std::string& name, const std::string& relative,
+                         const ContentEntry& recorded)
+{
+    const std::int64_t size = archive_entry_size(entry);
+    if (size < 0 || std::uint64_t(size) != recorded.size) {
+        refuse("a file's size is not the one its record gives: " + relative);
+        return false;
+    }
+    UniqueFd out;
+    if (!request_.dryRun) {
+        out.reset(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out) {
+            refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
+            return false;
+        }
+    }
+    FileHasher hasher;
+    hasher.begin();
+    std::string whole;
+    const bool keepWhole = !request_.keepPaths && size <= kLargestRewritten;
+    static const char zeros[64 * 1024] = {};
+    std::int64_t reached = 0;
+    const void* block = nullptr;
+    std::size_t length = 0;
+    la_int64_t offset = 0;
+    int status;
+    while ((status = archive_read_data_block(source_.handle(), &block, &length, &offset)) == ARCHIVE_OK) {
+        if (offset < reached || offset + std::int64_t(length) > size) {
+            refuse("a file's data lies outside its size: " + relative);
+            return false;
+        }
+        for (std::int64_t gap; (gap = offset - reached) > 0; reached += gap) {
+            gap = std::min<std::int64_t>(gap, sizeof zeros);
+            hasher.add(zeros, std::size_t(gap));
+            if (keepWhole)
+                whole.append(std::size_t(gap), '\0');
+        }
+        hasher.add(static_cast<const char*>(block), length);
+        if (keepWhole)
+            whole.append(static_cast<const char*>(block), length);
+        if (out && length > 0 && ::pwrite(out.get(), block, length, offset) != ssize_t(length)) {
+            refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
+            return false;
+        }
+        reached = offset + std::int64_t(length);
+        done_ += length;
+    }
+    if (status != ARCHIVE_EOF) {
+        refuse("the file is damaged or cut short at " + relative);
+        return false;
+    }
+    for (std::int64_t gap; (gap = size - reached) > 0; reached += gap) {
+        gap = std::min<std::int64_t>(gap, sizeof zeros);
+        hasher.add(zeros, std::size_t(gap));
+        if (keepWhole)
+            whole.append(std::size_t(gap), '\0');
+    }
+    if (hasher.digest() != recorded.hash) {
+        refuse("a file is not as its record says (it changed on the way): " + relative);
+        return false;
+    }
+    if (out && ::ftruncate(out.get(), size) != 0) {
+        refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
+        return false;
+    }
+    if (keepWhole) {
+        if (std::optional<std::string> rewritten = rewrittenHome(whole, request_.plan.fromHome, request_.plan.toHome)) {
+            report_.rewritten.push_back("/" + relative);
+            if (out
+                && (::ftruncate(out.get(), 0) != 0
+                    || ::pwrite(out.get(), rewritten->data(), rewritten->size(), 0) != ssize_t(rewritten->size()))) {
+                refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
+                return false;
+            }
+        }
+    }
+    if (out)
+        setMetadata(out.get(), entry);
+    return true;
+}
+
+void Importer::takeRecord(archive_entry* entry)
+{
+    Result<std::string> bytes =
+        readMember(source_.handle(), archive_entry_size(entry), kLargestRecord, "the save's record");
+    if (!bytes)
+        return refuse(bytes.error().message);
+    Result<Contents> record = parseContents(*bytes);
+    if (!record)
+        return refuse("its record is not one Tolva can read");
+    if (record->beingChecked())
+        return refuse("its record was not complete when it was exported");
+    save_->record = std::move(*record);
+}
+
+void Importer::takeEntry(archive_entry* entry, const std::string& rest)
+{
+    if (!save_->record)
+        return refuse("its files come before its record");
+    if (rest != "home" && rest.compare(0, 5, "home/") != 0 && (rest.size() <= 5 || rest.compare(0, 5, "root/") != 0))
+        return report_.leftOut.push_back({save_->folderName + "/" + rest, "it lies in no place a save has"});
+    const std::string relative = hereOf(rest);
+    const ContentEntry* recorded = save_->record->find(thereOf(rest));
+    const char* hardlink = archive_entry_hardlink(entry);
+    const mode_t type = archive_entry_filetype(entry);
+    if (!recorded)
+        return refuse("it holds something its record does not name: /" + relative);
+    const EntryType expected = hardlink           ? EntryType::File
+                               : type == AE_IFREG ? EntryType::File
+                               : type == AE_IFDIR ? EntryType::Folder
+                               : type == AE_IFLNK ? EntryType::Link
+                               : type == AE_IFIFO ? EntryType::Pipe
+                                                  : EntryType::CharDevice;
+    if (type == AE_IFCHR || type == AE_IFBLK) {
+        ++save_->matched;
+        return report_.leftOut.push_back({"/" + relative, "a device is never made from a file"});
+    }
+    if (recorded->type != expected)
+        return refuse("an entry is not of the type its record gives: /" + relative);
+    ++save_->matched;
+    if (expected == EntryType::Folder) {
+        save_->folders.push_back(
+            {relative, mode_t(archive_entry_perm(entry) & 01777),
+             std::int64_t(archive_entry_mtime(entry)) * 1000000000 + archive_entry_mtime_nsec(entry)});
+        if (request_.dryRun)
+            return;
+        const int folder = parentOf(relative);
+        if (folder < 0)
+            return;
+        const std::string name = relative.substr(relative.rfind('/') + 1);
+        if (::mkdirat(folder, name.c_str(), 0700) != 0 && errno != EEXIST)
+            return refuse("a folder cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
+        return;
+    }
+    const int folder = request_.dryRun ? -1 : parentOf(relative);
+    if (!request_.dryRun && folder < 0)
+        return;
+    const std::string name = relative.substr(relative.rfind('/') + 1);
+    const std::string memberName = archive_entry_pathname(entry);
+    if (hardlink) {
+        const auto first = firstNames_.find(hardlink);
+        if (first == firstNames_.end())
+            return refuse("a second name points to no file before it: /" + relative);
+        ++save_->files;
+        if (!request_.dryRun
+            && ::linkat(first->second.root, first->second.relative.c_str(), folder, name.c_str(), 0) != 0)
+            return refuse("a second name cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
+        return;
+    }
+    if (expected == EntryType::File) {
+        ++save_->files;
+        if (!writeFile(entry, folder, name, relative, *recorded))
+            return;
+        if (!request_.dryRun)
+            firstNames_[memberName] = {save_->root.get(), relative};
+        else
+            firstNames_[memberName] = {-1, relative};
+        return;
+    }
+    if (expected == EntryType::Link) {
+        const char* target = archive_entry_symlink(entry);
+        if (!target || recorded->linkTarget != target)
+            return refuse("a link does not lead where its record says: /" + relative);
+        std::string here = target;
+        if (!request_.keepPaths)
+            if (std::optional<std::string> moved =
+                    rewrittenLinkTarget(here, request_.plan.fromHome, request_.plan.toHome)) {
+                here = *moved;
+                report_.rewritten.push_back("/" + relative);
+            }
+        if (!request_.dryRun && ::symlinkat(here.c_str(), folder, name.c_str()) != 0)
+            return refuse("a link cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
+        if (!request_.dryRun) {
+            const struct timespec times[2] = {{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)},
+                                              {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+            ::utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+        return;
+    }
+    if (!request_.dryRun) {
+        if (::mkfifoat(folder, name.c_str(), archive_entry_perm(entry) & 0777) != 0)
+            return refuse("a pipe cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
+        const struct timespec times[2] = {{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)},
+                                          {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        ::utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+Result<void> Importer::take(archive_entry* entry)
+{
+    std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
+    if (name.size() > 1 && name.back() == '/')
+        name.pop_back();  // a folder's name as tar writes it
+    // "slots/03/<entry name>/<rest>"
+    const std::vector<std::string> parts = partsOf(name);
+    if (parts.size() < 4 || parts[0] != "slots" || !isCleanRelative(name)) {
+        report_.leftOut.push_back({name, "it is not part of any save the file describes"});
+        return {};
+    }
+    const std::string folderName = parts[0] + "/" + parts[1] + "/" + parts[2];
+    const std::string rest = name.substr(folderName.size() + 1);
+    if (!save_ || save_->folderName != folderName) {
+        finish();
+        if (std::find(finished_.begin(), finished_.end(), folderName) != finished_.end()) {
+            report_.leftOut.push_back({name, "its save came earlier in the file, and was taken as it was then"});
+            return {};
+        }
+        const SlotImport* slot = nullptr;
+        const ExportedSave* save = nullptr;
+        for (const SlotImport& candidate : request_.plan.landings)
+            for (const ExportedSave& one : candidate.exported->saves)
+                if (one.folder == folderName) {
+                    slot = &candidate;
+                    save = &one;
+                }
+        if (!save) {
+            report_.leftOut.push_back({name, "it is not part of any save the file describes"});
+            return {};
+        }
+        if (slot->slot == 0) {
+            finished_.push_back(folderName);
+            return {};  // the slot is not imported; the preview said why
+        }
+        begin(*slot, *save, folderName);
+    }
+    if (save_->slot->slot == 0 || save_->refusal)
+        return {};
+    if (rest == kContentsName)
+        takeRecord(entry);
+    else if (rest == kManifestName || rest == kSameAsNextName)
+        ;  // written anew from the record, as a save here makes them
+    else
+        takeEntry(entry, rest);
+    if (request_.progress)
+        request_.progress(done_, total_);
+    return {};
+}
+
+void Importer::install(SaveInProgress& save)
+{
+    const SlotPlaces places = SlotPlaces::of(request_.installFolder, save.slot->key);
+    const std::string entry =
+        newEntryPath(request_.installFolder, places.slotFolderName, EntryKind::Save, save.save->time);
+    if (::rename(save.temporary.c_str(), entry.c_str()) != 0)
+        return refuse("it cannot be put in the history (" + std::string(std::strerror(errno)) + ")");
+    save.temporary.clear();
+    ImportedSave imported{save.slot->slot, save.save->time, false, save.files};
+    // The export's latest save becomes the slot's latest here; the one it
+    // replaces stays in the history. A kill between the two renames leaves
+    // both whole in the history.
+    if (save.save->latest && !latestTaken_[save.slot->slot]) {
+        struct stat st {};
+        bool moved = true;
+        if (::lstat(places.slotFolder.c_str(), &st) == 0) {
+            const std::int64_t time = saveTimeOf(places.slotFolder);
+            const std::string previous =
+                newEntryPath(request_.installFolder, places.slotFolderName, EntryKind::Save, time ? time : 0);
+            moved = S_ISDIR(st.st_mode) && ::rename(places.slotFolder.c_str(), previous.c_str()) == 0;
+        }
+        if (moved && ::rename(entry.c_str(), places.slotFolder.c_str()) == 0) {
+            imported.latest = true;
+            latestTaken_[save.slot->slot] = true;
+        }
+    }
+    report_.saves.push_back(imported);
+}
+
+void Importer::finish()
+{
+    if (!save_)
+        return;
+    SaveInProgress& save = *save_;
+    finished_.push_back(save.folderName);
+    if (save.slot->slot != 0 && !save.refusal) {
+        std::size_t expected = 0;
+        if (save.record)
+            for (const ContentEntry& entry : save.record->entries)
+                expected += entry.type != EntryType::Socket;
+        if (!save.record)
+            refuse("the file holds no record of it");
+        else if (save.matched < expected)
+            refuse(std::to_string(expected - save.matched) + " of its entries are missing from the file");
+    }
+    if (save.slot->slot != 0 && !save.refusal && !request_.dryRun) {
+        // Folders get their modes and times once what they hold is made, deepest first.
+        std::sort(save.folders.begin(), save.folders.end(),
+                  [](const Folder& a, const Folder& b) { return a.path > b.path; });
+        save.openFolder.reset();
+        for (const Folder& folder : save.folders) {
+            UniqueFd fd(
+                ::openat(save.root.get(), folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd)
+                continue;
+            ::fchmod(fd.get(), folder.mode);
+            const struct timespec times[2] = {{folder.mtimeNs / 1000000000, folder.mtimeNs % 1000000000},
+                                              {folder.mtimeNs / 1000000000, folder.mtimeNs % 1000000000}};
+            ::futimens(fd.get(), times);
+        }
+        std::vector<ContentItem> items;
+        std::vector<std::string> saved;
+        for (const ContentItem& item : save.record->items) {
+            const std::string here = isInsideHome(item.path, request_.plan.fromHome)
+                                         ? request_.plan.toHome + item.path.substr(request_.plan.fromHome.size())
+                                         : item.path;
+            items.push_back({here, item.saved});
+            if (item.saved)
+                saved.push_back(here);
+        }
+        // The record describes the bytes the save holds here, so Verify finds it whole.
+        if (Result<void> written = writeContents(save.root.get(), save.temporary, items); !written)
+            refuse("its record cannot be written: " + written.error().message);
+        else if (Result<void> listed = Manifest(saved).write(save.root.get()); !listed)
+            refuse("its record cannot be written: " + listed.error().message);
+        else if (platform::syncFileSystemOf(save.root.get()) != 0)
+            refuse("it cannot be written to the disk: " + std::string(std::strerror(errno)));
+        if (!save.refusal)
+            install(save);
+    }
+    if (save.slot->slot != 0 && !save.refusal && request_.dryRun)
+        report_.saves.push_back({save.slot->slot, save.save->time, save.save->latest, save.files});
+    if (!save.temporary.empty())
+        (void)removeTree(save.temporary);
+    if (save.root)
+        keptRoots_.push_back(std::move(save.root));  // later saves may name its files again
+    save_.reset();
+}
+
+Result<void> Importer::run()
+{
+    for (const SlotImport& slot : request_.plan.landings)
+        if (slot.slot != 0)
+            for (const ExportedSave& save : slot.exported->saves)
+                total_ += save.bytes;
+    for (;;) {
+        Result<archive_entry*> entry = source_.next();
+        if (!entry) {
+            // What came whole stays; the save cut off is refused.
+            refuse(entry.error().message);
+            finish();
+            return {};
+        }
+        if (!*entry)
+            break;
+        if (Result<void> taken = take(*entry); !taken)
+            return taken;
+    }
+    finish();
+    // A slot whose saves the description names but the file does not hold.
+    for (const SlotImport& slot : request_.plan.landings)
+        if (slot.slot != 0)
+            for (const ExportedSave& save : slot.exported->saves)
+                if (std::find(finished_.begin(), finished_.end(), save.folder) == finished_.end())
+                    report_.refusedSaves.push_back(
+                        {"slot " + std::to_string(slot.slot) + ", save of " + isoDate(save.time),
+                         "the file does not hold it"});
+    return {};
+}
+
+// What a killed import left in the slots' history folders.
+void removeLeftovers(const std::string& installFolder)
+{
+    const std::string history = historyFolderPath(installFolder);
+    DIR* slotFolders = ::opendir(history.c_str());
+    if (!slotFolders)
+        return;
+    while (const dirent* slot = ::readdir(slotFolders)) {
+        if (slot->d_name[0] == '.')
+            continue;
+        const std::string folder = history + "/" + slot->d_name;
+        DIR* entries = ::opendir(folder.c_str());
+        if (!entries)
+            continue;
+        std::vector<std::string> left;
+        while (const dirent* entry = ::readdir(entries))
+            if (std::strncmp(entry->d_name, kImportFolderPrefix.c_str(), kImportFolderPrefix.size()) == 0)
+                left.push_back(folder + "/" + entry->d_name);
+        ::closedir(entries);
+        for (const std::string& path : left)
+            (void)removeTree(path);
+    }
+    ::closedir(slotFolders);
+}
+
+}  // namespace
+
+Result<ExportDescription> readExportDescription(const std::string& archivePath,
+                                                const std::optional<std::string>& passphrase)
+{
+    Result<std::unique_ptr<ArchiveSource>> source = ArchiveSource::open(archivePath, passphrase);
+    if (!source)
+        return source.error();
+    Result<archive_entry*> first = (*source)->next();
+    if (!first)
+        return first.error();
+    if (!*first || std::strcmp(archive_entry_pathname(*first), kExportDescriptionName.c_str()) != 0)
+        return Error{EBADMSG, archivePath + " is not an export of Tolva: it does not begin with its description"};
+    Result<std::string> bytes =
+        readMember((*source)->handle(), archive_entry_size(*first), kLargestDescription, kExportDescriptionName);
+    if (!bytes)
+        return bytes.error();
+    return parseDescription(QByteArray::fromStdString(*bytes));
+}
+
+Result<ImportReport> importArchive(const ImportRequest& request)
+{
+    Result<std::unique_ptr<ArchiveSource>> source = ArchiveSource::open(request.archivePath, request.passphrase);
+    if (!source)
+        return source.error();
+    Result<archive_entry*> first = (*source)->next();
+    if (!first)
+        return first.error();
+    if (!*first || std::strcmp(archive_entry_pathname(*first), kExportDescriptionName.c_str()) != 0)
+        return Error{EBADMSG,
+                     request.archivePath + " is not an export of Tolva: it does not begin with its description"};
+    if (!request.dryRun) {
+        removeLeftovers(request.installFolder);
+        // The latest save of each slot holds about all the others share.
+        std::uint64_t needed = 0;
+        for (const SlotImport& slot : request.plan.landings)
+            if (slot.slot != 0 && !slot.exported->saves.empty())
+                needed += slot.exported->saves.front().bytes;
+        struct statvfs space {};
+        if (::statvfs(request.installFolder.c_str(), &space) == 0
+            && needed > std::uint64_t(space.f_bavail) * space.f_frsize)
+            return Error{ENOSPC, "the saves need " + std::to_string(needed >> 20)
+                                     + " MiB and the data folder's disk has "
+                                     + std::to_string((std::uint64_t(space.f_bavail) * space.f_frsize) >> 20)
+                                     + " MiB free: nothing was imported"};
+    }
+    ImportReport report;
+    Importer importer(request, **source, report);
+    if (Result<void> ran = importer.run(); !ran)
+        return ran.error();
+    return report;
+}
+
+}  // namespace tolva
