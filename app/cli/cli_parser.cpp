@@ -437,7 +437,9 @@ Invocation parseArguments(const QStringList& givenArguments)
                                                                        {&withoutUndo, WithoutUndo},
                                                                        {&allSaves, AllSaves},
                                                                        {&encrypt, Encrypt},
-                                                                       {&passphraseFile, Encrypt}};
+                                                                       {&passphraseFile, Passphrase},
+                                                                       {&dryRun, DryRun},
+                                                                       {&keepPaths, KeepPaths}};
     for (const auto& [option, bit] : options) {
         if (parser.isSet(*option) && !(spec->options & bit))
             return failed(invocation,

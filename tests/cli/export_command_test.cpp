@@ -96,5 +96,52 @@ TEST(CommandLineExport, RefusalsSayWhyAndWriteNothing)
     EXPECT_EQ(test::readFile(f.dir / "taken.tar.zst"), "the user's file");
 }
 
+// Into another data folder: the preview first, then the saves, the slot
+// given its application, list and name; the live file untouched.
+TEST(CommandLineImport, ShowsWhereSlotsLandThenImportsTheirSaves)
+{
+    ExportFixture f;
+    ASSERT_EQ(f.run({"save", "3", "--yes"}).status, 0);
+    const std::string secret = f.dir / "passphrase.txt";
+    test::writeFile(secret, "correct horse\n");
+    ASSERT_EQ(f.run({"export", f.archive + ".enc", "--passphrase-file", secret}).status, 0);
+    ASSERT_EQ(f.run({"export", f.archive}).status, 0);
+    test::writeFile(f.file, "changed since");
+    const std::string other = f.dir / "other-data";
+
+    test::TolvaRun run = f.run({"--data-dir", other, "import", f.archive, "--dry-run", "--json"}, false);
+    ASSERT_EQ(run.status, 0) << run.err;
+    QJsonObject document = parsed(run.out);
+    EXPECT_FALSE(document.value(QStringLiteral("imported")).toBool());
+    const QJsonObject landing = document.value(QStringLiteral("slots")).toArray().at(0).toObject();
+    EXPECT_EQ(landing.value(QStringLiteral("slot")).toInt(), 1) << "the first free slot";
+    EXPECT_TRUE(landing.value(QStringLiteral("assigns")).toBool());
+    EXPECT_TRUE(landing.value(QStringLiteral("items"))
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(QStringLiteral("outsideHome"))
+                    .toBool());
+    EXPECT_EQ(f.run({"--data-dir", other, "list", "--json"}, false).out.find("Safari"), std::string::npos)
+        << "a dry run writes nothing";
+
+    run = f.run({"--data-dir", other, "import", f.archive + ".enc"}, false);
+    EXPECT_EQ(run.status, 2) << "no terminal to ask the passphrase on";
+    EXPECT_TRUE(has(run.err, "--passphrase-file")) << run.err;
+    run = f.run({"--data-dir", other, "import", f.archive + ".enc", "--passphrase-file", secret, "--yes"}, false);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.out, "1 save imported.")) << run.out;
+    run = f.run({"--data-dir", other, "list"}, false);
+    EXPECT_TRUE(has(run.out, "   1  Browser     Safari           1  ")) << run.out;
+    EXPECT_EQ(test::readFile(f.file), "changed since") << "an import never touches a live item";
+    ASSERT_EQ(f.run({"--data-dir", other, "restore", "1", "--yes"}, false).status, 0);
+    EXPECT_EQ(test::readFile(f.file), "v1");
+
+    test::writeFile(f.dir / "not-an-export", "hello");
+    run = f.run({"--data-dir", other, "import", f.dir / "not-an-export", "--yes"}, false);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.err, "Nothing was imported")) << run.err;
+}
+
 }  // namespace
 }  // namespace tolva
