@@ -28,6 +28,7 @@ void desktopEntry(const std::uint8_t* data, std::size_t size);
 void namesAndPaths(const std::uint8_t* data, std::size_t size);
 void contentsRecord(const std::uint8_t* data, std::size_t size);
 void recordsActedOn(const std::uint8_t* data, std::size_t size);
+void importedArchive(const std::uint8_t* data, std::size_t size);
 
 // The store target writes its files here; the replay test reads them back
 // with another reader after each input.

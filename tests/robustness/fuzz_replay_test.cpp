@@ -93,12 +93,13 @@ TEST(FuzzCorpusReplay, StoreFilesAreWrittenWholeAndReadBackByAnotherReader)
     }
 }
 
-TEST(FuzzCorpusReplay, DesktopEntriesNamesContentsAndRecordsActedOn)
+TEST(FuzzCorpusReplay, DesktopEntriesNamesContentsRecordsAndImportsActedOn)
 {
     const std::pair<const char*, Body> targets[] = {{"desktop_entry", fuzz::desktopEntry},
                                                     {"names", fuzz::namesAndPaths},
                                                     {"contents", fuzz::contentsRecord},
-                                                    {"records", fuzz::recordsActedOn}};
+                                                    {"records", fuzz::recordsActedOn},
+                                                    {"import", fuzz::importedArchive}};
     for (const auto& [target, body] : targets) {
         const auto files = corpus(target);
         EXPECT_FALSE(files.empty()) << target;
