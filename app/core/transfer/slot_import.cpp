@@ -16,6 +16,7 @@
 #include "core/backup/history/history.h"
 #include "core/backup/places/backup_tree.h"
 #include "core/backup/record/contents.h"
+#include "core/backup/record/known_hashes.h"
 #include "core/backup/record/manifest.h"
 #include "core/backup/record/save_walk.h"
 #include "core/format/slot_keys.h"
@@ -91,6 +92,8 @@ struct SaveInProgress {
     std::size_t matched = 0;
     std::uint64_t files = 0;
     std::vector<Folder> folders;
+    // The hash of each file as written, so that its record reads none again.
+    KnownHashes known;
     std::optional<std::string> refusal;
     // The folder last opened below root, kept for the next member beside it.
     std::string openPath;
@@ -127,13 +130,10 @@ private:
     ImportReport& report_;
     std::optional<SaveInProgress> save_;
     std::vector<std::string> finished_;  // save folders done, so that one seen again is refused
-    // A file's first name in the archive -> its save's root and its path there.
-    struct FirstName {
-        int root;
-        std::string relative;
-    };
-    std::map<std::string, FirstName> firstNames_;
-    std::vector<UniqueFd> keptRoots_;  // the roots first names point into, for the whole import
+    // The saves taken whole so far, by their folder in the archive: the
+    // root a second name of one of their files links to (-1 in a dry run).
+    std::map<std::string, int> takenRoots_;
+    std::vector<UniqueFd> keptRoots_;  // those roots, open for the whole import
     std::map<int, bool> latestTaken_;  // slot here -> its latest save imported
     std::uint64_t done_ = 0, total_ = 0;
 };
@@ -249,6 +249,7 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
     FileHasher hasher;
     hasher.begin();
     std::string whole;
+    std::vector<std::pair<std::int64_t, std::size_t>> pieces;  // the data between its holes
     const bool keepWhole = !request_.keepPaths && size <= kLargestRewritten;
     static const char zeros[64 * 1024] = {};
     std::int64_t reached = 0;
@@ -268,9 +269,12 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
                 whole.append(std::size_t(gap), '\0');
         }
         hasher.add(static_cast<const char*>(block), length);
-        if (keepWhole)
+        if (keepWhole && length > 0) {
             whole.append(static_cast<const char*>(block), length);
-        if (out && length > 0 && ::pwrite(out.get(), block, length, offset) != ssize_t(length)) {
+            pieces.push_back({std::int64_t(offset), length});
+        }
+        // A file held whole is written once it is checked (and perhaps rewritten), in one go.
+        if (out && !keepWhole && length > 0 && ::pwrite(out.get(), block, length, offset) != ssize_t(length)) {
             refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
             return false;
         }
@@ -291,23 +295,41 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
         refuse("a file is not as its record says (it changed on the way): " + relative);
         return false;
     }
-    if (out && ::ftruncate(out.get(), size) != 0) {
+    // A hole at the end is made by the length alone.
+    if (out && reached < size && ::ftruncate(out.get(), size) != 0) {
         refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
         return false;
     }
+    ContentHash written = recorded.hash;
     if (keepWhole) {
-        if (std::optional<std::string> rewritten = rewrittenHome(whole, request_.plan.fromHome, request_.plan.toHome)) {
+        std::optional<std::string> rewritten = rewrittenHome(whole, request_.plan.fromHome, request_.plan.toHome);
+        bool failed = false;
+        if (rewritten) {
+            // Text holds no NUL byte, so no hole either: the file is still empty, and written in one piece.
             report_.rewritten.push_back("/" + relative);
-            if (out
-                && (::ftruncate(out.get(), 0) != 0
-                    || ::pwrite(out.get(), rewritten->data(), rewritten->size(), 0) != ssize_t(rewritten->size()))) {
-                refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
-                return false;
-            }
+            failed = out && ::pwrite(out.get(), rewritten->data(), rewritten->size(), 0) != ssize_t(rewritten->size());
+            hasher.begin();
+            hasher.add(rewritten->data(), rewritten->size());
+            written = hasher.digest();
+        } else if (out) {
+            for (const auto& [at, bytes] : pieces)
+                failed = failed || ::pwrite(out.get(), whole.data() + at, bytes, at) != ssize_t(bytes);
+        }
+        if (failed) {
+            refuse("a file cannot be written (" + std::string(std::strerror(errno)) + "): " + relative);
+            return false;
         }
     }
-    if (out)
-        setMetadata(out.get(), entry);
+    if (!out)
+        return true;
+    setMetadata(out.get(), entry);
+    struct stat st {};
+    if (::fstat(out.get(), &st) == 0) {
+        const FileId id{st.st_dev, st.st_ino};
+        save_->known.add(id, std::uint64_t(st.st_size), platform::nanosecondsOf(st.st_mtim), written);
+        if (::flistxattr(out.get(), nullptr, 0) == 0)
+            save_->known.addWithoutAttributes(id);
+    }
     return true;
 }
 
@@ -368,25 +390,28 @@ void Importer::takeEntry(archive_entry* entry, const std::string& rest)
     if (!request_.dryRun && folder < 0)
         return;
     const std::string name = relative.substr(relative.rfind('/') + 1);
-    const std::string memberName = archive_entry_pathname(entry);
     if (hardlink) {
-        const auto first = firstNames_.find(hardlink);
-        if (first == firstNames_.end())
+        // The first name lies in this save or one taken before; where it
+        // lands follows from its name, so no name is kept per file.
+        const std::vector<std::string> parts = partsOf(hardlink);
+        const std::string firstSave = parts.size() >= 4 ? parts[0] + "/" + parts[1] + "/" + parts[2] : std::string();
+        const std::string firstRest = firstSave.empty() ? std::string()
+                                                        : std::string(hardlink).substr(firstSave.size() + 1);
+        const bool here = firstSave == save_->folderName;
+        const auto taken = takenRoots_.find(firstSave);
+        if ((!here && taken == takenRoots_.end()) || !isCleanRelative(hardlink)
+            || (firstRest.compare(0, 5, "home/") != 0 && firstRest.compare(0, 5, "root/") != 0))
             return refuse("a second name points to no file before it: /" + relative);
         ++save_->files;
-        if (!request_.dryRun
-            && ::linkat(first->second.root, first->second.relative.c_str(), folder, name.c_str(), 0) != 0)
+        const int root = here ? save_->root.get() : taken->second;
+        // The first name is a file made by this import below a real folder: the link is made without following.
+        if (!request_.dryRun && ::linkat(root, hereOf(firstRest).c_str(), folder, name.c_str(), 0) != 0)
             return refuse("a second name cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
         return;
     }
     if (expected == EntryType::File) {
         ++save_->files;
-        if (!writeFile(entry, folder, name, relative, *recorded))
-            return;
-        if (!request_.dryRun)
-            firstNames_[memberName] = {save_->root.get(), relative};
-        else
-            firstNames_[memberName] = {-1, relative};
+        writeFile(entry, folder, name, relative, *recorded);
         return;
     }
     if (expected == EntryType::Link) {
@@ -539,7 +564,8 @@ void Importer::finish()
                 saved.push_back(here);
         }
         // The record describes the bytes the save holds here, so Verify finds it whole.
-        if (Result<void> written = writeContents(save.root.get(), save.temporary, items); !written)
+        if (Result<void> written = writeContents(save.root.get(), save.temporary, items, nullptr, &save.known);
+            !written)
             refuse("its record cannot be written: " + written.error().message);
         else if (Result<void> listed = Manifest(saved).write(save.root.get()); !listed)
             refuse("its record cannot be written: " + listed.error().message);
@@ -552,8 +578,12 @@ void Importer::finish()
         report_.saves.push_back({save.slot->slot, save.save->time, save.save->latest, save.files});
     if (!save.temporary.empty())
         (void)removeTree(save.temporary);
-    if (save.root)
-        keptRoots_.push_back(std::move(save.root));  // later saves may name its files again
+    if (save.slot->slot != 0 && !save.refusal) {
+        // Later saves may name its files again.
+        takenRoots_[save.folderName] = save.root ? save.root.get() : -1;
+        if (save.root)
+            keptRoots_.push_back(std::move(save.root));
+    }
     save_.reset();
 }
 
