@@ -416,10 +416,6 @@
         <translation>Non assegnato</translation>
     </message>
     <message>
-        <source>Slot %1 has no application yet. Give it one in the window&apos;s Configure tab: click the slot and choose its application.</source>
-        <translation>Lo slot %1 non ha ancora un’applicazione. Dagliene una nella scheda Configura della finestra: fai clic sullo slot e scegli la sua applicazione.</translation>
-    </message>
-    <message>
         <source>Redo %1? What the undo put back is changed again.</source>
         <translation>Ripetere %1? Ciò che l’annullamento ha rimesso com’era viene cambiato di nuovo.</translation>
     </message>
@@ -494,6 +490,334 @@
     <message>
         <source>%1 files not yet checked after the save; the next save, restore or delete of the slot finishes the check</source>
         <translation>%1 file non ancora verificati dopo il salvataggio; il prossimo salvataggio, ripristino o eliminazione dello slot completa la verifica</translation>
+    </message>
+    <message>
+        <source>There is no file at %1.</source>
+        <translation>Non c&apos;è alcun file in %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder: give an application&apos;s .desktop file.</source>
+        <translation>%1 è una cartella: indica il file .desktop di un&apos;applicazione.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be assigned: its path holds characters that Tolva cannot store.</source>
+        <translation>%1 non può essere assegnato: il suo percorso contiene caratteri che Tolva non può conservare.</translation>
+    </message>
+    <message>
+        <source>No installed application has the id &quot;%1&quot;: give a desktop entry id, as org.gnome.TextEditor, or the path of a .desktop file.</source>
+        <translation>Nessuna applicazione installata ha l&apos;id &quot;%1&quot;: indica l&apos;id di una voce desktop, come org.gnome.TextEditor, o il percorso di un file .desktop.</translation>
+    </message>
+    <message>
+        <source>No installed application has the id &quot;%1&quot;. Those that match it: %2.</source>
+        <translation>Nessuna applicazione installata ha l&apos;id &quot;%1&quot;. Quelle che gli corrispondono: %2.</translation>
+    </message>
+    <message>
+        <source>Give the slot an application; its list starts empty.</source>
+        <translation>Dà un&apos;applicazione allo slot; il suo elenco parte vuoto.</translation>
+    </message>
+    <message>
+        <source>APPLICATION is an installed application&apos;s desktop entry id, as org.gnome.TextEditor, or the path of its .desktop file (or of any other file). The slot keeps its name and its saves.</source>
+        <translation>APPLICATION è l&apos;id della voce desktop di un&apos;applicazione installata, come org.gnome.TextEditor, o il percorso del suo file .desktop (o di qualsiasi altro file). Lo slot conserva il suo nome e i suoi salvataggi.</translation>
+    </message>
+    <message>
+        <source>%1 needs an application: a desktop entry id or a file&apos;s path.</source>
+        <translation>%1 richiede un&apos;applicazione: l&apos;id di una voce desktop o il percorso di un file.</translation>
+    </message>
+    <message>
+        <source>Add settings files and folders to the slot&apos;s list.</source>
+        <translation>Aggiunge file e cartelle di impostazioni all&apos;elenco dello slot.</translation>
+    </message>
+    <message>
+        <source>A relative PATH is taken from the current folder. A path with nothing there, or one a slot cannot hold (the home folder, the backups), is refused; one listed already stays once.</source>
+        <translation>Un PATH relativo parte dalla cartella corrente. Un percorso dove non c&apos;è nulla, o che uno slot non può contenere (la cartella home, i backup), è rifiutato; uno già in elenco resta una volta sola.</translation>
+    </message>
+    <message>
+        <source>%1 needs the paths of the files and folders to add.</source>
+        <translation>%1 richiede i percorsi dei file e delle cartelle da aggiungere.</translation>
+    </message>
+    <message>
+        <source>Take items off the slot&apos;s list; the files themselves stay.</source>
+        <translation>Toglie elementi dall&apos;elenco dello slot; i file restano dove sono.</translation>
+    </message>
+    <message>
+        <source>PATH is one of the slot&apos;s items as &quot;tolva list --json&quot; shows them; a relative PATH is taken from the current folder.</source>
+        <translation>PATH è uno degli elementi dello slot come li mostra &quot;tolva list --json&quot;; un PATH relativo parte dalla cartella corrente.</translation>
+    </message>
+    <message>
+        <source>%1 needs the paths of the items to take off the list.</source>
+        <translation>%1 richiede i percorsi degli elementi da togliere dall&apos;elenco.</translation>
+    </message>
+    <message>
+        <source>Set the name shown under the slot&apos;s button.</source>
+        <translation>Imposta il nome mostrato sotto il pulsante dello slot.</translation>
+    </message>
+    <message>
+        <source>NAME is kept as it is given; it may not hold control characters. An empty NAME leaves the name empty, as an emptied name field does.</source>
+        <translation>NAME è conservato come viene dato; non può contenere caratteri di controllo. Un NAME vuoto lascia il nome vuoto, come un campo del nome svuotato.</translation>
+    </message>
+    <message>
+        <source>%1 needs the slot&apos;s new name.</source>
+        <translation>%1 richiede il nuovo nome dello slot.</translation>
+    </message>
+    <message>
+        <source>Write the slots&apos; latest saves (every slot with an application when none is named) into FILE, for another machine or home.</source>
+        <translation>Scrive gli ultimi salvataggi degli slot (di ogni slot con un&apos;applicazione, se non se ne nomina nessuno) in FILE, per un altro computer o un&apos;altra home.</translation>
+    </message>
+    <message>
+        <source>FILE is made anew (a file there already is never written over): a tar archive compressed with zstd, which &quot;tar --zstd -xf&quot; opens. Items in the home folder are named relative to it.</source>
+        <translation>FILE viene creato da zero (un file già presente non viene mai sovrascritto): un archivio tar compresso con zstd, che &quot;tar --zstd -xf&quot; apre. Gli elementi nella cartella home sono nominati relativamente a essa.</translation>
+    </message>
+    <message>
+        <source>%1 needs a file.</source>
+        <translation>%1 richiede un file.</translation>
+    </message>
+    <message>
+        <source>Show where an export&apos;s slots land here, then make its saves saves of those slots. No live file is changed: restore afterwards.</source>
+        <translation>Mostra dove arrivano qui gli slot di un&apos;esportazione, poi ne fa salvataggi di quegli slot. Nessun file in uso viene cambiato: ripristina dopo.</translation>
+    </message>
+    <message>
+        <source>Paths under the exporting home are taken under this one, and text files naming that home are rewritten to name this one (--keep-paths leaves them). Every file is checked against its save&apos;s record; a save that is damaged or incomplete is left out whole.</source>
+        <translation>I percorsi sotto la home di chi ha esportato vengono presi sotto questa, e i file di testo che nominano quella home vengono riscritti per nominare questa (--keep-paths li lascia). Ogni file è verificato rispetto al registro del suo salvataggio; un salvataggio danneggiato o incompleto viene lasciato fuori per intero.</translation>
+    </message>
+    <message>
+        <source>It asks before it empties a list that holds items; --yes goes ahead without asking, and is needed then when not run from a terminal.</source>
+        <translation>Chiede conferma prima di svuotare un elenco che contiene elementi; --yes procede senza chiedere, ed è allora necessario quando non si è in un terminale.</translation>
+    </message>
+    <message>
+        <source>export: every kept save, not only the latest.</source>
+        <translation>export: ogni salvataggio conservato, non solo l&apos;ultimo.</translation>
+    </message>
+    <message>
+        <source>export: encrypt the file with a passphrase, asked on the terminal.</source>
+        <translation>export: cifra il file con una passphrase, chiesta nel terminale.</translation>
+    </message>
+    <message>
+        <source>export, import: the passphrase F holds (its first line); never give a passphrase as an argument.</source>
+        <translation>export, import: la passphrase contenuta in F (la sua prima riga); non dare mai una passphrase come argomento.</translation>
+    </message>
+    <message>
+        <source>import: check the file and show where it lands; write nothing.</source>
+        <translation>import: verifica il file e mostra dove arriva; non scrive nulla.</translation>
+    </message>
+    <message>
+        <source>import: leave the exporting home&apos;s path in files as it is.</source>
+        <translation>import: lascia com&apos;è nei file il percorso della home di chi ha esportato.</translation>
+    </message>
+    <message>
+        <source>--passphrase-file needs a file.</source>
+        <translation>--passphrase-file richiede un file.</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no application yet. Give it one with &quot;tolva assign %1 APPLICATION&quot;, or in the window&apos;s Configure tab: click the slot and choose its application.</source>
+        <translation>Lo slot %1 non ha ancora un&apos;applicazione. Dagliene una con &quot;tolva assign %1 APPLICATION&quot;, o nella scheda Configura della finestra: fai clic sullo slot e scegli la sua applicazione.</translation>
+    </message>
+    <message>
+        <source>Slot %1 (%2) lists no item now.</source>
+        <translation>Lo slot %1 (%2) ora non elenca alcun elemento.</translation>
+    </message>
+    <message>
+        <source>Slot %1 (%2) lists 1 item now.</source>
+        <translation>Lo slot %1 (%2) ora elenca 1 elemento.</translation>
+    </message>
+    <message>
+        <source>Slot %1 (%2) lists %3 items now.</source>
+        <translation>Lo slot %1 (%2) ora elenca %3 elementi.</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>rifiutato</translation>
+    </message>
+    <message>
+        <source>Assign %1 to slot %2 again? Its list is emptied, as for a new application; its saves stay in the data folder.</source>
+        <translation>Assegnare di nuovo %1 allo slot %2? Il suo elenco viene svuotato, come per una nuova applicazione; i suoi salvataggi restano nella cartella dei dati.</translation>
+    </message>
+    <message>
+        <source>Assign %1 to slot %2 in place of %3? The slot&apos;s list is emptied; its saves stay in the data folder.</source>
+        <translation>Assegnare %1 allo slot %2 al posto di %3? L&apos;elenco dello slot viene svuotato; i suoi salvataggi restano nella cartella dei dati.</translation>
+    </message>
+    <message>
+        <source>Slot %1 has %2 now, with an empty list: add its settings files and folders with &quot;tolva add %1 PATH...&quot;.</source>
+        <translation>Lo slot %1 ora ha %2, con un elenco vuoto: aggiungi i suoi file e le sue cartelle di impostazioni con &quot;tolva add %1 PATH...&quot;.</translation>
+    </message>
+    <message>
+        <source>its path holds characters that Tolva cannot store</source>
+        <translation>il suo percorso contiene caratteri che Tolva non può conservare</translation>
+    </message>
+    <message>
+        <source>there is nothing at this path</source>
+        <translation>non c&apos;è nulla in questo percorso</translation>
+    </message>
+    <message>
+        <source>listed already</source>
+        <translation>già in elenco</translation>
+    </message>
+    <message>
+        <source>not listed</source>
+        <translation>non in elenco</translation>
+    </message>
+    <message>
+        <source>Slot names cannot hold control characters. The name stays as it was.</source>
+        <translation>I nomi degli slot non possono contenere caratteri di controllo. Il nome resta com&apos;era.</translation>
+    </message>
+    <message>
+        <source>The name holds bytes that are not text in this system&apos;s encoding. The name stays as it was.</source>
+        <translation>Il nome contiene byte che non sono testo nella codifica di questo sistema. Il nome resta com&apos;era.</translation>
+    </message>
+    <message>
+        <source>Slot %1 is called &quot;%2&quot; now.</source>
+        <translation>Lo slot %1 ora si chiama &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>No passphrase was given.</source>
+        <translation>Non è stata data alcuna passphrase.</translation>
+    </message>
+    <message>
+        <source>Type the passphrase again: </source>
+        <translation>Digita di nuovo la passphrase: </translation>
+    </message>
+    <message>
+        <source>The two passphrases differ.</source>
+        <translation>Le due passphrase sono diverse.</translation>
+    </message>
+    <message>
+        <source>From %1 (user %2, home %3), exported %4:</source>
+        <translation>Da %1 (utente %2, home %3), esportato il %4:</translation>
+    </message>
+    <message>
+        <source>  %1 (%2): 1 save, %3</source>
+        <translation>  %1 (%2): 1 salvataggio, %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>  %1 (%2): %n saves, %3</source>
+        <translation>
+            <numerusform>  %1 (%2): %n salvataggio, %3</numerusform>
+            <numerusform>  %1 (%2): %n salvataggi, %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not imported: %1</source>
+        <translation>non importato: %1</translation>
+    </message>
+    <message>
+        <source>slot %1, which gets the application</source>
+        <translation>slot %1, che riceve l&apos;applicazione</translation>
+    </message>
+    <message>
+        <source>slot %1, which holds it already</source>
+        <translation>slot %1, che la contiene già</translation>
+    </message>
+    <message>
+        <source>      %1: left out, %2</source>
+        <translation>      %1: lasciato fuori, %2</translation>
+    </message>
+    <message>
+        <source>      %1 (outside the home: the same path here)</source>
+        <translation>      %1 (fuori dalla home: lo stesso percorso qui)</translation>
+    </message>
+    <message>
+        <source>The file is encrypted: give --passphrase-file F when not on a terminal.</source>
+        <translation>Il file è cifrato: indica --passphrase-file F quando non si è in un terminale.</translation>
+    </message>
+    <message>
+        <source>Passphrase of %1: </source>
+        <translation>Passphrase di %1: </translation>
+    </message>
+    <message>
+        <source>Nothing was imported: %1</source>
+        <translation>Non è stato importato nulla: %1</translation>
+    </message>
+    <message>
+        <source>Checking the file…</source>
+        <translation>Verifica del file…</translation>
+    </message>
+    <message>
+        <source>Import these saves? No live file is changed: restore them afterwards.</source>
+        <translation>Importare questi salvataggi? Nessun file in uso viene cambiato: ripristinali dopo.</translation>
+    </message>
+    <message>
+        <source>Importing…</source>
+        <translation>Importazione…</translation>
+    </message>
+    <message>
+        <source>The slots&apos; list could not be written: %1</source>
+        <translation>Non è stato possibile scrivere l&apos;elenco degli slot: %1</translation>
+    </message>
+    <message>
+        <source>rewritten     %1 (the old home&apos;s path made this one&apos;s)</source>
+        <translation>riscritto     %1 (il percorso della vecchia home reso quello di questa)</translation>
+    </message>
+    <message>
+        <source>left out      %1: %2</source>
+        <translation>lasciato fuori %1: %2</translation>
+    </message>
+    <message>
+        <source>not imported  %1: %2</source>
+        <translation>non importato %1: %2</translation>
+    </message>
+    <message>
+        <source>1 save imported. Restore its slot to put its settings in place; undo can take that back.</source>
+        <translation>1 salvataggio importato. Ripristina il suo slot per mettere a posto le sue impostazioni; annulla può tornare indietro.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saves imported. Restore a slot to put its settings in place; undo can take that back.</source>
+        <translation>
+            <numerusform>%n salvataggio importato. Ripristina uno slot per mettere a posto le sue impostazioni; annulla può tornare indietro.</numerusform>
+            <numerusform>%n salvataggi importati. Ripristina uno slot per mettere a posto le sue impostazioni; annulla può tornare indietro.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 save would be imported; nothing was written.</source>
+        <translation>Verrebbe importato 1 salvataggio; non è stato scritto nulla.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saves would be imported; nothing was written.</source>
+        <translation>
+            <numerusform>Verrebbe importato %n salvataggio; non è stato scritto nulla.</numerusform>
+            <numerusform>Verrebbero importati %n salvataggi; non è stato scritto nulla.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing was imported.</source>
+        <translation>Non è stato importato nulla.</translation>
+    </message>
+    <message>
+        <source>No slot has an application yet: there is nothing to export.</source>
+        <translation>Nessuno slot ha ancora un&apos;applicazione: non c&apos;è nulla da esportare.</translation>
+    </message>
+    <message>
+        <source>Slot %1 has no application: there is nothing to export from it.</source>
+        <translation>Lo slot %1 non ha un&apos;applicazione: non c&apos;è nulla da esportare.</translation>
+    </message>
+    <message>
+        <source>--encrypt asks for the passphrase on a terminal; without one, give --passphrase-file F.</source>
+        <translation>--encrypt chiede la passphrase in un terminale; senza terminale, indica --passphrase-file F.</translation>
+    </message>
+    <message>
+        <source>Passphrase for the export: </source>
+        <translation>Passphrase per l&apos;esportazione: </translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>Esportazione…</translation>
+    </message>
+    <message>
+        <source>Nothing was exported: %1</source>
+        <translation>Non è stato esportato nulla: %1</translation>
+    </message>
+    <message>
+        <source>%1 has no save yet: only its list of items is exported.</source>
+        <translation>%1 non ha ancora un salvataggio: viene esportato solo il suo elenco di elementi.</translation>
+    </message>
+    <message>
+        <source>Exported 1 slot, with %1 of saved files, to %2.</source>
+        <translation>Esportato 1 slot, con %1 di file salvati, in %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n slots, with %1 of saved files, to %2.</source>
+        <translation>
+            <numerusform>Esportato %n slot, con %1 di file salvati, in %2.</numerusform>
+            <numerusform>Esportati %n slot, con %1 di file salvati, in %2.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -609,6 +933,18 @@
     <message>
         <source>&amp;Quit</source>
         <translation>&amp;Esci</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Export Slots…</source>
+        <translation>&amp;Esporta slot…</translation>
+    </message>
+    <message>
+        <source>Write slots and their saves into one file, for another machine or home</source>
+        <translation>Scrive gli slot e i loro salvataggi in un file, per un altro computer o un&apos;altra home</translation>
     </message>
 </context>
 <context>
@@ -1139,6 +1475,108 @@ Modifica › Annulla la rimette com’era.</translation>
     <message>
         <source>device</source>
         <translation>dispositivo</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::ExportDialog</name>
+    <message>
+        <source>&amp;Encrypt with a passphrase</source>
+        <translation>&amp;Cifra con una passphrase</translation>
+    </message>
+    <message>
+        <source>Export Slots</source>
+        <translation>Esporta slot</translation>
+    </message>
+    <message>
+        <source>&amp;Slots to export, for another machine or home:</source>
+        <translation>Sl&amp;ot da esportare, per un altro computer o un&apos;altra home:</translation>
+    </message>
+    <message>
+        <source>never saved</source>
+        <translation>mai salvato</translation>
+    </message>
+    <message>
+        <source>1 save</source>
+        <translation>1 salvataggio</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saves</source>
+        <translation>
+            <numerusform>%n salvataggio</numerusform>
+            <numerusform>%n salvataggi</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 — slot %2, %3</source>
+        <translation>%1 — slot %2, %3</translation>
+    </message>
+    <message>
+        <source>Slots to export</source>
+        <translation>Slot da esportare</translation>
+    </message>
+    <message>
+        <source>Passphrase</source>
+        <translation>Passphrase</translation>
+    </message>
+    <message>
+        <source>Passphrase again</source>
+        <translation>Passphrase di nuovo</translation>
+    </message>
+    <message>
+        <source>&amp;Passphrase:</source>
+        <translation>&amp;Passphrase:</translation>
+    </message>
+    <message>
+        <source>&amp;Again:</source>
+        <translation>&amp;Ripeti:</translation>
+    </message>
+    <message>
+        <source>&amp;Choose…</source>
+        <translation>Sce&amp;gli…</translation>
+    </message>
+    <message>
+        <source>&amp;File:</source>
+        <translation>&amp;File:</translation>
+    </message>
+    <message>
+        <source>File to write</source>
+        <translation>File da scrivere</translation>
+    </message>
+    <message>
+        <source>Encrypted exports (*.tar.zst.enc)</source>
+        <translation>Esportazioni cifrate (*.tar.zst.enc)</translation>
+    </message>
+    <message>
+        <source>Exports (*.tar.zst)</source>
+        <translation>Esportazioni (*.tar.zst)</translation>
+    </message>
+    <message>
+        <source>Export to</source>
+        <translation>Esporta in</translation>
+    </message>
+    <message>
+        <source>Choose at least one slot.</source>
+        <translation>Scegli almeno uno slot.</translation>
+    </message>
+    <message>
+        <source>Choose the file to write.</source>
+        <translation>Scegli il file da scrivere.</translation>
+    </message>
+    <message>
+        <source>Type the passphrase twice.</source>
+        <translation>Digita la passphrase due volte.</translation>
+    </message>
+    <message>
+        <source>The two passphrases differ.</source>
+        <translation>Le due passphrase sono diverse.</translation>
+    </message>
+    <message>
+        <source>Every &amp;kept save, not only the latest</source>
+        <translation>Ogni &amp;salvataggio conservato, non solo l'ultimo</translation>
+    </message>
+    <message>
+        <source>E&amp;xport</source>
+        <translation>&amp;Esporta</translation>
     </message>
 </context>
 <context>
@@ -2086,6 +2524,52 @@ Trovata in base al nome dell’applicazione</translation>
     <message>
         <source>Cannot be read in full</source>
         <translation>Non si può leggere per intero</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::TransferCommands</name>
+    <message>
+        <source>Nothing to export</source>
+        <translation>Nulla da esportare</translation>
+    </message>
+    <message>
+        <source>No slot has an application yet. Give a slot its application in the Configure tab, save it, then export it.</source>
+        <translation>Nessuno slot ha ancora un&apos;applicazione. Dai a uno slot la sua applicazione nella scheda Configura, salvalo, poi esportalo.</translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>Esportazione…</translation>
+    </message>
+    <message>
+        <source>The slots could not be exported</source>
+        <translation>Non è stato possibile esportare gli slot</translation>
+    </message>
+    <message>
+        <source>Nothing was written to %1.</source>
+        <translation>Non è stato scritto nulla in %1.</translation>
+    </message>
+    <message>
+        <source>%1 has no save yet: only its list of items is exported.</source>
+        <translation>%1 non ha ancora un salvataggio: viene esportato solo il suo elenco di elementi.</translation>
+    </message>
+    <message>
+        <source>Left out: %1 (%2)</source>
+        <translation>Lasciato fuori: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>1 slot exported to %1, with %2 of saved files.</source>
+        <translation>1 slot esportato in %1, con %2 di file salvati.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n slots exported to %1, with %2 of saved files.</source>
+        <translation>
+            <numerusform>%n slot esportato in %1, con %2 di file salvati.</numerusform>
+            <numerusform>%n slot esportati in %1, con %2 di file salvati.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Slots exported</source>
+        <translation>Slot esportati</translation>
     </message>
 </context>
 <context>

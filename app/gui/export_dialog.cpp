@@ -16,7 +16,7 @@ namespace tolva {
 ExportDialog::ExportDialog(const ExportQuestion& question, QWidget* parent)
     : QDialog(parent),
       slots_(new QListWidget(this)),
-      allSaves_(new QCheckBox(tr("Every kept &save, not only the latest"), this)),
+      allSaves_(new QCheckBox(tr("Every &kept save, not only the latest"), this)),
       encrypt_(new QCheckBox(tr("&Encrypt with a passphrase"), this)),
       passphrase_(new QLineEdit(this)),
       repeated_(new QLineEdit(this)),
@@ -57,7 +57,7 @@ ExportDialog::ExportDialog(const ExportQuestion& question, QWidget* parent)
     path_->setAccessibleName(tr("File to write"));
 
     problem_->setWordWrap(true);
-    QPushButton* exportButton = buttons_->addButton(tr("&Export"), QDialogButtonBox::AcceptRole);
+    QPushButton* exportButton = buttons_->addButton(tr("E&xport"), QDialogButtonBox::AcceptRole);
     exportButton->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
