@@ -819,6 +819,10 @@
             <numerusform>Esportati %n slot, con %1 di file salvati, in %2.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>here already  %1</source>
+        <translation>già qui       %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1572,7 +1576,7 @@ Modifica › Annulla la rimette com’era.</translation>
     </message>
     <message>
         <source>Every &amp;kept save, not only the latest</source>
-        <translation>Ogni &amp;salvataggio conservato, non solo l'ultimo</translation>
+        <translation>Ogni &amp;salvataggio conservato, non solo l&apos;ultimo</translation>
     </message>
     <message>
         <source>E&amp;xport</source>

@@ -252,6 +252,9 @@ int importExport(const Session& session)
                                     {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
         for (const std::string& path : report.rewritten)
             rewritten.append(local(path));
+        QJsonArray here;
+        for (const std::string& save : report.alreadyHere)
+            here.append(QString::fromStdString(save));
         printJson({{QStringLiteral("command"), QStringLiteral("import")},
                    {QStringLiteral("file"), local(file)},
                    {QStringLiteral("dryRun"), invocation.dryRun},
@@ -263,12 +266,15 @@ int importExport(const Session& session)
                    {QStringLiteral("refusedSaves"), refused},
                    {QStringLiteral("leftOut"), left},
                    {QStringLiteral("rewritten"), rewritten},
+                   {QStringLiteral("alreadyHere"), here},
                    {QStringLiteral("ok"), whole}});
         return whole ? kExitOk : kExitFailed;
     }
     for (const std::string& path : report.rewritten)
         printLine(QCoreApplication::translate("CommandLine", "rewritten     %1 (the old home's path made this one's)")
                       .arg(local(path)));
+    for (const std::string& save : report.alreadyHere)
+        printLine(QCoreApplication::translate("CommandLine", "here already  %1").arg(QString::fromStdString(save)));
     for (const Problem& problem : report.leftOut)
         printLine(QCoreApplication::translate("CommandLine", "left out      %1: %2")
                       .arg(local(problem.path), QString::fromStdString(problem.reason)));

@@ -183,6 +183,16 @@ TEST_F(Import, EverySaveArrivesAndTheLatestStaysLatest)
     EXPECT_EQ(test::readFile(saves[0].files + app(bob()) + "/later.conf"), "later");
     EXPECT_TRUE(verifyBackups(dir_ / "db").allIntact());
     EXPECT_TRUE(test::temporaryNamesUnder(dir_ / "db").empty());
+    // Each keeps the date it was made on, there.
+    EXPECT_EQ(saveTimeOf(saves[0].path), description_.exportedSlots[0].saves[0].time);
+    EXPECT_EQ(saves[2].time, description_.exportedSlots[0].saves[1].time) << "older than bob's, it sorts after it";
+
+    // The same file again adds nothing.
+    const Result<ImportReport> again = importInto(exportFile());
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_TRUE(again->saves.empty());
+    EXPECT_EQ(again->alreadyHere.size(), 2u);
+    EXPECT_EQ(listSaves(dir_ / "db", "01-org.example.App").size(), 3u);
 }
 
 TEST_F(Import, ADryRunWritesNothingAndAWrongPassphraseImportsNothing)

@@ -94,6 +94,7 @@ struct SaveInProgress {
     std::vector<Folder> folders;
     // The hash of each file as written, so that its record reads none again.
     KnownHashes known;
+    bool skipped = false;  // here already: read past
     std::optional<std::string> refusal;
     // The folder last opened below root, kept for the next member beside it.
     std::string openPath;
@@ -171,6 +172,20 @@ void Importer::begin(const SlotImport& slot, const ExportedSave& save, const std
     save_->save = &save;
     save_->folderName = folderName;
     save_->place = "slot " + std::to_string(slot.slot) + ", save of " + isoDate(save.time);
+    // The same export imported again: a save of that date is here already.
+    for (const HistoryEntry& here :
+         listSaves(request_.installFolder, SlotPlaces::of(request_.installFolder, slot.key).slotFolderName))
+        if ((here.latest ? saveTimeOf(here.path) : here.time) == save.time) {
+            save_->skipped = true;
+            report_.alreadyHere.push_back(save_->place);
+            // A later save of the file may name its files again: they are those here.
+            UniqueFd root(::open((here.files.empty() ? here.path : here.files).c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            takenRoots_[folderName] = root ? root.get() : -1;
+            if (root)
+                keptRoots_.push_back(std::move(root));
+            return;
+        }
     if (request_.dryRun)
         return;
     const SlotPlaces places = SlotPlaces::of(request_.installFolder, slot.key);
@@ -480,7 +495,7 @@ Result<void> Importer::take(archive_entry* entry)
         }
         begin(*slot, *save, folderName);
     }
-    if (save_->slot->slot == 0 || save_->refusal)
+    if (save_->slot->slot == 0 || save_->refusal || save_->skipped)
         return {};
     if (rest == kContentsName)
         takeRecord(entry);
@@ -493,11 +508,23 @@ Result<void> Importer::take(archive_entry* entry)
     return {};
 }
 
+// The history entry for a save of that time: named after it exactly (the
+// next free millisecond when it is taken), so the history keeps the dates
+// saves were made on, however late they arrive.
+std::string entryAt(const SlotPlaces& places, std::int64_t time)
+{
+    for (std::int64_t at = time;; ++at) {
+        const std::string path = places.historyFolder + "/" + entryName(EntryKind::Save, at);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            return path;
+    }
+}
+
 void Importer::install(SaveInProgress& save)
 {
     const SlotPlaces places = SlotPlaces::of(request_.installFolder, save.slot->key);
-    const std::string entry =
-        newEntryPath(request_.installFolder, places.slotFolderName, EntryKind::Save, save.save->time);
+    const std::string entry = entryAt(places, save.save->time);
     if (::rename(save.temporary.c_str(), entry.c_str()) != 0)
         return refuse("it cannot be put in the history (" + std::string(std::strerror(errno)) + ")");
     save.temporary.clear();
@@ -510,8 +537,7 @@ void Importer::install(SaveInProgress& save)
         bool moved = true;
         if (::lstat(places.slotFolder.c_str(), &st) == 0) {
             const std::int64_t time = saveTimeOf(places.slotFolder);
-            const std::string previous =
-                newEntryPath(request_.installFolder, places.slotFolderName, EntryKind::Save, time ? time : 0);
+            const std::string previous = entryAt(places, time ? time : nowInMilliseconds());
             moved = S_ISDIR(st.st_mode) && ::rename(places.slotFolder.c_str(), previous.c_str()) == 0;
         }
         if (moved && ::rename(entry.c_str(), places.slotFolder.c_str()) == 0) {
@@ -522,12 +548,34 @@ void Importer::install(SaveInProgress& save)
     report_.saves.push_back(imported);
 }
 
+// The save keeps the date it was made on: its record's time, and the time of
+// its record of saved items, by which a slot's latest save is dated.
+bool keepTime(SaveInProgress& save)
+{
+    Result<std::optional<std::string>> bytes = readContentsBytes(save.temporary);
+    if (!bytes || !*bytes)
+        return false;
+    const std::optional<std::string> dated = recordWithTime(std::move(**bytes), save.save->time);
+    if (!dated)
+        return false;
+    UniqueFd record(::openat(save.root.get(), kContentsName.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (!record || ::write(record.get(), dated->data(), dated->size()) != ssize_t(dated->size()))
+        return false;
+    const struct timespec when = {save.save->time / 1000, (save.save->time % 1000) * 1000000};
+    const struct timespec times[2] = {when, when};
+    return ::utimensat(save.root.get(), kManifestName.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 void Importer::finish()
 {
     if (!save_)
         return;
     SaveInProgress& save = *save_;
     finished_.push_back(save.folderName);
+    if (save.skipped) {
+        save_.reset();
+        return;
+    }
     if (save.slot->slot != 0 && !save.refusal) {
         std::size_t expected = 0;
         if (save.record)
@@ -569,6 +617,8 @@ void Importer::finish()
             refuse("its record cannot be written: " + written.error().message);
         else if (Result<void> listed = Manifest(saved).write(save.root.get()); !listed)
             refuse("its record cannot be written: " + listed.error().message);
+        else if (!keepTime(save))
+            refuse("its date cannot be kept: " + std::string(std::strerror(errno)));
         else if (platform::syncFileSystemOf(save.root.get()) != 0)
             refuse("it cannot be written to the disk: " + std::string(std::strerror(errno)));
         if (!save.refusal)

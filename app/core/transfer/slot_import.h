@@ -44,10 +44,11 @@ struct ImportedSave {
 };
 
 struct ImportReport {
-    std::vector<ImportedSave> saves;     // imported (in a dry run: would be)
-    std::vector<Problem> refusedSaves;   // "slot 3, save of <date>": why it was left out
-    std::vector<Problem> leftOut;        // members not taken (a device, a name out of place)
-    std::vector<std::string> rewritten;  // files here whose old home path was rewritten
+    std::vector<ImportedSave> saves;       // imported (in a dry run: would be)
+    std::vector<Problem> refusedSaves;     // "slot 3, save of <date>": why it was left out
+    std::vector<Problem> leftOut;          // members not taken (a device, a name out of place)
+    std::vector<std::string> rewritten;    // files here whose old home path was rewritten
+    std::vector<std::string> alreadyHere;  // saves the slot holds already (the same export again)
 };
 
 Result<ImportReport> importArchive(const ImportRequest& request);
