@@ -252,9 +252,9 @@ int importExport(const Session& session)
                                     {QStringLiteral("reason"), QString::fromStdString(problem.reason)}});
         for (const std::string& path : report.rewritten)
             rewritten.append(local(path));
-        QJsonArray here;
+        QJsonArray alreadyHere;
         for (const std::string& save : report.alreadyHere)
-            here.append(QString::fromStdString(save));
+            alreadyHere.append(QString::fromStdString(save));
         printJson({{QStringLiteral("command"), QStringLiteral("import")},
                    {QStringLiteral("file"), local(file)},
                    {QStringLiteral("dryRun"), invocation.dryRun},
@@ -266,7 +266,7 @@ int importExport(const Session& session)
                    {QStringLiteral("refusedSaves"), refused},
                    {QStringLiteral("leftOut"), left},
                    {QStringLiteral("rewritten"), rewritten},
-                   {QStringLiteral("alreadyHere"), here},
+                   {QStringLiteral("alreadyHere"), alreadyHere},
                    {QStringLiteral("ok"), whole}});
         return whole ? kExitOk : kExitFailed;
     }
