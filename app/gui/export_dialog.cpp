@@ -16,8 +16,8 @@ namespace tolva {
 ExportDialog::ExportDialog(const ExportQuestion& question, QWidget* parent)
     : QDialog(parent),
       slots_(new QListWidget(this)),
-      allSaves_(new QCheckBox(tr("Every kept &save, not only the latest"), this)),
-      encrypt_(new QCheckBox(tr("&Encrypt with a passphrase"), this)),
+      allSaves_(new QCheckBox(tr("Every &kept save, not only the latest"), this)),
+      encrypt_(new QCheckBox(tr("E&ncrypt with a passphrase"), this)),
       passphrase_(new QLineEdit(this)),
       repeated_(new QLineEdit(this)),
       path_(new QLineEdit(question.suggestedPath, this)),

@@ -54,8 +54,7 @@ QString itemLanding(const ImportPreviewItem& item)
     if (!item.refusal.isEmpty())
         return QCoreApplication::translate("tolva::ImportPreviewDialog", "Left out: %1").arg(item.refusal);
     if (item.outsideHome)
-        return QCoreApplication::translate("tolva::ImportPreviewDialog", "%1 (outside the home: the same path here)")
-            .arg(item.here);
+        return QCoreApplication::translate("tolva::ImportPreviewDialog", "The same path (outside the home)");
     return item.here;
 }
 
@@ -108,7 +107,7 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview& preview, QWidget* 
             child->setText(SlotColumn, item.exported);
             child->setText(LandingColumn, itemLanding(item));
             child->setToolTip(SlotColumn, item.exported);
-            child->setToolTip(LandingColumn, itemLanding(item));
+            child->setToolTip(LandingColumn, item.here.isEmpty() ? itemLanding(item) : item.here);
         }
     }
     slots_->expandAll();

@@ -78,6 +78,16 @@ std::vector<std::pair<std::string, std::string>> installedHere(const std::vector
     return found;
 }
 
+// A file each save of a slot holds is rewritten in each: it is named once.
+QStringList eachOnce(const std::vector<std::string>& paths)
+{
+    QStringList once;
+    for (const std::string& path : paths)
+        if (!once.contains(local(path)))
+            once << local(path);
+    return once;
+}
+
 QString landingText(const SlotImport& landing)
 {
     if (landing.slot == 0)
@@ -126,8 +136,7 @@ ImportPreview previewOf(const QString& file, const ExportDescription& descriptio
             row.items.push_back({text(item.exported), local(item.here), item.outsideHome, text(item.refusal)});
         preview.exportedSlots.push_back(std::move(row));
     }
-    for (const std::string& path : checked.rewritten)
-        preview.rewritten << local(path);
+    preview.rewritten = eachOnce(checked.rewritten);
     for (const Problem& problem : checked.refusedSaves)
         preview.refused << QCoreApplication::translate("tolva::TransferCommands", "Not imported: %1 (%2)")
                                .arg(text(problem.path), text(problem.reason));
@@ -344,8 +353,8 @@ void TransferCommands::importSlots()
         details << tr("Not imported: %1 (%2)").arg(text(problem.path), text(problem.reason));
     for (const Problem& problem : report.leftOut)
         details << tr("Left out: %1 (%2)").arg(local(problem.path), text(problem.reason));
-    for (const std::string& path : report.rewritten)
-        details << tr("Rewritten: %1 (the old home's path made this one's)").arg(local(path));
+    for (const QString& path : eachOnce(report.rewritten))
+        details << tr("Rewritten: %1 (the old home's path made this one's)").arg(path);
     if (details.isEmpty())
         dialogs_.tell(tr("Saves imported"), summary);
     else

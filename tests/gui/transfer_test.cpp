@@ -51,9 +51,9 @@ bool isZstd(const std::string& path)
 
 const char* const kPassphrase = "correct horse";
 
-// Slot 3, "Browser" with Safari, exported from another window, its own data
-// folder and home: a folder under that home whose file names the home, and a
-// file outside it.
+// Slot 3, "Browser" with Safari, saved twice and exported with both saves
+// from another window, its own data folder and home: a folder under that
+// home whose file names the home, and a file outside it.
 // The export is made plain and encrypted; the files outlive that window.
 struct MadeExport {
     TempDir files;
@@ -76,6 +76,8 @@ void makeExport(MadeExport& made)
     names[2] = "Browser";
     other.seed(keys, names, {{kSafari, {folder, made.outside}}});
     other.start();
+    other.click(SaveTab, 3);
+    writeFile(folder + "/prefs.conf", "cache=" + folder + "/cache2\n");
     other.click(SaveTab, 3);
     other.dialogs.exportAnswers.push_back(tolva::ExportAnswer{{3}, true, QString::fromStdString(made.plain)});
     other.action("actionExportSlots")->trigger();
@@ -269,12 +271,12 @@ private slots:
         const tolva::ImportPreview& preview = f.dialogs.importPreviews[0];
         QCOMPARE(preview.home, QString::fromStdString(made.fromHome));
         QVERIFY(!preview.date.isEmpty());
-        QCOMPARE(preview.saves, 1);
+        QCOMPARE(preview.saves, 2);
         QCOMPARE(preview.exportedSlots.size(), size_t(1));
         const tolva::ImportPreviewSlot& row = preview.exportedSlots[0];
         QCOMPARE(row.name, u"Browser"_s);
         QCOMPARE(row.application, u"Safari"_s);
-        QCOMPARE(row.saves, 1);
+        QCOMPARE(row.saves, 2);
         QVERIFY(!row.latest.isEmpty() && !row.size.isEmpty());
         QCOMPARE(row.slot, 1);
         QCOMPARE(row.landing, u"Slot 1, which gets the application"_s);
@@ -284,6 +286,7 @@ private slots:
         QVERIFY(!row.items[0].outsideHome);
         QCOMPARE(row.items[1].here, QString::fromStdString(made.outside));
         QVERIFY(row.items[1].outsideHome);
+        // Rewritten in both saves, named once.
         QCOMPARE(preview.rewritten, QStringList{home + u"/.config/safari/prefs.conf"_s});
         QVERIFY(preview.refused.isEmpty());
 
@@ -293,17 +296,18 @@ private slots:
         QCOMPARE(stored.slotNames[0], std::string("Browser"));
         QCOMPARE(stored.preferenceLists.at(key),
                  (tolva::StringList{home.toStdString() + "/.config/safari", made.outside}));
-        QCOMPARE(savesOf(f, key), size_t(1));
+        QCOMPARE(savesOf(f, key), size_t(2));
         QVERIFY2(!exists(home.toStdString() + "/.config/safari"), "the live item is left to a restore");
 
         QCOMPARE(f.dialogs.reports.size(), size_t(1));
         const ShownReport& report = f.dialogs.reports[0];
         QCOMPARE(report.title, u"Saves imported"_s);
-        QCOMPARE(report.summary, u"1 save imported. Restore its slot to put its settings in place; Edit › Undo can "
+        QCOMPARE(report.summary, u"2 saves imported. Restore a slot to put its settings in place; Edit › Undo can "
                                  u"take that back."_s);
         QCOMPARE(report.severity, tolva::Severity::Information);
         QVERIFY2(report.details.contains(u"Rewritten: "_s + home + u"/.config/safari/prefs.conf"_s),
                  qPrintable(report.details));
+        QCOMPARE(report.details.count(u"Rewritten: "_s), qsizetype(1));
 
         // The window shows the slot and works its status out again.
         QCOMPARE(f.nameField(ConfigureTab, 1)->text(), u"Browser"_s);
@@ -315,7 +319,7 @@ private slots:
         QCOMPARE(undo->text(), u"&Undo Import of 1 Slot"_s);
         undo->trigger();
         QCOMPARE(f.onDisk().slotKeys[0], tolva::kUnassigned);
-        QCOMPARE(savesOf(f, key), size_t(1));
+        QCOMPARE(savesOf(f, key), size_t(2));
     }
 
     // Where the slot lands follows the slots here: the slot that holds its
@@ -347,7 +351,7 @@ private slots:
             QCOMPARE(stored.slotKeys[4], key);
             QCOMPARE(stored.slotKeys[0], tolva::kUnassigned);
             QCOMPARE(stored.preferenceLists.at(key), list);
-            QCOMPARE(savesOf(f, key), size_t(1));
+            QCOMPARE(savesOf(f, key), size_t(2));
             QTRY_VERIFY(saved() != neverSaved);
         }
         WindowFixture f;
@@ -427,7 +431,7 @@ private slots:
         QCOMPARE(f.dialogs.importPreviews.size(), size_t(1));
         QCOMPARE(f.dialogs.importPreviews[0].exportedSlots[0].slot, 1);
         QCOMPARE(f.dialogs.reports.back().title, u"Saves imported"_s);
-        QCOMPARE(savesOf(f, "01-/Applications/Safari.app"), size_t(1));
+        QCOMPARE(savesOf(f, "01-/Applications/Safari.app"), size_t(2));
     }
 
     // A file that is no export is said so, and nothing is asked or written.
@@ -467,7 +471,7 @@ private slots:
             QCOMPARE(safari->childCount(), 2);
             QCOMPARE(safari->child(0)->text(0), u"~/.config/safari"_s);
             QCOMPARE(safari->child(0)->text(4), u"/home/bob/.config/safari"_s);
-            QCOMPARE(safari->child(1)->text(4), u"/etc/safari.conf (outside the home: the same path here)"_s);
+            QCOMPARE(safari->child(1)->text(4), u"The same path (outside the home)"_s);
             QTreeWidgetItem* notes = table->topLevelItem(1);
             QCOMPARE(notes->text(0), u"Notes (Gnote)"_s);
             QCOMPARE(notes->text(2), u"never saved"_s);
