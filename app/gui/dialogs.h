@@ -55,6 +55,8 @@ struct FileChoice {
     bool multipleSelection = false;
     bool foldersToo = false;  // files and folders together
     bool showHidden = false;  // dotfiles and dot folders listed too
+    // The chooser's filters, "Exports (*.tar.zst)"; none lists every file.
+    QStringList nameFilters = {};
 };
 
 // An application to choose among the installed ones (desktop entries of
@@ -126,6 +128,37 @@ struct ExportAnswer {
     std::optional<QByteArray> passphrase = {};
 };
 
+// One item of an exported slot in the import's preview: where it lands
+// here, or why it is left out.
+struct ImportPreviewItem {
+    QString exported;  // as the export names it: "~/.config/app" or absolute
+    QString here;      // empty when left out
+    bool outsideHome = false;
+    QString refusal;
+};
+
+// One exported slot in the preview: what it holds and where it lands.
+struct ImportPreviewSlot {
+    QString name;         // as shown where it was exported
+    QString application;  // the application's name there
+    int saves = 0;
+    QString latest;   // the newest save's date as the window shows dates; empty without one
+    QString size;     // the newest save's size
+    int slot = 0;     // where it lands here; 0 when it is not imported
+    QString landing;  // "Slot 5, which gets the application", or why it is not imported
+    std::vector<ImportPreviewItem> items;
+};
+
+// What an import will do, checked whole before anything is written.
+struct ImportPreview {
+    QString file;
+    QString machine, user, home, date;  // where and when the export was made
+    std::vector<ImportPreviewSlot> exportedSlots;
+    int saves = 0;          // the saves that can be imported
+    QStringList rewritten;  // files whose old home's path becomes this home's
+    QStringList refused;    // what cannot be imported, and why
+};
+
 // Told by long work which item it is at: its number (from 1), the count of
 // items, and the item itself. Called from the worker thread.
 using ProgressCallback = std::function<void(std::size_t number, std::size_t count, const std::string& item)>;
@@ -159,6 +192,11 @@ public:
     virtual std::optional<int> askNumber(const NumberQuestion& question) = 0;
     // The slots to export and the file, or none when cancelled.
     virtual std::optional<ExportAnswer> chooseExport(const ExportQuestion& question) = 0;
+    // A passphrase typed without echo, or none when cancelled. The caller
+    // wipes the bytes once used (wipeSecret).
+    virtual std::optional<QByteArray> askPassphrase(const QString& title, const QString& label) = 0;
+    // Shows where an export's slots land; true when the user chose Import.
+    virtual bool confirmImport(const ImportPreview& preview) = 0;
     // The window the dialogs belong to.
     virtual void setParentWindow(QWidget* window) = 0;
     virtual QWidget* parentWindow() const = 0;

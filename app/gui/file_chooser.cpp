@@ -87,6 +87,8 @@ QFileDialog* makeFileChooser(QWidget* parent, const FileChoice& choice)
     dialog->setOption(QFileDialog::DontResolveSymlinks, true);
     if (choice.showHidden)
         dialog->setFilter(dialog->filter() | QDir::Hidden);
+    if (!choice.nameFilters.isEmpty())
+        dialog->setNameFilters(choice.nameFilters);
     if (choice.foldersToo) {
         for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
             if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))

@@ -92,8 +92,8 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
       dialogs_(dialogs),
       commands_(new SlotCommands(store, dialogs, this)),
       history_(new HistoryCommands(store, dialogs, this)),
-      transfers_(new TransferCommands(store, dialogs, this)),
       edits_(new EditHistory(store, *history_, this)),
+      transfers_(new TransferCommands(store, dialogs, *edits_, this)),
       cleanupNotice_(new CleanupNotice(dialogs, this)),
       slots_(new SlotListModel(store, this)),
       statuses_(new SlotStatusWatcher(store, this)),
@@ -194,6 +194,10 @@ MainWindow::MainWindow(SlotStore& store, Dialogs& dialogs, QWidget* parent)
     connect(ui_->actionRestoreEarlierSave, &QAction::triggered, this, &MainWindow::restoreEarlierSave);
     connect(ui_->actionVerifyBackups, &QAction::triggered, history_, &HistoryCommands::verifySaves);
     connect(ui_->actionExportSlots, &QAction::triggered, transfers_, &TransferCommands::exportSlots);
+    connect(ui_->actionImport, &QAction::triggered, transfers_, &TransferCommands::importSlots);
+    // An import may give slots their applications and names.
+    connect(transfers_, &TransferCommands::finished, slots_, &SlotListModel::showStoredSlots);
+    connect(transfers_, &TransferCommands::finished, this, &MainWindow::refreshUndo);
     connect(ui_->actionKeepEarlierSaves, &QAction::triggered, history_, &HistoryCommands::chooseHistoryLength);
     connect(commands_, &SlotCommands::finished, this, &MainWindow::refreshUndo);
     connect(history_, &HistoryCommands::finished, this, &MainWindow::refreshUndo);
@@ -543,6 +547,7 @@ void MainWindow::watchStatuses()
     connect(&store_, &SlotStore::slotsReset, statuses_, &SlotStatusWatcher::refresh);
     connect(commands_, &SlotCommands::finished, statuses_, &SlotStatusWatcher::refresh);
     connect(history_, &HistoryCommands::finished, statuses_, &SlotStatusWatcher::refresh);
+    connect(transfers_, &TransferCommands::finished, statuses_, &SlotStatusWatcher::refresh);
     auto* clock = new QTimer(this);
     clock->setInterval(60 * 1000);
     connect(clock, &QTimer::timeout, slots_, &SlotListModel::showTimePassing);

@@ -69,8 +69,8 @@ private:
     Dialogs& dialogs_;
     SlotCommands* commands_ = nullptr;
     HistoryCommands* history_ = nullptr;
-    TransferCommands* transfers_ = nullptr;
     EditHistory* edits_ = nullptr;
+    TransferCommands* transfers_ = nullptr;
     CleanupNotice* cleanupNotice_ = nullptr;
     SlotListModel* slots_ = nullptr;
     SlotStatusWatcher* statuses_ = nullptr;

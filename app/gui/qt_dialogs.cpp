@@ -1,13 +1,16 @@
 #include "gui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
@@ -16,6 +19,7 @@
 #include "gui/async_task.h"
 #include "gui/export_dialog.h"
 #include "gui/file_chooser.h"
+#include "gui/import_preview.h"
 #include "gui/input_discarder.h"
 #include "gui/report_dialog.h"
 #include "gui/save_chooser.h"
@@ -205,6 +209,41 @@ std::optional<ExportAnswer> QtDialogs::chooseExport(const ExportQuestion& questi
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.answer();
+}
+
+std::optional<QByteArray> QtDialogs::askPassphrase(const QString& title, const QString& label)
+{
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    // Laid out now, so that its field and buttons are there to be set up.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(400, 0)));
+    auto* field = dialog.findChild<QLineEdit*>();
+    if (field)
+        field->setAccessibleName(QCoreApplication::translate("tolva::QtDialogs", "Passphrase"));
+    // An empty passphrase opens nothing: OK waits for one.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+            ok->setEnabled(false);
+            QObject::connect(&dialog, &QInputDialog::textValueChanged, ok,
+                             [ok](const QString& text) { ok->setEnabled(!text.isEmpty()); });
+        }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    std::optional<QByteArray> passphrase;
+    if (accepted)
+        passphrase = dialog.textValue().toUtf8();
+    // What the field held is not left in the dialog longer than needed.
+    if (field)
+        field->clear();
+    return passphrase;
+}
+
+bool QtDialogs::confirmImport(const ImportPreview& preview)
+{
+    ImportPreviewDialog dialog(preview, parent_);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace tolva

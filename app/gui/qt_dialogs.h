@@ -20,6 +20,8 @@ public:
     std::optional<ChosenSave> chooseSave(const SaveChoice& choice) override;
     std::optional<int> askNumber(const NumberQuestion& question) override;
     std::optional<ExportAnswer> chooseExport(const ExportQuestion& question) override;
+    std::optional<QByteArray> askPassphrase(const QString& title, const QString& label) override;
+    bool confirmImport(const ImportPreview& preview) override;
     void setParentWindow(QWidget* window) override { parent_ = window; }
     QWidget* parentWindow() const override { return parent_; }
 

@@ -46,6 +46,10 @@ public:
     std::vector<NumberQuestion> numberQuestions;
     std::deque<std::optional<ExportAnswer>> exportAnswers;  // cancel when empty
     std::vector<ExportQuestion> exportQuestions;
+    std::deque<std::optional<QByteArray>> passphrases;  // cancel when empty
+    std::vector<QString> passphraseTitles;
+    std::deque<bool> importAnswers;  // Cancel when empty
+    std::vector<ImportPreview> importPreviews;
     std::vector<QString> progressTitles;
     ProgressCallback onProgress;  // told the work's progress, on its thread
     QWidget* parent = nullptr;
@@ -131,6 +135,18 @@ public:
     {
         exportQuestions.push_back(question);
         return next(exportAnswers, std::optional<ExportAnswer>());
+    }
+
+    std::optional<QByteArray> askPassphrase(const QString& title, const QString&) override
+    {
+        passphraseTitles.push_back(title);
+        return next(passphrases, std::optional<QByteArray>());
+    }
+
+    bool confirmImport(const ImportPreview& preview) override
+    {
+        importPreviews.push_back(preview);
+        return next(importAnswers, false);
     }
 
     void setParentWindow(QWidget* window) override { parent = window; }
