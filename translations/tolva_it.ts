@@ -493,11 +493,11 @@
     </message>
     <message>
         <source>There is no file at %1.</source>
-        <translation>Non c&apos;è alcun file in %1.</translation>
+        <translation>Non c’è alcun file in %1.</translation>
     </message>
     <message>
         <source>%1 is a folder: give an application&apos;s .desktop file.</source>
-        <translation>%1 è una cartella: indica il file .desktop di un&apos;applicazione.</translation>
+        <translation>%1 è una cartella: indica il file .desktop di un’applicazione.</translation>
     </message>
     <message>
         <source>%1 cannot be assigned: its path holds characters that Tolva cannot store.</source>
@@ -505,31 +505,31 @@
     </message>
     <message>
         <source>No installed application has the id &quot;%1&quot;: give a desktop entry id, as org.gnome.TextEditor, or the path of a .desktop file.</source>
-        <translation>Nessuna applicazione installata ha l&apos;id &quot;%1&quot;: indica l&apos;id di una voce desktop, come org.gnome.TextEditor, o il percorso di un file .desktop.</translation>
+        <translation>Nessuna applicazione installata ha l’id &quot;%1&quot;: indica l’id di una voce desktop, come org.gnome.TextEditor, o il percorso di un file .desktop.</translation>
     </message>
     <message>
         <source>No installed application has the id &quot;%1&quot;. Those that match it: %2.</source>
-        <translation>Nessuna applicazione installata ha l&apos;id &quot;%1&quot;. Quelle che gli corrispondono: %2.</translation>
+        <translation>Nessuna applicazione installata ha l’id &quot;%1&quot;. Quelle che gli corrispondono: %2.</translation>
     </message>
     <message>
         <source>Give the slot an application; its list starts empty.</source>
-        <translation>Dà un&apos;applicazione allo slot; il suo elenco parte vuoto.</translation>
+        <translation>Dà un’applicazione allo slot; il suo elenco parte vuoto.</translation>
     </message>
     <message>
         <source>APPLICATION is an installed application&apos;s desktop entry id, as org.gnome.TextEditor, or the path of its .desktop file (or of any other file). The slot keeps its name and its saves.</source>
-        <translation>APPLICATION è l&apos;id della voce desktop di un&apos;applicazione installata, come org.gnome.TextEditor, o il percorso del suo file .desktop (o di qualsiasi altro file). Lo slot conserva il suo nome e i suoi salvataggi.</translation>
+        <translation>APPLICATION è l’id della voce desktop di un’applicazione installata, come org.gnome.TextEditor, o il percorso del suo file .desktop (o di qualsiasi altro file). Lo slot conserva il suo nome e i suoi salvataggi.</translation>
     </message>
     <message>
         <source>%1 needs an application: a desktop entry id or a file&apos;s path.</source>
-        <translation>%1 richiede un&apos;applicazione: l&apos;id di una voce desktop o il percorso di un file.</translation>
+        <translation>%1 richiede un’applicazione: l’id di una voce desktop o il percorso di un file.</translation>
     </message>
     <message>
         <source>Add settings files and folders to the slot&apos;s list.</source>
-        <translation>Aggiunge file e cartelle di impostazioni all&apos;elenco dello slot.</translation>
+        <translation>Aggiunge file e cartelle di impostazioni all’elenco dello slot.</translation>
     </message>
     <message>
         <source>A relative PATH is taken from the current folder. A path with nothing there, or one a slot cannot hold (the home folder, the backups), is refused; one listed already stays once.</source>
-        <translation>Un PATH relativo parte dalla cartella corrente. Un percorso dove non c&apos;è nulla, o che uno slot non può contenere (la cartella home, i backup), è rifiutato; uno già in elenco resta una volta sola.</translation>
+        <translation>Un PATH relativo parte dalla cartella corrente. Un percorso dove non c’è nulla, o che uno slot non può contenere (la cartella home, i backup), è rifiutato; uno già in elenco resta una volta sola.</translation>
     </message>
     <message>
         <source>%1 needs the paths of the files and folders to add.</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Take items off the slot&apos;s list; the files themselves stay.</source>
-        <translation>Toglie elementi dall&apos;elenco dello slot; i file restano dove sono.</translation>
+        <translation>Toglie elementi dall’elenco dello slot; i file restano dove sono.</translation>
     </message>
     <message>
         <source>PATH is one of the slot&apos;s items as &quot;tolva list --json&quot; shows them; a relative PATH is taken from the current folder.</source>
@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>%1 needs the paths of the items to take off the list.</source>
-        <translation>%1 richiede i percorsi degli elementi da togliere dall&apos;elenco.</translation>
+        <translation>%1 richiede i percorsi degli elementi da togliere dall’elenco.</translation>
     </message>
     <message>
         <source>Set the name shown under the slot&apos;s button.</source>
@@ -561,7 +561,7 @@
     </message>
     <message>
         <source>Write the slots&apos; latest saves (every slot with an application when none is named) into FILE, for another machine or home.</source>
-        <translation>Scrive gli ultimi salvataggi degli slot (di ogni slot con un&apos;applicazione, se non se ne nomina nessuno) in FILE, per un altro computer o un&apos;altra home.</translation>
+        <translation>Scrive gli ultimi salvataggi degli slot (di ogni slot con un’applicazione, se non se ne nomina nessuno) in FILE, per un altro computer o un’altra home.</translation>
     </message>
     <message>
         <source>FILE is made anew (a file there already is never written over): a tar archive compressed with zstd, which &quot;tar --zstd -xf&quot; opens. Items in the home folder are named relative to it.</source>
@@ -573,7 +573,7 @@
     </message>
     <message>
         <source>Show where an export&apos;s slots land here, then make its saves saves of those slots. No live file is changed: restore afterwards.</source>
-        <translation>Mostra dove arrivano qui gli slot di un&apos;esportazione, poi ne fa salvataggi di quegli slot. Nessun file in uso viene cambiato: ripristina dopo.</translation>
+        <translation>Mostra dove arrivano qui gli slot di un’esportazione, poi ne fa salvataggi di quegli slot. Nessun file in uso viene cambiato: ripristina dopo.</translation>
     </message>
     <message>
         <source>Paths under the exporting home are taken under this one, and text files naming that home are rewritten to name this one (--keep-paths leaves them). Every file is checked against its save&apos;s record; a save that is damaged or incomplete is left out whole.</source>
@@ -585,7 +585,7 @@
     </message>
     <message>
         <source>export: every kept save, not only the latest.</source>
-        <translation>export: ogni salvataggio conservato, non solo l&apos;ultimo.</translation>
+        <translation>export: ogni salvataggio conservato, non solo l’ultimo.</translation>
     </message>
     <message>
         <source>export: encrypt the file with a passphrase, asked on the terminal.</source>
@@ -601,7 +601,7 @@
     </message>
     <message>
         <source>import: leave the exporting home&apos;s path in files as it is.</source>
-        <translation>import: lascia com&apos;è nei file il percorso della home di chi ha esportato.</translation>
+        <translation>import: lascia com’è nei file il percorso della home di chi ha esportato.</translation>
     </message>
     <message>
         <source>--passphrase-file needs a file.</source>
@@ -609,7 +609,7 @@
     </message>
     <message>
         <source>Slot %1 has no application yet. Give it one with &quot;tolva assign %1 APPLICATION&quot;, or in the window&apos;s Configure tab: click the slot and choose its application.</source>
-        <translation>Lo slot %1 non ha ancora un&apos;applicazione. Dagliene una con &quot;tolva assign %1 APPLICATION&quot;, o nella scheda Configura della finestra: fai clic sullo slot e scegli la sua applicazione.</translation>
+        <translation>Lo slot %1 non ha ancora un’applicazione. Dagliene una con &quot;tolva assign %1 APPLICATION&quot;, o nella scheda Configura della finestra: fai clic sullo slot e scegli la sua applicazione.</translation>
     </message>
     <message>
         <source>Slot %1 (%2) lists no item now.</source>
@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>Assign %1 to slot %2 in place of %3? The slot&apos;s list is emptied; its saves stay in the data folder.</source>
-        <translation>Assegnare %1 allo slot %2 al posto di %3? L&apos;elenco dello slot viene svuotato; i suoi salvataggi restano nella cartella dei dati.</translation>
+        <translation>Assegnare %1 allo slot %2 al posto di %3? L’elenco dello slot viene svuotato; i suoi salvataggi restano nella cartella dei dati.</translation>
     </message>
     <message>
         <source>Slot %1 has %2 now, with an empty list: add its settings files and folders with &quot;tolva add %1 PATH...&quot;.</source>
@@ -645,7 +645,7 @@
     </message>
     <message>
         <source>there is nothing at this path</source>
-        <translation>non c&apos;è nulla in questo percorso</translation>
+        <translation>non c’è nulla in questo percorso</translation>
     </message>
     <message>
         <source>listed already</source>
@@ -657,11 +657,11 @@
     </message>
     <message>
         <source>Slot names cannot hold control characters. The name stays as it was.</source>
-        <translation>I nomi degli slot non possono contenere caratteri di controllo. Il nome resta com&apos;era.</translation>
+        <translation>I nomi degli slot non possono contenere caratteri di controllo. Il nome resta com’era.</translation>
     </message>
     <message>
         <source>The name holds bytes that are not text in this system&apos;s encoding. The name stays as it was.</source>
-        <translation>Il nome contiene byte che non sono testo nella codifica di questo sistema. Il nome resta com&apos;era.</translation>
+        <translation>Il nome contiene byte che non sono testo nella codifica di questo sistema. Il nome resta com’era.</translation>
     </message>
     <message>
         <source>Slot %1 is called &quot;%2&quot; now.</source>
@@ -700,7 +700,7 @@
     </message>
     <message>
         <source>slot %1, which gets the application</source>
-        <translation>slot %1, che riceve l&apos;applicazione</translation>
+        <translation>slot %1, che riceve l’applicazione</translation>
     </message>
     <message>
         <source>slot %1, which holds it already</source>
@@ -740,7 +740,7 @@
     </message>
     <message>
         <source>The slots&apos; list could not be written: %1</source>
-        <translation>Non è stato possibile scrivere l&apos;elenco degli slot: %1</translation>
+        <translation>Non è stato possibile scrivere l’elenco degli slot: %1</translation>
     </message>
     <message>
         <source>rewritten     %1 (the old home&apos;s path made this one&apos;s)</source>
@@ -782,11 +782,11 @@
     </message>
     <message>
         <source>No slot has an application yet: there is nothing to export.</source>
-        <translation>Nessuno slot ha ancora un&apos;applicazione: non c&apos;è nulla da esportare.</translation>
+        <translation>Nessuno slot ha ancora un’applicazione: non c’è nulla da esportare.</translation>
     </message>
     <message>
         <source>Slot %1 has no application: there is nothing to export from it.</source>
-        <translation>Lo slot %1 non ha un&apos;applicazione: non c&apos;è nulla da esportare.</translation>
+        <translation>Lo slot %1 non ha un’applicazione: non c’è nulla da esportare.</translation>
     </message>
     <message>
         <source>--encrypt asks for the passphrase on a terminal; without one, give --passphrase-file F.</source>
@@ -794,7 +794,7 @@
     </message>
     <message>
         <source>Passphrase for the export: </source>
-        <translation>Passphrase per l&apos;esportazione: </translation>
+        <translation>Passphrase per l’esportazione: </translation>
     </message>
     <message>
         <source>Exporting…</source>
@@ -948,7 +948,15 @@
     </message>
     <message>
         <source>Write slots and their saves into one file, for another machine or home</source>
-        <translation>Scrive gli slot e i loro salvataggi in un file, per un altro computer o un&apos;altra home</translation>
+        <translation>Scrive gli slot e i loro salvataggi in un file, per un altro computer o un’altra home</translation>
+    </message>
+    <message>
+        <source>&amp;Import…</source>
+        <translation>&amp;Importa…</translation>
+    </message>
+    <message>
+        <source>Make saves of slots here from a file exported on another machine or home</source>
+        <translation>Crea salvataggi degli slot qui da un file esportato su un altro computer o da un’altra home</translation>
     </message>
 </context>
 <context>
@@ -1493,7 +1501,7 @@ Modifica › Annulla la rimette com’era.</translation>
     </message>
     <message>
         <source>&amp;Slots to export, for another machine or home:</source>
-        <translation>Sl&amp;ot da esportare, per un altro computer o un&apos;altra home:</translation>
+        <translation>Sl&amp;ot da esportare, per un altro computer o un’altra home:</translation>
     </message>
     <message>
         <source>never saved</source>
@@ -1576,7 +1584,7 @@ Modifica › Annulla la rimette com’era.</translation>
     </message>
     <message>
         <source>Every &amp;kept save, not only the latest</source>
-        <translation>Ogni &amp;salvataggio conservato, non solo l&apos;ultimo</translation>
+        <translation>Ogni &amp;salvataggio conservato, non solo l’ultimo</translation>
     </message>
     <message>
         <source>E&amp;xport</source>
@@ -1658,6 +1666,105 @@ Premi RIPETI per rifare la modifica che Annulla ha tolto.</translation>
     <message>
         <source>%1 redone.</source>
         <translation>Ripetuto: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>tolva::ImportPreviewDialog</name>
+    <message>
+        <source>Left out: %1</source>
+        <translation>Lasciato fuori: %1</translation>
+    </message>
+    <message>
+        <source>The same path (outside the home)</source>
+        <translation>Lo stesso percorso (fuori dalla home)</translation>
+    </message>
+    <message>
+        <source>Import Slots</source>
+        <translation>Importa slot</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>Machine:</source>
+        <translation>Computer:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>Utente:</translation>
+    </message>
+    <message>
+        <source>Home:</source>
+        <translation>Home:</translation>
+    </message>
+    <message>
+        <source>Exported:</source>
+        <translation>Esportato:</translation>
+    </message>
+    <message>
+        <source>&amp;Slots in the file, and where they land here:</source>
+        <translation>&amp;Slot nel file, e dove arrivano qui:</translation>
+    </message>
+    <message>
+        <source>Slots in the file</source>
+        <translation>Slot nel file</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>Slot</translation>
+    </message>
+    <message>
+        <source>Saves</source>
+        <translation>Salvataggi</translation>
+    </message>
+    <message>
+        <source>Latest save</source>
+        <translation>Ultimo salvataggio</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensione</translation>
+    </message>
+    <message>
+        <source>Lands in</source>
+        <translation>Arriva in</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>never saved</source>
+        <translation>mai salvato</translation>
+    </message>
+    <message>
+        <source>Files in the saves whose old home&apos;s path becomes this &amp;home&apos;s:</source>
+        <translation>File nei salvataggi in cui il percorso della vecchia home diventa quello di questa &amp;home:</translation>
+    </message>
+    <message>
+        <source>Files to be rewritten</source>
+        <translation>File da riscrivere</translation>
+    </message>
+    <message>
+        <source>What &amp;cannot be imported, and why:</source>
+        <translation>Ciò che &amp;non si può importare, e perché:</translation>
+    </message>
+    <message>
+        <source>What cannot be imported</source>
+        <translation>Ciò che non si può importare</translation>
+    </message>
+    <message>
+        <source>No live file is changed: once imported, restore a slot to put its settings in place.</source>
+        <translation>Nessun file in uso viene cambiato: una volta importato, ripristina uno slot per mettere a posto le sue impostazioni.</translation>
+    </message>
+    <message>
+        <source>Nothing in this file can be imported.</source>
+        <translation>Nulla in questo file si può importare.</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importa</translation>
     </message>
 </context>
 <context>
@@ -1837,6 +1944,10 @@ Elemento %2 di %3:
 %2 of %3</source>
         <translation>%1
 %2 di %3</translation>
+    </message>
+    <message>
+        <source>Passphrase</source>
+        <translation>Passphrase</translation>
     </message>
 </context>
 <context>
@@ -2538,7 +2649,7 @@ Trovata in base al nome dell’applicazione</translation>
     </message>
     <message>
         <source>No slot has an application yet. Give a slot its application in the Configure tab, save it, then export it.</source>
-        <translation>Nessuno slot ha ancora un&apos;applicazione. Dai a uno slot la sua applicazione nella scheda Configura, salvalo, poi esportalo.</translation>
+        <translation>Nessuno slot ha ancora un’applicazione. Dai a uno slot la sua applicazione nella scheda Configura, salvalo, poi esportalo.</translation>
     </message>
     <message>
         <source>Exporting…</source>
@@ -2574,6 +2685,104 @@ Trovata in base al nome dell’applicazione</translation>
     <message>
         <source>Slots exported</source>
         <translation>Slot esportati</translation>
+    </message>
+    <message>
+        <source>Not imported: %1</source>
+        <translation>Non importato: %1</translation>
+    </message>
+    <message>
+        <source>Slot %1, which gets the application</source>
+        <translation>Slot %1, che riceve l’applicazione</translation>
+    </message>
+    <message>
+        <source>Slot %1, which holds it already</source>
+        <translation>Slot %1, che la contiene già</translation>
+    </message>
+    <message>
+        <source>Not imported: %1 (%2)</source>
+        <translation>Non importato: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Here already: %1</source>
+        <translation>Già qui: %1</translation>
+    </message>
+    <message>
+        <source>Nothing was imported</source>
+        <translation>Non è stato importato nulla</translation>
+    </message>
+    <message>
+        <source>The passphrase is not the one %1 was encrypted with. Nothing was changed; try again with the right one.</source>
+        <translation>La passphrase non è quella con cui è stato cifrato %1. Non è cambiato nulla; riprova con quella giusta.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported. Nothing was changed.</source>
+        <translation>Non è stato possibile importare %1. Non è cambiato nulla.</translation>
+    </message>
+    <message>
+        <source>Import Slots</source>
+        <translation>Importa slot</translation>
+    </message>
+    <message>
+        <source>Exports (*.tar.zst *.tar.zst.enc)</source>
+        <translation>Esportazioni (*.tar.zst *.tar.zst.enc)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tutti i file (*)</translation>
+    </message>
+    <message>
+        <source>Encrypted Export</source>
+        <translation>Esportazione cifrata</translation>
+    </message>
+    <message>
+        <source>%1 is encrypted. Its passphrase:</source>
+        <translation>%1 è cifrato. La sua passphrase:</translation>
+    </message>
+    <message>
+        <source>Checking the file…</source>
+        <translation>Verifica del file…</translation>
+    </message>
+    <message>
+        <source>Importing…</source>
+        <translation>Importazione…</translation>
+    </message>
+    <message>
+        <source>The import stopped</source>
+        <translation>L’importazione si è interrotta</translation>
+    </message>
+    <message>
+        <source>The import of %1 stopped before it was done. The slots were not changed.</source>
+        <translation>L’importazione di %1 si è interrotta prima della fine. Gli slot non sono stati cambiati.</translation>
+    </message>
+    <message>
+        <source>Import of 1 Slot</source>
+        <translation>Importazione di 1 slot</translation>
+    </message>
+    <message numerus="yes">
+        <source>Import of %n Slots</source>
+        <translation>
+            <numerusform>Importazione di %n slot</numerusform>
+            <numerusform>Importazione di %n slot</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 save imported. Restore its slot to put its settings in place; Edit › Undo can take that back.</source>
+        <translation>1 salvataggio importato. Ripristina il suo slot per mettere a posto le sue impostazioni; Modifica › Annulla può tornare indietro.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n saves imported. Restore a slot to put its settings in place; Edit › Undo can take that back.</source>
+        <translation>
+            <numerusform>%n salvataggio importato. Ripristina uno slot per mettere a posto le sue impostazioni; Modifica › Annulla può tornare indietro.</numerusform>
+            <numerusform>%n salvataggi importati. Ripristina uno slot per mettere a posto le sue impostazioni; Modifica › Annulla può tornare indietro.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Rewritten: %1 (the old home&apos;s path made this one&apos;s)</source>
+        <translation>Riscritto: %1 (il percorso della vecchia home reso quello di questa)</translation>
+    </message>
+    <message>
+        <source>Saves imported</source>
+        <translation>Salvataggi importati</translation>
     </message>
 </context>
 <context>

@@ -143,6 +143,8 @@ ImportPreview previewOf(const QString& file, const ExportDescription& descriptio
     for (const Problem& problem : checked.leftOut)
         preview.refused << QCoreApplication::translate("tolva::TransferCommands", "Left out: %1 (%2)")
                                .arg(local(problem.path), text(problem.reason));
+    for (const std::string& save : checked.alreadyHere)
+        preview.refused << QCoreApplication::translate("tolva::TransferCommands", "Here already: %1").arg(text(save));
     return preview;
 }
 
