@@ -268,6 +268,15 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
     const bool keepWhole = !request_.keepPaths && size <= kLargestRewritten;
     static const char zeros[64 * 1024] = {};
     std::int64_t reached = 0;
+    // A hole reads as zeros: hashed as such, and held as such for a rewrite.
+    const auto holeUpTo = [&](std::int64_t end) {
+        for (std::int64_t gap; (gap = end - reached) > 0; reached += gap) {
+            gap = std::min<std::int64_t>(gap, sizeof zeros);
+            hasher.add(zeros, std::size_t(gap));
+            if (keepWhole)
+                whole.append(std::size_t(gap), '\0');
+        }
+    };
     const void* block = nullptr;
     std::size_t length = 0;
     la_int64_t offset = 0;
@@ -277,12 +286,7 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
             refuse("a file's data lies outside its size: " + relative);
             return false;
         }
-        for (std::int64_t gap; (gap = offset - reached) > 0; reached += gap) {
-            gap = std::min<std::int64_t>(gap, sizeof zeros);
-            hasher.add(zeros, std::size_t(gap));
-            if (keepWhole)
-                whole.append(std::size_t(gap), '\0');
-        }
+        holeUpTo(offset);
         hasher.add(static_cast<const char*>(block), length);
         if (keepWhole && length > 0) {
             whole.append(static_cast<const char*>(block), length);
@@ -300,12 +304,7 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
         refuse("the file is damaged or cut short at " + relative);
         return false;
     }
-    for (std::int64_t gap; (gap = size - reached) > 0; reached += gap) {
-        gap = std::min<std::int64_t>(gap, sizeof zeros);
-        hasher.add(zeros, std::size_t(gap));
-        if (keepWhole)
-            whole.append(std::size_t(gap), '\0');
-    }
+    holeUpTo(size);
     if (hasher.digest() != recorded.hash) {
         refuse("a file is not as its record says (it changed on the way): " + relative);
         return false;
