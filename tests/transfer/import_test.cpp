@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +29,7 @@
 #include "core/transfer/slot_export.h"
 #include "core/transfer/slot_import.h"
 #include "backup/support/helpers.h"
+#include "support/mounts.h"
 #include "support/temp_dir.h"
 
 namespace tolva {
@@ -388,6 +392,48 @@ TEST_F(Import, AHostileOrDamagedFileWritesNothingOutsideAndLeavesNoHalfSave)
         EXPECT_TRUE(listSaves(dir_ / "db", "01-org.example.App").empty());
         EXPECT_TRUE(test::temporaryNamesUnder(dir_ / "db").empty());
     }
+}
+
+// A file that unpacks to more than the data folder can hold (zeros compress
+// to almost nothing) is stopped before it is written, not by a full disk.
+TEST_F(Import, ASaveLargerThanTheFreeSpaceIsRefusedBeforeItFillsTheDisk)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small tmpfs for the data folder needs root";
+    test::Mount small;
+    ASSERT_TRUE(small.tmpfs(dir_ / "db", "8m")) << small.error();
+    test::writeFile(app(alice()) + "/big.bin", std::string(32 << 20, '\0'));
+    saveAndExport();
+    ::unlink((app(alice()) + "/big.bin").c_str());
+    const Result<ImportReport> report = importInto(exportFile());
+    if (report) {
+        EXPECT_TRUE(report->saves.empty());
+        ASSERT_EQ(report->refusedSaves.size(), 1u);
+    } else {
+        EXPECT_EQ(report.error().code, ENOSPC) << report.error().message;
+    }
+    // The same with a description that lies about the size.
+    const std::string lying = dir_ / "lying.tar.zst";
+    craft(exportFile(), lying, [](archive* out, archive_entry* entry, const std::string& data, bool& keep) {
+        if (std::string(archive_entry_pathname(entry)) != kExportDescriptionName)
+            return;
+        const QByteArray json =
+            QString::fromStdString(data)
+                .replace(QRegularExpression(QStringLiteral("\"bytes\": [0-9]+")), QStringLiteral("\"bytes\": 0"))
+                .toUtf8();
+        archive_entry_set_size(entry, json.size());
+        archive_write_header(out, entry);
+        archive_write_data(out, json.constData(), std::size_t(json.size()));
+        keep = false;
+    });
+    const Result<ImportReport> lied = importInto(lying);
+    ASSERT_TRUE(lied) << lied.error().message;
+    EXPECT_TRUE(lied->saves.empty());
+    ASSERT_EQ(lied->refusedSaves.size(), 1u);
+    EXPECT_NE(lied->refusedSaves[0].reason.find("free space"), std::string::npos) << lied->refusedSaves[0].reason;
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs((dir_ / "db").c_str(), &space), 0);
+    EXPECT_GT(std::uint64_t(space.f_bavail) * space.f_frsize, 7u << 20) << "nothing of it stays";
 }
 
 // Killed at every point it tells its progress: the next import takes the

@@ -137,6 +137,15 @@ private:
     std::vector<UniqueFd> keptRoots_;  // those roots, open for the whole import
     std::map<int, bool> latestTaken_;  // slot here -> its latest save imported
     std::uint64_t done_ = 0, total_ = 0;
+
+public:
+    // What may be written in all: the data folder's free space at the start,
+    // less a margin for the rest of the system. A file that claims more
+    // than a description said is stopped here, not by a full disk.
+    std::uint64_t room = UINT64_MAX;
+
+private:
+    std::uint64_t written_ = 0;
 };
 
 std::string Importer::hereOf(const std::string& rest) const
@@ -254,6 +263,10 @@ bool Importer::writeFile(archive_entry* entry, int folder, const std::string& na
         return false;
     }
     UniqueFd out;
+    if (!request_.dryRun && (written_ += std::uint64_t(size)) > room) {
+        refuse("it does not fit in the data folder's free space");
+        return false;
+    }
     if (!request_.dryRun) {
         out.reset(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out) {
@@ -723,6 +736,7 @@ Result<ImportReport> importArchive(const ImportRequest& request)
     if (!*first || std::strcmp(archive_entry_pathname(*first), kExportDescriptionName.c_str()) != 0)
         return Error{EBADMSG,
                      request.archivePath + " is not an export of Tolva: it does not begin with its description"};
+    std::uint64_t room = UINT64_MAX;
     if (!request.dryRun) {
         removeLeftovers(request.installFolder);
         // The latest save of each slot holds about all the others share.
@@ -731,15 +745,18 @@ Result<ImportReport> importArchive(const ImportRequest& request)
             if (slot.slot != 0 && !slot.exported->saves.empty())
                 needed += slot.exported->saves.front().bytes;
         struct statvfs space {};
-        if (::statvfs(request.installFolder.c_str(), &space) == 0
-            && needed > std::uint64_t(space.f_bavail) * space.f_frsize)
-            return Error{ENOSPC, "the saves need " + std::to_string(needed >> 20)
-                                     + " MiB and the data folder's disk has "
-                                     + std::to_string((std::uint64_t(space.f_bavail) * space.f_frsize) >> 20)
-                                     + " MiB free: nothing was imported"};
+        if (::statvfs(request.installFolder.c_str(), &space) == 0) {
+            const std::uint64_t free = std::uint64_t(space.f_bavail) * space.f_frsize;
+            if (needed > free)
+                return Error{ENOSPC, "the saves need " + std::to_string(needed >> 20)
+                                         + " MiB and the data folder's disk has " + std::to_string(free >> 20)
+                                         + " MiB free: nothing was imported"};
+            room = free - std::min<std::uint64_t>(free / 20, 64 << 20);
+        }
     }
     ImportReport report;
     Importer importer(request, **source, report);
+    importer.room = room;
     if (Result<void> ran = importer.run(); !ran)
         return ran.error();
     return report;
