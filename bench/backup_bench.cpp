@@ -11,7 +11,13 @@
 // 1 % of the files changed between them against that of one save; a restore
 // keeping its undo entry against one that does not; the undo of a restore
 // (its own undo entry kept) against that restore (undo_restore_vs_restore);
-// and a check of the saved tree against its record against reading it with cat.
+// a check of the saved tree against its record against reading it with cat;
+// and an export of the latest save (a new archive each time, removed after)
+// against `tar --zstd -cf OUT -C SavedPrefs SLOT && sync OUT`, the same folder
+// through zstd at its default level as our archive is (export_vs_tar_zstd),
+// and the export encrypted with a passphrase against it
+// (encrypted_export_vs_export): a warm-up of each first, not counted, then at
+// least five rounds, the order turning each round.
 //
 // Then two realistic trees, each in a workspace of its own, in absolute
 // milliseconds (medians): a browser-like profile, about 3,000 files of which
@@ -21,15 +27,20 @@
 // dotfiles with 20 links, each top entry a listed item, saved with no earlier
 // backup (dotfiles_save_ms). Last, save_peak_memory_per_file_kb: what the peak
 // resident memory (VmHWM) of a save grows by per file, from two --save-once
-// children of this program at 10,000 and 40,000 files.
+// children of this program at 10,000 and 40,000 files; and
+// export_peak_kib_per_file, the same for an export, from two --export-once
+// children, each less its own peak before the export.
 //
-//   backup_bench [files=20000] [rounds=3] [--save-once] [--fs KIND[,KIND...]]...
+//   backup_bench [files=20000] [rounds=3] [--save-once | --export-once] [--fs KIND[,KIND...]]...
 //
 // files: small files in the tree (plus two of 64 MiB); rounds: rounds of each
 // comparison, whose medians are compared. rsync must be installed.
 //
 // --save-once builds the tree and runs one save only, then prints its own
-// peak memory as "save peak memory (N files): X kB".
+// peak memory as "save peak memory (N files): X kB". --export-once builds
+// and saves the tree in children of its own, so that their memory does not
+// count, then exports the save and prints "export peak memory (N files): X
+// kB, before it Y kB", its peak after the export and before.
 //
 // --fs (ext4, xfs, btrfs or tmpfs; repeated or a comma list) runs, once on each
 // kind in turn, the save and restore comparison, the unchanged save and the
@@ -38,10 +49,10 @@
 // `KIND: save_vs_cp_a R restore_vs_cp_a R unchanged_save_vs_cp_a R
 // history_save_vs_rsync_link_dest R` per kind, on one line. It needs root; a
 // kind it cannot make is skipped with the reason on standard error, and the
-// exit status is then 1. It does not go with --save-once.
+// exit status is then 1. It does not go with --save-once or --export-once.
 //
 // Without --fs everything runs in $TMPDIR (or /tmp). A wrong argument prints
-// the usage and exits with 2.
+// the usage and exits with 2. tar must take --zstd and zstd be installed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -70,6 +81,7 @@
 #include "core/backup/verify.h"
 #include "core/format/slot_keys.h"
 #include "core/fs/fileops.h"
+#include "core/transfer/slot_export.h"
 #include "bench_support.h"
 #include "fixture_trees.h"
 #include "scratch_fs.h"
@@ -546,6 +558,151 @@ std::optional<SaveRestoreTimes> compareSaveRestore(const Workspace& work, int ro
     return SaveRestoreTimes{median(save), median(cpSave), median(restore), median(cpRestore)};
 }
 
+// The export of the workspace slot's latest save into archive, with the
+// passphrase when given.
+tolva::ExportRequest exportRequest(const Workspace& work, const std::string& archive,
+                                   const std::optional<std::string>& passphrase)
+{
+    tolva::ExportRequest request{work.install, work.home, archive, {{1, work.slot.slotKey, "Bench", work.slot.items}}};
+    request.passphrase = passphrase;
+    return request;
+}
+
+bool exportOk(const tolva::Result<tolva::ExportResult>& result)
+{
+    if (!result)
+        std::fprintf(stderr, "export: %s\n", result.error().message.c_str());
+    else if (!result->left.empty() || !result->unsaved.empty())
+        std::fprintf(stderr, "export: left out %zu entries, %zu slots unsaved\n", result->left.size(),
+                     result->unsaved.size());
+    return result && result->left.empty() && result->unsaved.empty();
+}
+
+double fileMiB(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) / 1048576.0 : 0;
+}
+
+// The size of the archive the last timing made, before it was removed.
+double lastArchiveMiB = 0;
+
+// An export into a new file (it syncs the file before naming it), removed
+// after, untimed.
+Timing timeExport(const Workspace& work, const std::optional<std::string>& passphrase)
+{
+    const std::string archive = work.base + (passphrase ? "/export-sealed.tar.zst" : "/export.tar.zst");
+    run("sync");
+    const auto start = Clock::now();
+    const tolva::Result<tolva::ExportResult> result = tolva::exportSlots(exportRequest(work, archive, passphrase));
+    const double took = seconds(start);
+    if (!exportOk(result))
+        return std::nullopt;
+    lastArchiveMiB = fileMiB(archive);
+    ::unlink(archive.c_str());
+    return took;
+}
+
+// tar --zstd (GNU tar piping to zstd at its default level) of the slot
+// folder the export reads, then `sync FILE`: an fsync of the archive, as the
+// export does its own.
+Timing timeTarZstd(const Workspace& work)
+{
+    const std::string archive = work.base + "/tar.tar.zst";
+    run("sync");
+    const auto start = Clock::now();
+    run("tar --zstd -cf " + quoted(archive) + " -C " + quoted(tolva::backupFolderPath(work.install)) + " "
+        + quoted(tolva::slotBackupFolderName(work.slot.slotKey)) + " && sync " + quoted(archive));
+    const double took = seconds(start);
+    lastArchiveMiB = fileMiB(archive);
+    ::unlink(archive.c_str());
+    return took;
+}
+
+Timing timeExportPlain(const Workspace& work)
+{
+    return timeExport(work, std::nullopt);
+}
+
+// libsodium's interactive Argon2id cost, the one exports use.
+Timing timeExportSealed(const Workspace& work)
+{
+    return timeExport(work, std::string("bench passphrase"));
+}
+
+// Medians over the rounds, in seconds.
+struct ExportTimes {
+    double plain;
+    double tar;
+    double sealed;
+};
+
+// The export of the latest save, tar --zstd of its folder and the encrypted
+// export, after a warm-up of each (not counted); the order turns by one each
+// round. One line per round; nothing when ours failed.
+std::optional<ExportTimes> compareExport(const Workspace& work, int rounds)
+{
+    Timing (*const kinds[3])(const Workspace&) = {timeExportPlain, timeTarZstd, timeExportSealed};
+    std::vector<double> times[3];
+    for (int round = 0; round <= rounds; ++round) {
+        double took[3] = {};
+        double mib[3] = {};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int kind = (turn + round) % 3;
+            const Timing timing = kinds[kind](work);
+            if (!timing)
+                return std::nullopt;
+            took[kind] = *timing;
+            mib[kind] = lastArchiveMiB;
+        }
+        if (round == 0) {
+            std::printf("export warm-up: export %.3f s (tar --zstd %.3f s), encrypted export %.3f s; archives of "
+                        "%.1f MiB (%.1f MiB), %.1f MiB\n",
+                        took[0], took[1], took[2], mib[0], mib[1], mib[2]);
+        } else {
+            for (int kind = 0; kind < 3; ++kind)
+                times[kind].push_back(took[kind]);
+            std::printf("export round %d: export %.3f s (tar --zstd %.3f s), encrypted export %.3f s\n", round, took[0],
+                        took[1], took[2]);
+        }
+        std::fflush(stdout);
+    }
+    return ExportTimes{median(times[0]), median(times[1]), median(times[2])};
+}
+
+// The peak resident memory (VmHWM) of this process so far, in KiB.
+long peakResidentKiB()
+{
+    long peak = -1;
+    if (std::FILE* proc = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, proc))
+            if (std::string(line).rfind("VmHWM:", 0) == 0)
+                peak = std::strtol(line + 6, nullptr, 10);
+        std::fclose(proc);
+    }
+    return peak;
+}
+
+// The save in a child, so that its memory does not count in ours, then one
+// export, then our own peak memory before and after it.
+bool exportOnceWithPeak(const Workspace& work, int files)
+{
+    std::fflush(nullptr);
+    const pid_t saver = ::fork();
+    if (saver == 0)
+        std::_Exit(reportOk(saveTimed(work.slot), "save") ? 0 : 1);
+    int status = 0;
+    if (saver < 0 || ::waitpid(saver, &status, 0) != saver || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    const long before = peakResidentKiB();
+    const std::string archive = work.base + "/export.tar.zst";
+    const bool ok = exportOk(tolva::exportSlots(exportRequest(work, archive, std::nullopt)));
+    ::unlink(archive.c_str());
+    std::printf("export peak memory (%d files): %ld kB, before it %ld kB\n", files, peakResidentKiB(), before);
+    return ok;
+}
+
 // One save, then our own peak memory, without the tree builder child that
 // time -v folds in.
 bool saveOnceWithPeak(const Workspace& work, int files)
@@ -561,10 +718,9 @@ bool saveOnceWithPeak(const Workspace& work, int files)
     return ok;
 }
 
-// The peak resident memory, in KiB, of a child run of this program that
-// saves a tree of that many files (--save-once), from the line it prints;
-// nothing when it failed.
-std::optional<long> childSavePeakKiB(int files)
+// What a child run of this program with a tree of that many files and the
+// flag (--save-once, --export-once) prints; nothing when it failed.
+std::optional<std::string> childOutput(int files, const char* flag)
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -574,7 +730,7 @@ std::optional<long> childSavePeakKiB(int files)
     if (child == 0) {
         ::dup2(ends[1], STDOUT_FILENO);
         const std::string count = std::to_string(files);
-        ::execl("/proc/self/exe", "backup_bench", count.c_str(), "--save-once", static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", "backup_bench", count.c_str(), flag, static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     ::close(ends[1]);
@@ -584,13 +740,29 @@ std::optional<long> childSavePeakKiB(int files)
         output.append(chunk, static_cast<std::size_t>(got));
     ::close(ends[0]);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a %s child failed\n", flag);
         return std::nullopt;
-    const std::string prefix = "save peak memory (" + std::to_string(files) + " files):";
+    }
+    return output;
+}
+
+// The first number after prefix in output, or nothing.
+std::optional<long> numberAfter(const std::string& output, const std::string& prefix)
+{
     const std::size_t at = output.find(prefix);
     if (at == std::string::npos)
         return std::nullopt;
     return std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+// The peak resident memory, in KiB, of a child run of this program that
+// saves a tree of that many files (--save-once), from the line it prints;
+// nothing when it failed.
+std::optional<long> childSavePeakKiB(int files)
+{
+    const std::optional<std::string> output = childOutput(files, "--save-once");
+    return output ? numberAfter(*output, "save peak memory (" + std::to_string(files) + " files):") : std::nullopt;
 }
 
 // What a save's peak memory grows by per file: two child saves of 10,000 and
@@ -601,12 +773,48 @@ std::optional<double> savePeakMemoryPerFileKiB()
     constexpr int kLarge = 40000;
     const std::optional<long> small = childSavePeakKiB(kSmall);
     const std::optional<long> large = small ? childSavePeakKiB(kLarge) : std::nullopt;
-    if (!large) {
-        std::fprintf(stderr, "a --save-once child failed\n");
+    if (!large)
         return std::nullopt;
-    }
     std::printf("save peak memory: %ld KiB at %d files, %ld KiB at %d files\n", *small, kSmall, *large, kLarge);
     return static_cast<double>(*large - *small) / (kLarge - kSmall);
+}
+
+// The peak resident memory of a child run of this program (--export-once)
+// that exports a saved tree of that many files, and its peak before the
+// export (the same process with the tree saved by a child of its own), in KiB.
+struct ExportPeak {
+    long peak;
+    long before;
+};
+
+std::optional<ExportPeak> childExportPeakKiB(int files)
+{
+    const std::optional<std::string> output = childOutput(files, "--export-once");
+    if (!output)
+        return std::nullopt;
+    const std::optional<long> peak = numberAfter(*output, "export peak memory (" + std::to_string(files) + " files):");
+    const std::optional<long> before = numberAfter(*output, "kB, before it");
+    if (!peak || !before)
+        return std::nullopt;
+    return ExportPeak{*peak, *before};
+}
+
+// What an export's peak memory grows by per file, as for the save: two child
+// exports of 10,000 and 40,000 files, each peak less the same child's before
+// the export; nothing when one failed.
+std::optional<double> exportPeakMemoryPerFileKiB()
+{
+    constexpr int kSmall = 10000;
+    constexpr int kLarge = 40000;
+    const std::optional<ExportPeak> small = childExportPeakKiB(kSmall);
+    const std::optional<ExportPeak> large = small ? childExportPeakKiB(kLarge) : std::nullopt;
+    if (!large)
+        return std::nullopt;
+    std::printf("export peak memory: %ld KiB at %d files (%ld KiB before the export, so %ld KiB more), %ld KiB at %d "
+                "files (%ld KiB before, %ld KiB more)\n",
+                small->peak, kSmall, small->before, small->peak - small->before, large->peak, kLarge, large->before,
+                large->peak - large->before);
+    return static_cast<double>((large->peak - large->before) - (small->peak - small->before)) / (kLarge - kSmall);
 }
 
 // Milliseconds, medians of the rounds.
@@ -662,8 +870,12 @@ bool timeRealisticTrees(const std::string& base, int rounds)
     return profile && dotfiles;
 }
 
+// What a child run of this program does instead of the benchmark, and then
+// prints its peak memory.
+enum class Once { Nothing, Save, Export };
+
 // Everything, in a temporary folder where it is.
-int runHere(int files, int rounds, bool saveOnce)
+int runHere(int files, int rounds, Once once)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/backup-bench-XXXXXX";
@@ -674,8 +886,8 @@ int runHere(int files, int rounds, bool saveOnce)
     const Workspace work(base);
     if (!prepareWorkspace(work, files))
         return 1;
-    if (saveOnce) {
-        const bool ok = saveOnceWithPeak(work, files);
+    if (once != Once::Nothing) {
+        const bool ok = once == Once::Save ? saveOnceWithPeak(work, files) : exportOnceWithPeak(work, files);
         tolva::removeTree(base);
         return ok ? 0 : 1;
     }
@@ -705,6 +917,16 @@ int runHere(int files, int rounds, bool saveOnce)
     ok = ok && undone;
     std::printf("verify_vs_cat: %.3f\n", verifyVsCat(work.install, tolva::slotBackupFolderPath(work.slot), rounds));
     std::fflush(stdout);
+    // At least five rounds: the export's medians are compared by themselves.
+    const std::optional<ExportTimes> exported = compareExport(work, std::max(rounds, 5));
+    if (exported) {
+        std::printf("median export: %.3f s, tar --zstd: %.3f s, encrypted export: %.3f s\n", exported->plain,
+                    exported->tar, exported->sealed);
+        std::printf("export_vs_tar_zstd: %.3f\n", exported->plain / exported->tar);
+        std::printf("encrypted_export_vs_export: %.3f\n", exported->sealed / exported->plain);
+        std::fflush(stdout);
+    }
+    ok = ok && exported;
     tolva::removeTree(work.home);
     tolva::removeTree(work.install);
     ok = timeRealisticTrees(base, rounds) && ok;
@@ -712,7 +934,10 @@ int runHere(int files, int rounds, bool saveOnce)
     const std::optional<double> perFile = savePeakMemoryPerFileKiB();
     if (perFile)
         std::printf("save_peak_memory_per_file_kb: %.3f\n", *perFile);
-    return ok && perFile ? 0 : 1;
+    const std::optional<double> exportPerFile = exportPeakMemoryPerFileKiB();
+    if (exportPerFile)
+        std::printf("export_peak_kib_per_file: %.3f\n", *exportPerFile);
+    return ok && perFile && exportPerFile ? 0 : 1;
 }
 
 // Room for the live tree, the backup, the cp -a copy and an undo entry at
@@ -768,7 +993,7 @@ int runOnFileSystems(const std::vector<std::string>& kinds, int files, int round
 struct Options {
     int files = 20000;
     int rounds = 3;
-    bool saveOnce = false;
+    Once once = Once::Nothing;
     std::vector<std::string> fileSystems;
 };
 
@@ -794,8 +1019,10 @@ std::optional<Options> parseOptions(int argc, char** argv)
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--save-once") {
-            options.saveOnce = true;
+        if (arg == "--save-once" || arg == "--export-once") {
+            if (options.once != Once::Nothing)
+                return std::nullopt;
+            options.once = arg == "--save-once" ? Once::Save : Once::Export;
         } else if (arg == "--fs" || arg.rfind("--fs=", 0) == 0) {
             const std::string list = arg != "--fs" ? arg.substr(5) : i + 1 < argc ? argv[++i] : "";
             if (!addFileSystems(list, options.fileSystems))
@@ -806,7 +1033,7 @@ std::optional<Options> parseOptions(int argc, char** argv)
             return std::nullopt;
         }
     }
-    if (numbers.size() > 2 || (options.saveOnce && !options.fileSystems.empty()))
+    if (numbers.size() > 2 || (options.once != Once::Nothing && !options.fileSystems.empty()))
         return std::nullopt;
     if (numbers.size() > 0 && numbers[0] > 0)
         options.files = numbers[0];
@@ -821,10 +1048,12 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: backup_bench [files] [rounds] [--save-once | --fs ext4,xfs,btrfs,tmpfs ...]\n");
+        std::fprintf(
+            stderr,
+            "usage: backup_bench [files] [rounds] [--save-once | --export-once | --fs ext4,xfs,btrfs,tmpfs ...]\n");
         return 2;
     }
     if (!options->fileSystems.empty())
         return runOnFileSystems(options->fileSystems, options->files, options->rounds);
-    return runHere(options->files, options->rounds, options->saveOnce);
+    return runHere(options->files, options->rounds, options->once);
 }

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "core/backup/engine.h"
+#include "core/backup/history/history.h"
 #include "core/backup/journal/background_cleanup.h"
+#include "core/backup/places/backup_tree.h"
 #include "core/transfer/export_description.h"
 #include "core/transfer/portable_path.h"
 #include "core/transfer/sealed_stream.h"
@@ -185,6 +187,13 @@ TEST_F(Export, EverySaveKeptGoesInWithUnchangedFilesOnce)
     ASSERT_EQ(::stat((latest + "/holes.db").c_str(), &a), 0);
     ASSERT_EQ(::stat((earlier + "/holes.db").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino) << "a file both saves share is carried once";
+    // Each save's own record, the earlier one's from the history.
+    const std::vector<HistoryEntry> kept = listSaves(data(), "03-org.example.App");
+    ASSERT_EQ(kept.size(), 2u);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(test::readFile(root + "/" + slot.saves[i].folder + "/" + kContentsName)
+                    == test::readFile(kept[i].path + "/" + kContentsName))
+            << "the record of " << slot.saves[i].folder << " is not its save's";
 }
 
 // Decrypted with the passphrase it is the same archive tar opens; no

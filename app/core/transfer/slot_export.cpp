@@ -135,8 +135,9 @@ public:
     }
 
     // Every entry below source (a save's files folder), named by map (empty:
-    // left out, but still walked into).
-    Result<void> addTree(const std::string& source, const std::function<std::string(const std::string&)>& map)
+    // left out, but still walked into); when not deep, those at its top only.
+    Result<void> addTree(const std::string& source, const std::function<std::string(const std::string&)>& map,
+                         bool deep = true)
     {
         ArchivePtr disk(archive_read_disk_new(), archive_read_free);
         archive_read_disk_set_symlink_physical(disk.get());
@@ -152,10 +153,10 @@ public:
                 break;
             if (status < ARCHIVE_WARN)
                 return archiveError(disk.get(), "cannot read " + source);
-            if (archive_read_disk_can_descend(disk.get()))
-                archive_read_disk_descend(disk.get());
             const std::string path = archive_entry_pathname(entry.get());
             const std::string relative = path.size() > source.size() ? path.substr(source.size() + 1) : std::string();
+            if ((deep || relative.empty()) && archive_read_disk_can_descend(disk.get()))
+                archive_read_disk_descend(disk.get());
             const std::string name = relative.empty() ? std::string() : map(relative);
             if (name.empty())
                 continue;
@@ -319,12 +320,14 @@ Result<void> writeArchive(const ExportRequest& request, int fd, ExportResult& re
         for (std::size_t i = 0; i < saves[s].size(); ++i) {
             const HistoryEntry& save = saves[s][i];
             const std::string folder = described.saves[i].folder;
-            // The records of the save itself, where its copies may lie in the next save's folder.
-            if (Result<void> records = writer.addTree(save.path,
-                                                      [&](const std::string& relative) {
-                                                          return isRecordName(relative) ? folder + "/" + relative
-                                                                                        : std::string();
-                                                      });
+            // The records of the save itself, where its copies may lie in the next save's folder:
+            // at its top, so that its copies are not walked twice.
+            if (Result<void> records = writer.addTree(
+                    save.path,
+                    [&](const std::string& relative) {
+                        return isRecordName(relative) ? folder + "/" + relative : std::string();
+                    },
+                    false);
                 !records)
                 return records;
             const std::string files = save.files.empty() ? save.path : save.files;
