@@ -62,6 +62,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,9 @@
 #include "core/backup/verify.h"
 #include "core/format/slot_keys.h"
 #include "core/fs/fileops.h"
+#include "core/transfer/import_plan.h"
 #include "core/transfer/slot_export.h"
+#include "core/transfer/slot_import.h"
 #include "bench_support.h"
 #include "fixture_trees.h"
 #include "scratch_fs.h"
@@ -670,6 +673,69 @@ std::optional<ExportTimes> compareExport(const Workspace& work, int rounds)
     return ExportTimes{median(times[0]), median(times[1]), median(times[2])};
 }
 
+// An import of the export into a new data folder under another home
+// (checked against its records, its record written, synced) against
+// tar --zstd -xf of the same file into a new folder, then a sync of that
+// file system, as the import syncs its own; each removed after, untimed.
+// A warm-up of each first, then alternating; the medians, in seconds.
+std::optional<std::pair<double, double>> compareImport(const Workspace& work, int rounds)
+{
+    const std::string archive = work.base + "/import.tar.zst";
+    if (!exportOk(tolva::exportSlots(exportRequest(work, archive, std::nullopt))))
+        return std::nullopt;
+    const tolva::Result<tolva::ExportDescription> description = tolva::readExportDescription(archive, std::nullopt);
+    if (!description)
+        return std::nullopt;
+    std::array<tolva::SlotHere, 12> here;
+    here.fill({tolva::kUnassigned, tolva::kUnassigned, {}});
+    const std::string into = work.base + "/import-into";
+    const auto timeImport = [&]() -> Timing {
+        ::mkdir(into.c_str(), 0700);
+        tolva::ImportRequest request{into, archive, std::nullopt,
+                                     tolva::planImport(*description, here, work.base + "/other-home", {})};
+        run("sync");
+        const auto start = Clock::now();
+        const tolva::Result<tolva::ImportReport> report = tolva::importArchive(request);
+        const double took = seconds(start);
+        const bool ok = report && report->saves.size() == 1 && report->refusedSaves.empty();
+        if (!ok)
+            std::fprintf(stderr, "import: %s\n",
+                         report ? (report->refusedSaves.empty() ? "no save" : report->refusedSaves[0].reason.c_str())
+                                : report.error().message.c_str());
+        tolva::removeTree(into);
+        return ok ? Timing(took) : std::nullopt;
+    };
+    const auto timeTarX = [&]() -> Timing {
+        ::mkdir(into.c_str(), 0700);
+        run("sync");
+        const auto start = Clock::now();
+        run("tar --zstd -xf " + quoted(archive) + " -C " + quoted(into) + " && sync -f " + quoted(into));
+        const double took = seconds(start);
+        tolva::removeTree(into);
+        return took;
+    };
+    std::vector<double> ours, theirs;
+    for (int round = 0; round <= rounds; ++round) {
+        const bool oursFirst = round % 2 == 0;
+        const Timing first = oursFirst ? timeImport() : timeTarX();
+        const Timing second = oursFirst ? timeTarX() : timeImport();
+        if (!first || !second)
+            return std::nullopt;
+        const double importTook = oursFirst ? *first : *second;
+        const double tarTook = oursFirst ? *second : *first;
+        if (round == 0) {
+            std::printf("import warm-up: import %.3f s (tar --zstd -xf %.3f s)\n", importTook, tarTook);
+        } else {
+            ours.push_back(importTook);
+            theirs.push_back(tarTook);
+            std::printf("import round %d: import %.3f s (tar --zstd -xf %.3f s)\n", round, importTook, tarTook);
+        }
+        std::fflush(stdout);
+    }
+    ::unlink(archive.c_str());
+    return std::make_pair(median(ours), median(theirs));
+}
+
 // The peak resident memory (VmHWM) of this process so far, in KiB.
 long peakResidentKiB()
 {
@@ -927,6 +993,13 @@ int runHere(int files, int rounds, Once once)
         std::fflush(stdout);
     }
     ok = ok && exported;
+    const std::optional<std::pair<double, double>> imported = compareImport(work, std::max(rounds, 5));
+    if (imported) {
+        std::printf("median import: %.3f s, tar --zstd -xf: %.3f s\n", imported->first, imported->second);
+        std::printf("import_vs_tar_x: %.3f\n", imported->first / imported->second);
+        std::fflush(stdout);
+    }
+    ok = ok && imported;
     tolva::removeTree(work.home);
     tolva::removeTree(work.install);
     ok = timeRealisticTrees(base, rounds) && ok;
