@@ -16,6 +16,7 @@
 #include "core/backup/history/history.h"
 #include "core/backup/places/backup_tree.h"
 #include "core/backup/record/contents.h"
+#include "core/backup/record/save_walk.h"
 #include "core/base/application_info.h"
 #include "core/desktop/application_names.h"
 #include "core/desktop/installed_applications.h"
@@ -274,9 +275,21 @@ ExportedSlot describeSlot(const ExportRequest& request, const SlotToExport& slot
         one.folder = std::string("slots/") + number + "/" + entryName(EntryKind::Save, save.time);
         one.time = save.time;
         one.latest = save.latest;
-        if (Result<SaveSummary> summary = summarizeSave(save)) {
-            one.bytes = summary->bytes;
-            one.files = summary->itemsSaved;
+        // Counted by walking the copies, not by loading the record, so that
+        // the export's memory stays flat in the number of files.
+        const std::string files = save.files.empty() ? save.path : save.files;
+        if (UniqueFd root(::open(files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); root) {
+            std::vector<Problem> unread;
+            walkTree(
+                root.get(), files,
+                [&](const std::string& path, int, const char*, const struct stat& st) {
+                    if (S_ISREG(st.st_mode) && !isRecordName(path)) {
+                        ++one.files;
+                        one.bytes += std::uint64_t(st.st_size);
+                    }
+                    return S_ISDIR(st.st_mode);
+                },
+                unread);
         }
         total += one.bytes;
         described.saves.push_back(std::move(one));

@@ -73,6 +73,14 @@ Result<std::string> readMember(archive* a, std::int64_t size, std::int64_t large
     return bytes;
 }
 
+// A member's time in nanoseconds, within the years a file system keeps
+// (a hostile time would overflow).
+std::int64_t nanosecondsOfMember(archive_entry* entry)
+{
+    const std::int64_t seconds = std::clamp<std::int64_t>(archive_entry_mtime(entry), 0, INT64_C(1) << 34);
+    return seconds * 1000000000 + std::clamp<std::int64_t>(archive_entry_mtime_nsec(entry), 0, 999999999);
+}
+
 struct Folder {
     std::string path;  // relative to the save folder
     mode_t mode = 0755;
@@ -400,9 +408,7 @@ void Importer::takeEntry(archive_entry* entry, const std::string& rest)
         return refuse("an entry is not of the type its record gives: /" + relative);
     ++save_->matched;
     if (expected == EntryType::Folder) {
-        save_->folders.push_back(
-            {relative, mode_t(archive_entry_perm(entry) & 01777),
-             std::int64_t(archive_entry_mtime(entry)) * 1000000000 + archive_entry_mtime_nsec(entry)});
+        save_->folders.push_back({relative, mode_t(archive_entry_perm(entry) & 01777), nanosecondsOfMember(entry)});
         if (request_.dryRun)
             return;
         const int folder = parentOf(relative);
