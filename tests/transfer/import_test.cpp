@@ -520,6 +520,10 @@ TEST(ImportPlan, SlotsLandWhereTheirApplicationIsElseInTheFirstFreeSlot)
     EXPECT_EQ(second.slot, 1);
     EXPECT_TRUE(second.assigns);
     EXPECT_EQ(second.key, "01-/usr/share/applications/other.desktop");
+    EXPECT_TRUE(second.renames);
+    description.exportedSlots[1].name = std::string("Other\x01", 6);
+    EXPECT_FALSE(planImport(description, here, "/home/bob", {}).landings[1].renames)
+        << "a name the store cannot keep is not taken";
 
     for (SlotHere& slot : here)
         slot.key = "01-/usr/bin/x";

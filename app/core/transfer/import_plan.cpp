@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/desktop/installed_applications.h"
+#include "core/format/plist_file.h"
 #include "core/format/slot_keys.h"
 #include "core/transfer/portable_path.h"
 
@@ -97,7 +98,8 @@ ImportPlan planImport(const ExportDescription& description, const std::array<Slo
         taken[std::size_t(slot.slot - 1)] = true;
         const SlotHere& target = here[std::size_t(slot.slot - 1)];
         slot.key = slot.assigns ? slotKeyFor(slot.slot, application) : target.key;
-        slot.renames = target.name == kUnassigned && !exported.name.empty();
+        // Only a name the store can keep: it comes from another machine.
+        slot.renames = target.name == kUnassigned && !exported.name.empty() && isPlistText(exported.name);
         slot.list = slot.assigns ? std::vector<std::string>() : target.items;
         for (const ImportedItem& item : slot.items)
             if (!item.here.empty() && std::find(slot.list.begin(), slot.list.end(), item.here) == slot.list.end())
