@@ -282,6 +282,39 @@ TEST_F(Import, AHostileOrDamagedFileWritesNothingOutsideAndLeavesNoHalfSave)
     const std::string save = description->exportedSlots.at(0).saves.at(0).folder;
     const std::string confMember = save + "/home/.config/app/settings.conf";
     test::makeDirs(dir_ / "outside");
+    test::writeFile(dir_ / "outside/secret", "evil");
+    // A record forged to name what a crafted file adds.
+    const std::string folder = alice().substr(1) + "/.config/app";
+    ContentEntry linkOut;
+    linkOut.path = folder + "/out";
+    linkOut.type = EntryType::Link;
+    linkOut.linkTarget = dir_ / "outside";
+    const auto forgedFile = [&](const std::string& name) {
+        ContentEntry file;
+        file.path = folder + "/" + name;
+        file.size = 4;
+        FileHasher hasher;
+        hasher.begin();
+        hasher.add("evil", 4);
+        file.hash = hasher.digest();
+        return file;
+    };
+    const auto forging = [&](std::vector<ContentEntry> added) -> Mutation {
+        return [&, added](archive* out, archive_entry* entry, const std::string& data, bool& keep) {
+            if (std::string(archive_entry_pathname(entry)) != save + "/" + kContentsName)
+                return;
+            Result<Contents> record = parseContents(data);
+            ASSERT_TRUE(record);
+            record->entries.insert(record->entries.end(), added.begin(), added.end());
+            std::sort(record->entries.begin(), record->entries.end(),
+                      [](const ContentEntry& a, const ContentEntry& b) { return a.path < b.path; });
+            const std::string forged = serializeContents(*record);
+            archive_entry_set_size(entry, la_int64_t(forged.size()));
+            archive_write_header(out, entry);
+            archive_write_data(out, forged.data(), forged.size());
+            keep = false;
+        };
+    };
     struct Case {
         const char* name;
         Mutation mutate;
@@ -318,37 +351,22 @@ TEST_F(Import, AHostileOrDamagedFileWritesNothingOutsideAndLeavesNoHalfSave)
          true},
         // The record travels in the file too: a forged one names the link and
         // the file, and the link is still never followed.
-        {"a forged record, a link leading out, then a file through it",
-         [&](archive* out, archive_entry* entry, const std::string& data, bool& keep) {
-             if (std::string(archive_entry_pathname(entry)) != save + "/" + kContentsName)
-                 return;
-             Result<Contents> record = parseContents(data);
-             ASSERT_TRUE(record);
-             const std::string folder = alice().substr(1) + "/.config/app";
-             ContentEntry link;
-             link.path = folder + "/out";
-             link.type = EntryType::Link;
-             link.linkTarget = dir_ / "outside";
-             ContentEntry file;
-             file.path = folder + "/out/evil";
-             file.size = 4;
-             FileHasher hasher;
-             hasher.begin();
-             hasher.add("evil", 4);
-             file.hash = hasher.digest();
-             record->entries.push_back(link);
-             record->entries.push_back(file);
-             std::sort(record->entries.begin(), record->entries.end(),
-                       [](const ContentEntry& a, const ContentEntry& b) { return a.path < b.path; });
-             const std::string forged = serializeContents(*record);
-             archive_entry_set_size(entry, la_int64_t(forged.size()));
-             archive_write_header(out, entry);
-             archive_write_data(out, forged.data(), forged.size());
-             keep = false;
-         },
+        {"a forged record, a link leading out, then a file through it", forging({linkOut, forgedFile("out/evil")}),
          [&](archive* out) {
              addMember(out, save + "/home/.config/app/out", AE_IFLNK, "", dir_ / "outside");
              addMember(out, save + "/home/.config/app/out/evil", AE_IFREG, "evil");
+         },
+         true},
+        {"a forged record, a second name of a file reached through a link", forging({linkOut, forgedFile("stolen")}),
+         [&](archive* out) {
+             addMember(out, save + "/home/.config/app/out", AE_IFLNK, "", dir_ / "outside");
+             archive_entry* entry = archive_entry_new();
+             archive_entry_set_pathname(entry, (save + "/home/.config/app/stolen").c_str());
+             archive_entry_set_filetype(entry, AE_IFREG);
+             archive_entry_set_hardlink(entry, (save + "/home/.config/app/out/secret").c_str());
+             archive_entry_set_size(entry, 0);
+             archive_write_header(out, entry);
+             archive_entry_free(entry);
          },
          true},
         {"a device", keepAll, [&](archive* out) { addMember(out, save + "/home/.config/app/null", AE_IFCHR, ""); },
@@ -364,7 +382,10 @@ TEST_F(Import, AHostileOrDamagedFileWritesNothingOutsideAndLeavesNoHalfSave)
         const Result<ImportReport> report = importInto(crafted);
         ASSERT_TRUE(report) << report.error().message;
         EXPECT_EQ(outsideTheDataFolder(), before) << "nothing is written outside the data folder";
-        EXPECT_TRUE(test::describeTree(dir_ / "outside").empty());
+        EXPECT_EQ(test::describeTree(dir_ / "outside").size(), 1u) << "only the user's own file";
+        struct stat secret {};
+        ASSERT_EQ(::stat((dir_ / "outside/secret").c_str(), &secret), 0);
+        EXPECT_EQ(secret.st_nlink, 1u) << "no name of it was made in a save";
         EXPECT_TRUE(test::temporaryNamesUnder(dir_ / "db").empty());
         if (c.saveRefused) {
             EXPECT_EQ(report->refusedSaves.size(), 1u);

@@ -232,8 +232,10 @@ int Importer::parentOf(const std::string& relative)
         return save_->openFolder.get();
     UniqueFd at(::dup(save_->root.get()));
     for (const std::string& part : partsOf(parent)) {
-        if (::mkdirat(at.get(), part.c_str(), 0700) != 0 && errno != EEXIST)
-            break;
+        if (::mkdirat(at.get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
+            refuse("a folder cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
+            return -1;
+        }
         // Never through a link: a member cannot reach outside the save.
         at.reset(::openat(at.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!at) {
@@ -436,9 +438,20 @@ void Importer::takeEntry(archive_entry* entry, const std::string& rest)
             || (firstRest.compare(0, 5, "home/") != 0 && firstRest.compare(0, 5, "root/") != 0))
             return refuse("a second name points to no file before it: /" + relative);
         ++save_->files;
-        const int root = here ? save_->root.get() : taken->second;
-        // The first name is a file made by this import below a real folder: the link is made without following.
-        if (!request_.dryRun && ::linkat(root, hereOf(firstRest).c_str(), folder, name.c_str(), 0) != 0)
+        if (request_.dryRun)
+            return;
+        // The first name is reached without following any link on its way,
+        // and must be a file: a forged record may have made a link there.
+        const std::string first = hereOf(firstRest);
+        UniqueFd holder(::dup(here ? save_->root.get() : taken->second));
+        const std::vector<std::string> way = partsOf(first);
+        for (std::size_t i = 0; holder && i + 1 < way.size(); ++i)
+            holder.reset(::openat(holder.get(), way[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!holder || ::fstatat(holder.get(), way.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode))
+            return refuse("a second name points to no file made by this import: /" + relative);
+        if (::linkat(holder.get(), way.back().c_str(), folder, name.c_str(), 0) != 0)
             return refuse("a second name cannot be made (" + std::string(std::strerror(errno)) + "): /" + relative);
         return;
     }
