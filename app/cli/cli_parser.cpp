@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "cli/words.h"
+
 namespace tolva::cli {
 namespace {
 
@@ -122,11 +124,6 @@ const CommandSpec* specNamed(const QString& name)
         if (name == QLatin1String(spec.name))
             return &spec;
     return nullptr;
-}
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
 }
 
 QString slotArgumentText()

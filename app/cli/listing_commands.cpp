@@ -16,19 +16,10 @@
 #include "cli/commands.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
+#include "cli/words.h"
 
 namespace tolva::cli {
 namespace {
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
-QString decoded(const std::string& path)
-{
-    return QFile::decodeName(path.c_str());
-}
 
 // Each path with the difference found in it, where one was told.
 QJsonArray pathsWithDifferences(const std::vector<std::string>& paths, const std::vector<std::string>& differences)

@@ -17,14 +17,10 @@
 #include "cli/report_output.h"
 #include "cli/slot_argument.h"
 #include "cli/terminal.h"
+#include "cli/words.h"
 
 namespace tolva::cli {
 namespace {
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
 
 // The warning when the slot's application runs now; empty when it does
 // not, when the slot has none, or when that cannot be told within a moment.

@@ -726,8 +726,15 @@ void removeLeftovers(const std::string& installFolder)
 
 }  // namespace
 
-Result<ExportDescription> readExportDescription(const std::string& archivePath,
-                                                const std::optional<std::string>& passphrase)
+namespace {
+
+// The export opened, its description member the current one (its size given).
+struct OpenedExport {
+    std::unique_ptr<ArchiveSource> source;
+    std::int64_t descriptionSize = 0;
+};
+
+Result<OpenedExport> openExport(const std::string& archivePath, const std::optional<std::string>& passphrase)
 {
     Result<std::unique_ptr<ArchiveSource>> source = ArchiveSource::open(archivePath, passphrase);
     if (!source)
@@ -737,8 +744,19 @@ Result<ExportDescription> readExportDescription(const std::string& archivePath,
         return first.error();
     if (!*first || std::strcmp(archive_entry_pathname(*first), kExportDescriptionName.c_str()) != 0)
         return Error{EBADMSG, archivePath + " is not an export of Tolva: it does not begin with its description"};
+    return OpenedExport{std::move(*source), archive_entry_size(*first)};
+}
+
+}  // namespace
+
+Result<ExportDescription> readExportDescription(const std::string& archivePath,
+                                                const std::optional<std::string>& passphrase)
+{
+    Result<OpenedExport> opened = openExport(archivePath, passphrase);
+    if (!opened)
+        return opened.error();
     Result<std::string> bytes =
-        readMember((*source)->handle(), archive_entry_size(*first), kLargestDescription, kExportDescriptionName);
+        readMember(opened->source->handle(), opened->descriptionSize, kLargestDescription, kExportDescriptionName);
     if (!bytes)
         return bytes.error();
     return parseDescription(QByteArray::fromStdString(*bytes));
@@ -746,15 +764,9 @@ Result<ExportDescription> readExportDescription(const std::string& archivePath,
 
 Result<ImportReport> importArchive(const ImportRequest& request)
 {
-    Result<std::unique_ptr<ArchiveSource>> source = ArchiveSource::open(request.archivePath, request.passphrase);
-    if (!source)
-        return source.error();
-    Result<archive_entry*> first = (*source)->next();
-    if (!first)
-        return first.error();
-    if (!*first || std::strcmp(archive_entry_pathname(*first), kExportDescriptionName.c_str()) != 0)
-        return Error{EBADMSG,
-                     request.archivePath + " is not an export of Tolva: it does not begin with its description"};
+    Result<OpenedExport> opened = openExport(request.archivePath, request.passphrase);
+    if (!opened)
+        return opened.error();
     std::uint64_t room = UINT64_MAX;
     if (!request.dryRun) {
         removeLeftovers(request.installFolder);
@@ -774,7 +786,7 @@ Result<ImportReport> importArchive(const ImportRequest& request)
         }
     }
     ImportReport report;
-    Importer importer(request, **source, report);
+    Importer importer(request, *opened->source, report);
     importer.room = room;
     if (Result<void> ran = importer.run(); !ran)
         return ran.error();
