@@ -210,11 +210,13 @@ void TransferCommands::exportSlots()
             {slot, context.slotKey, shown.empty() ? store_.slotName(slot) : shown, context.items});
     }
     std::optional<Result<ExportResult>> result;
+    std::vector<std::string> settling;  // what the check of a save still being checked could not do
     dialogs_.runWithDataProgress(tr("Exporting…"), [&](const DataProgressCallback& progress) {
         // A save still being checked is checked first, so the file carries whole records.
         for (const SlotContext& context : contexts) {
             Report settled;
             settleSlotForReading(context, settled);
+            settling.insert(settling.end(), settled.cleanup.begin(), settled.cleanup.end());
         }
         request.progress = progress;
         result = tolva::exportSlots(request);
@@ -231,6 +233,8 @@ void TransferCommands::exportSlots()
     const ExportResult& made = **result;
     logLine("Exported " + std::to_string(made.description.exportedSlots.size()) + " slots to " + request.archivePath);
     QStringList details;
+    for (const std::string& line : settling)
+        details << QString::fromStdString(line);
     for (const std::string& name : made.unsaved)
         details << tr("%1 has no save yet: only its list of items is exported.").arg(QString::fromStdString(name));
     for (const Problem& problem : made.left)
