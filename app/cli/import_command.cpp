@@ -195,6 +195,7 @@ int importExport(const Session& session)
     if (!invocation.json)
         printPreview(request.plan, *description);
     ImportReport report = *checked;
+    QStringList problems;  // the store's files that could not be written
     bool imported = false;
     if (!invocation.dryRun && !report.saves.empty()) {
         if (const std::optional<int> no = missingYes(session))
@@ -220,7 +221,6 @@ int importExport(const Session& session)
         }
         report = *done;
         imported = true;
-        QStringList problems;
         QObject::connect(&session.store, &SlotStore::writeFailed,
                          [&problems](const QString& problem) { problems << problem; });
         for (const SlotImport& landing : request.plan.landings) {
@@ -239,7 +239,7 @@ int importExport(const Session& session)
     if (passphrase)
         wipeSecret(passphrase->data(), passphrase->size());
 
-    const bool whole = report.refusedSaves.empty();
+    const bool whole = report.refusedSaves.empty() && problems.isEmpty();
     if (invocation.json) {
         QJsonArray landings, refused, left, rewritten;
         for (const SlotImport& landing : request.plan.landings)
