@@ -223,15 +223,7 @@ int importExport(const Session& session)
         imported = true;
         QObject::connect(&session.store, &SlotStore::writeFailed,
                          [&problems](const QString& problem) { problems << problem; });
-        for (const SlotImport& landing : request.plan.landings) {
-            if (landing.slot == 0)
-                continue;
-            if (landing.assigns)
-                session.store.assignApplication(landing.slot, pathPart(landing.key));
-            session.store.setSlotList(landing.slot, landing.list);
-            if (landing.renames)
-                session.store.renameSlot(landing.slot, landing.exported->name);
-        }
+        applyToStore(request.plan, session.store);
         for (const QString& problem : problems)
             printError(
                 QCoreApplication::translate("CommandLine", "The slots' list could not be written: %1").arg(problem));

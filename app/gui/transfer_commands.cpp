@@ -332,18 +332,8 @@ void TransferCommands::importSlots()
     int landed = 0;
     for (const SlotImport& landing : request.plan.landings)
         landed += landing.slot != 0 ? 1 : 0;
-    edits_.change(landed == 1 ? tr("Import of 1 Slot") : tr("Import of %n Slots", nullptr, landed), [&] {
-        for (const SlotImport& landing : request.plan.landings) {
-            if (landing.slot == 0)
-                continue;
-            if (landing.assigns)
-                store_.assignApplication(landing.slot, pathPart(landing.key));
-            store_.setSlotList(landing.slot, landing.list);
-            // The other machine's word: kept only when the store can hold it.
-            if (landing.renames && isPlistText(landing.exported->name))
-                store_.renameSlot(landing.slot, landing.exported->name);
-        }
-    });
+    edits_.change(landed == 1 ? tr("Import of 1 Slot") : tr("Import of %n Slots", nullptr, landed),
+                  [&] { applyToStore(request.plan, store_); });
     logLine("Imported " + std::to_string(report.saves.size()) + " saves from " + request.archivePath);
     emit finished();
 

@@ -5,6 +5,7 @@
 #include "core/desktop/installed_applications.h"
 #include "core/format/plist_file.h"
 #include "core/format/slot_keys.h"
+#include "core/store/slot_store.h"
 #include "core/transfer/portable_path.h"
 
 namespace tolva {
@@ -107,6 +108,19 @@ ImportPlan planImport(const ExportDescription& description, const std::array<Slo
         plan.landings.push_back(std::move(slot));
     }
     return plan;
+}
+
+void applyToStore(const ImportPlan& plan, SlotStore& store)
+{
+    for (const SlotImport& landing : plan.landings) {
+        if (landing.slot == 0)
+            continue;
+        if (landing.assigns)
+            store.assignApplication(landing.slot, pathPart(landing.key));
+        store.setSlotList(landing.slot, landing.list);
+        if (landing.renames)
+            store.renameSlot(landing.slot, landing.exported->name);
+    }
 }
 
 }  // namespace tolva

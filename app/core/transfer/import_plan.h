@@ -16,6 +16,8 @@
 
 namespace tolva {
 
+class SlotStore;
+
 // A slot here as the store holds it.
 struct SlotHere {
     std::string key;   // "Unassigned" or "03-/usr/share/applications/vim.desktop"
@@ -51,5 +53,9 @@ struct ImportPlan {
 // installed: a desktop-entry id -> its entry's path here.
 ImportPlan planImport(const ExportDescription& description, const std::array<SlotHere, 12>& here,
                       const std::string& home, const std::vector<std::pair<std::string, std::string>>& installed);
+
+// The slots here as the plan leaves them, once their saves are imported:
+// the application given to a free slot, the list joined, the name taken.
+void applyToStore(const ImportPlan& plan, SlotStore& store);
 
 }  // namespace tolva
