@@ -113,9 +113,7 @@ int exportSlotsToFile(const Session& session)
         settleSlotForReading(context, report);
         for (const std::string& line : report.cleanup)
             settling << QString::fromStdString(line);
-        const std::string shown = shownSlotName(session.store.slotName(slot), context.slotKey);
-        request.chosenSlots.push_back(
-            {slot, context.slotKey, shown.empty() ? session.store.slotName(slot) : shown, context.items});
+        request.chosenSlots.push_back(slotToExport(session.store, slot));
     }
     Result<ExportResult> result = [&] {
         ProgressLine progress(QCoreApplication::translate("CommandLine", "Exporting…"));

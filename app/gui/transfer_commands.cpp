@@ -13,7 +13,6 @@
 #include "core/base/log.h"
 #include "core/desktop/application_names.h"
 #include "core/desktop/installed_applications.h"
-#include "core/format/plist_file.h"
 #include "core/format/slot_keys.h"
 #include "core/store/slot_store.h"
 #include "core/transfer/sealed_stream.h"
@@ -205,9 +204,7 @@ void TransferCommands::exportSlots()
         contexts.push_back(store_.contextOf(slot));
         const SlotContext& context = contexts.back();
         request.homeFolder = context.homeFolder;
-        const std::string shown = shownSlotName(store_.slotName(slot), context.slotKey);
-        request.chosenSlots.push_back(
-            {slot, context.slotKey, shown.empty() ? store_.slotName(slot) : shown, context.items});
+        request.chosenSlots.push_back(slotToExport(store_, slot));
     }
     std::optional<Result<ExportResult>> result;
     std::vector<std::string> settling;  // what the check of a save still being checked could not do

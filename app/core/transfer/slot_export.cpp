@@ -22,6 +22,7 @@
 #include "core/desktop/installed_applications.h"
 #include "core/format/slot_keys.h"
 #include "core/fs/fd.h"
+#include "core/store/slot_store.h"
 #include "core/transfer/portable_path.h"
 #include "core/transfer/sealed_stream.h"
 
@@ -359,6 +360,13 @@ Result<void> writeArchive(const ExportRequest& request, int fd, ExportResult& re
 }
 
 }  // namespace
+
+SlotToExport slotToExport(const SlotStore& store, int slot)
+{
+    const SlotContext context = store.contextOf(slot);
+    const std::string shown = shownSlotName(store.slotName(slot), context.slotKey);
+    return {slot, context.slotKey, shown.empty() ? store.slotName(slot) : shown, context.items};
+}
 
 Result<ExportResult> exportSlots(const ExportRequest& request)
 {

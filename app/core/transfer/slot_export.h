@@ -26,12 +26,17 @@
 
 namespace tolva {
 
+class SlotStore;
+
 struct SlotToExport {
     int number = 0;
     std::string key;   // "03-/usr/share/applications/vim.desktop"
     std::string name;  // as shown
     std::vector<std::string> items;
 };
+
+// The slot as the store holds it now, named as it is shown.
+SlotToExport slotToExport(const SlotStore& store, int slot);
 
 struct ExportRequest {
     std::string installFolder;  // the data folder
